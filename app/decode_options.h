@@ -1,0 +1,51 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sources/open_files.h"
+
+namespace orva {
+
+struct DecodeOptions {
+    std::optional<SourceKind> forcedKind;
+    std::string csvPath;
+    std::string tlmPath;
+    std::string magPath;
+    std::string frameLogPath;
+    int tlmRecord = 1;
+    bool recordGiven = false;
+    bool help = false;
+    bool version = false;
+    std::vector<std::string> inputs;
+};
+
+struct ParsedOptions {
+    DecodeOptions options;
+    std::string error;  // a usage error, empty when the arguments are fine
+};
+
+// Parses the arguments after the program name.
+ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args);
+
+inline constexpr const char* kDecodeUsage =
+    "Usage: orva-decode [--kiss | --satnogs] [--csv OUT] [--tlm OUT [--record N]]\n"
+    "                   [--mag OUT] [--frame-log OUT] FILE...\n"
+    "\n"
+    "Decodes ORVA-KX beacon frames from KISS logs (*.kss) and SatNOGS CSV exports.\n"
+    "All FILEs are loaded in the order given into one sequence of records.\n"
+    "\n"
+    "  --kiss, --satnogs   read every FILE as a KISS log / SatNOGS export\n"
+    "                      (default: by name, *.kss is a KISS log)\n"
+    "  --csv OUT           write all records as semicolon-separated values\n"
+    "  --tlm OUT           write the text report of one record\n"
+    "  --record N          the record for --tlm, counted from 1 (default 1)\n"
+    "  --mag OUT           write the magnetometer file\n"
+    "  --frame-log OUT     write the frame log, one line per decoded frame\n"
+    "  --help, --version   show this help / the version and exit\n"
+    "\n"
+    "Without an output option a short summary is printed.\n"
+    "Exit status: 0 success, 1 an input or output failed, 2 usage error.\n";
+
+}  // namespace orva

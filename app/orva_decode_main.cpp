@@ -1,0 +1,15 @@
+#include <clocale>
+#include <iostream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "app/decode_cli.h"
+
+int main(int argc, char** argv)
+{
+    std::setlocale(LC_ALL, "");
+    std::setlocale(LC_NUMERIC, "C");  // our own code picks the separator explicitly
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    return orva::RunDecodeCli(args, std::cout, std::cerr, ::isatty(STDERR_FILENO) != 0);
+}

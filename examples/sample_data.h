@@ -1,0 +1,30 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+
+namespace orva::samples {
+
+struct SampleShape {
+    int frames = 180;
+    std::chrono::sys_seconds start;   // receive time of the first frame
+    int framesPerPass = 60;
+    std::chrono::seconds frameGap{10};
+    std::chrono::minutes passGap{95};
+};
+
+// A plausible beacon: voltages, currents, temperatures, wheel speeds and
+// an attitude quaternion that drift smoothly with time.
+std::string SampleBeacon(int index, std::chrono::sys_seconds time);
+
+// Receive time of frame `index` of a shape.
+std::chrono::sys_seconds SampleTime(const SampleShape& shape, int index);
+
+// A day's KISS log as the live client writes it: a timestamp frame in
+// text form before every data frame.
+std::string SampleKissLog(const SampleShape& shape);
+
+// A SatNOGS export of the same frames: "time|HEX" lines, newest first.
+std::string SampleSatnogsExport(const SampleShape& shape);
+
+}  // namespace orva::samples

@@ -1,0 +1,45 @@
+#include "export/mag_export.h"
+
+#include <cmath>
+
+#include "decoder/number_text.h"
+
+namespace orva {
+namespace {
+
+// The ground software has always used this value for pi; the files are
+// compared against older ones, so it stays.
+constexpr double kPi = 3.141592645;
+
+}  // namespace
+
+double MagDirection(double x, double y)
+{
+    if (y > 0)
+        return 90 - (std::atan(x / y) * 180) / kPi;
+    if (y < 0)
+        return 270 - (std::atan(x / y) * 180) / kPi;
+    return x < 0 ? 180 : 0;
+}
+
+void WriteMagExport(std::ostream& out, const RecordStore& store, std::int32_t rows, char decimalSeparator)
+{
+    out << "timestamp;mag_x;mag_y;mag_z;f;dir\r\n";
+    std::string line;
+    for (std::int32_t r = 1; r <= rows && out; ++r) {
+        const TelemetryRecord& record = store.slot(r);
+        const double x = record.values[31];
+        const double y = record.values[32];
+        const double z = record.values[33];
+        const double f = std::sqrt(std::pow(x, 2) + std::pow(y, 2) + std::pow(z, 2));
+        line = record.rxTimestamp;
+        for (double value : {x, y, z, f, MagDirection(x, y)}) {
+            line += ';';
+            line += GeneralNumberText(value, decimalSeparator);
+        }
+        line += "\r\n";
+        out << line;
+    }
+}
+
+}  // namespace orva

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+namespace orva {
+
+// The export name for an input: the input's path with the extension of its
+// file name (from its last ".") replaced by `suffix`; a file name without
+// "." gets the suffix appended. Folders are never changed.
+// "/logs/day1.kss" with ".csv" gives "/logs/day1.csv", with "_mag.csv"
+// "/logs/day1_mag.csv".
+std::string OutputPathFor(const std::string& inputPath, const std::string& suffix);
+
+// True when both paths name the same file (the same inode, or the same
+// normalised path when either does not exist yet).
+bool SameFile(const std::string& a, const std::string& b);
+
+}  // namespace orva

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "decoder/decode_sink.h"
+#include "decoder/decoder_session.h"
+
+namespace orva {
+
+// What a file load tells the window (or the command line) while it runs.
+// Progress() is where a window yields to its event loop.
+class LoadObserver {
+public:
+    virtual ~LoadObserver() = default;
+    virtual void FileStarting(const std::string& /*path*/) {}
+    virtual void ReadFailed(const std::string& /*path*/, const std::string& /*reason*/) {}
+    virtual void ProgressMaximum(std::int32_t /*maximum*/) {}
+    virtual void Progress(std::int32_t /*value*/) {}
+    // A frame refused because the store is full.
+    virtual void FrameRefused() {}
+    // The whole file has been read: refresh the display.
+    virtual void FileFinished(const std::string& /*path*/) {}
+    // Checked between frames; true ends the load early (the program quits).
+    virtual bool Cancelled() const { return false; }
+};
+
+struct LoadCounts {
+    std::int32_t files = 0;
+    std::int32_t unreadable = 0;
+    std::int32_t decoded = 0;
+    std::int32_t refused = 0;
+};
+
+// One run of an open command: every file it loads goes through here, into
+// one sequence of records.
+struct LoadRun {
+    DecoderSession& session;
+    DecodeSink& sink;
+    LoadObserver& observer;
+    // The KISS reader's own timestamp. It survives from one file of the run
+    // to the next but is never touched by live frames decoded in between.
+    std::string kissTimestamp;
+    LoadCounts counts;
+
+    // Decodes the frame in the session's buffer and keeps count.
+    void Decode();
+};
+
+}  // namespace orva

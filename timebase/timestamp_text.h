@@ -1,0 +1,34 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "timebase/clock.h"
+
+namespace orva {
+
+// Receive times are always UTC and always laid out "yyyy-MM-dd HH:mm:ss",
+// optionally followed by ".mmm": characters 1-10 are the date, 12-19 the
+// time of day, wherever the text came from.
+
+// Minutes to add to UTC to get the local time in force at `when`.
+std::int16_t UtcOffsetMinutes(std::chrono::system_clock::time_point when);
+std::int16_t UtcOffsetMinutes(const Clock& clock);
+
+// The current UTC date and time, whole seconds.
+std::chrono::sys_seconds UtcNow(const Clock& clock);
+
+// The current UTC time with milliseconds, 23 characters. Seconds and
+// milliseconds come from the same reading of the clock.
+std::string TimestampNow(const Clock& clock);
+
+// 19 characters for a second count since 1970-01-01 00:00:00 (no zone
+// shift). Rounds to the nearest second, halves to even; the empty text when
+// the result falls outside the signed 32-bit range.
+std::string UnixSecondsToText(double seconds);
+
+// The 19-character layout of a UTC time.
+std::string FormatTimestamp(std::chrono::sys_seconds time);
+
+}  // namespace orva
