@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "decoder/decode_sink.h"
+
+namespace orva::test {
+
+// A fresh folder under the system's temporary folder, removed afterwards.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string File(std::string_view name) const { return path_ + "/" + std::string(name); }
+    std::string Write(std::string_view name, std::string_view content) const;
+
+private:
+    std::string path_;
+};
+
+std::string ReadFile(const std::string& path);
+
+// Remembers what the decoder reported.
+class RecordingSink final : public DecodeSink {
+public:
+    void AppendFrameLog(std::string_view line) override { lines.emplace_back(line); }
+    void SetBrowserMaximum(std::int32_t maximum) override { browserMaximum = maximum; }
+
+    std::vector<std::string> lines;
+    std::int32_t browserMaximum = -1;
+};
+
+}  // namespace orva::test
