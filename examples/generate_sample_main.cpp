@@ -43,7 +43,6 @@ bool WriteFile(const std::string& path, const std::string& content)
 int main(int argc, char** argv)
 {
     orva::samples::SampleShape shape;
-    ParseStart("2026-12-12 08:14:05", shape.start);
     std::string kissPath, satnogsPath;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];

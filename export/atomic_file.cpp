@@ -44,20 +44,17 @@ WriteResult WriteFileAtomically(const std::string& path,
     ::chmod(temporary.c_str(), DefaultFileMode());
 
     std::string error;
-    {
+    try {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         errno = 0;
-        try {
-            produce(out);
-        } catch (const std::exception& e) {
-            error = e.what();
-        }
+        produce(out);
         out.flush();
-        if (error.empty() && !out)
+        if (out)
+            out.close();
+        if (!out)
             error = errno != 0 ? std::strerror(errno) : "write error";
-        out.close();
-        if (error.empty() && out.fail())
-            error = errno != 0 ? std::strerror(errno) : "write error";
+    } catch (const std::exception& e) {
+        error = e.what();
     }
     if (error.empty() && std::rename(temporary.c_str(), path.c_str()) != 0)
         error = std::strerror(errno);

@@ -1,1 +1,160 @@
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+
+#include "app/decode_cli.h"
+#include "examples/sample_data.h"
+#include "sources/kiss_framing.h"
+#include "tests/support/temp_dir.h"
+
+namespace orva {
+namespace {
+
+struct CliResult {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+CliResult RunCli(std::vector<std::string> args)
+{
+    std::ostringstream out, err;
+    const int status = RunDecodeCli(args, out, err, false);
+    return {status, out.str(), err.str()};
+}
+
+class DecodeCliTest : public ::testing::Test {
+protected:
+    DecodeCliTest()
+    {
+        samples::SampleShape shape;
+        shape.frames = 6;
+        kiss = dir.Write("2022-08-18_orva.kss", samples::SampleKissLog(shape));
+        satnogs = dir.Write("export.csv", samples::SampleSatnogsExport(shape));
+    }
+
+    test::TempDir dir;
+    std::string kiss;
+    std::string satnogs;
+};
+
+TEST_F(DecodeCliTest, SummaryWithoutOutputs)
+{
+    const CliResult r = RunCli({kiss, satnogs});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("files:     2"), std::string::npos);
+    EXPECT_NE(r.out.find("records:   12"), std::string::npos);
+    EXPECT_NE(r.out.find("time span: 2026-12-12 08:14:05.000 UTC -> 2026-12-12 08:14:55"), std::string::npos);
+}
+
+TEST_F(DecodeCliTest, WritesEveryOutputForOneSequenceOfRecords)
+{
+    const std::string csv = dir.File("all.csv"), tlm = dir.File("r.tlm"), mag = dir.File("m.csv"),
+                      log = dir.File("frames.log");
+    const CliResult r = RunCli({"--csv", csv, "--tlm=" + tlm, "--record", "8", "--mag", mag, "--frame-log", log, kiss, satnogs});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.out.empty());
+
+    const std::string csvText = test::ReadFile(csv);
+    EXPECT_EQ(std::count(csvText.begin(), csvText.end(), '\n'), 13);
+    EXPECT_NE(csvText.find("\r\n2026-12-12 08:14:05;"), std::string::npos);  // record 7: the export's oldest line
+
+    const std::string tlmText = test::ReadFile(tlm);
+    EXPECT_NE(tlmText.find("time span: 2026-12-12 08:14:05.000 UTC -> 2026-12-12 08:14:55\r\n"), std::string::npos);
+    EXPECT_NE(tlmText.find("System Mode: NOMINAL \r\n"), std::string::npos);
+
+    const std::string magText = test::ReadFile(mag);
+    EXPECT_TRUE(magText.starts_with("timestamp;mag_x;mag_y;mag_z;f;dir\r\n"));
+    EXPECT_EQ(std::count(magText.begin(), magText.end(), '\n'), 13);
+
+    const std::string logText = test::ReadFile(log);
+    EXPECT_TRUE(logText.starts_with("kiss frames: 24\r\n2026-12-12 08:14:05.000 UTC | "));
+    EXPECT_NE(logText.find("\r\nfile: " + satnogs + "\r\nrecords from SatNOGS: 6\r\n"), std::string::npos);
+}
+
+TEST_F(DecodeCliTest, ReaderFollowsTheNameUnlessForced)
+{
+    const std::string renamed = dir.Write("frames.KSS", test::ReadFile(kiss));
+    EXPECT_NE(RunCli({renamed}).out.find("records:   6"), std::string::npos);
+    EXPECT_NE(RunCli({"--satnogs", renamed}).out.find("records:   0"), std::string::npos);
+    const std::string kissAsTxt = dir.Write("frames.txt", test::ReadFile(kiss));
+    EXPECT_NE(RunCli({"--kiss", kissAsTxt}).out.find("records:   6"), std::string::npos);
+}
+
+TEST_F(DecodeCliTest, ExitStatusesAndMessages)
+{
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string message;
+    };
+    const std::string missing = dir.File("missing.kss");
+    const std::vector<Case> cases = {
+        {{}, 2, "no input FILE"},
+        {{"--bogus", kiss}, 2, "unknown option --bogus"},
+        {{"--kiss", "--satnogs", kiss}, 2, "exclude each other"},
+        {{"--record", "2", kiss}, 2, "--record only goes with --tlm"},
+        {{"--tlm", dir.File("x.tlm"), "--record", "0", kiss}, 2, "--record needs"},
+        {{"--tlm", dir.File("x.tlm"), "--record", "7", kiss}, 2, "there are only 6 records"},
+        {{"--csv", kiss}, 2, ""},  // the input is taken as the output's value: no input left
+        {{"--csv"}, 2, "needs a value"},
+        {{"--csv", dir.File("a.csv"), "--mag", dir.File("a.csv"), kiss}, 2, "named for two outputs"},
+        {{missing}, 1, missing + ": No such file or directory"},
+        {{dir.path()}, 1, dir.path() + ": is a directory"},
+        {{"--csv", satnogs, satnogs}, 1, "is one of the input files"},
+        {{"--csv", dir.path() + "/./export.csv", satnogs}, 1, "is one of the input files"},
+        {{"--csv", dir.File("no/folder/out.csv"), kiss}, 1, "could not be written"},
+    };
+    for (const Case& c : cases) {
+        const CliResult r = RunCli(c.args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(test::ReadFile(satnogs), samples::SampleSatnogsExport([] {
+                  samples::SampleShape s;
+                  s.frames = 6;
+                  return s;
+              }()));
+}
+
+TEST_F(DecodeCliTest, UnreadableInputWritesNoOutput)
+{
+    const std::string csv = dir.File("out.csv");
+    EXPECT_EQ(RunCli({"--csv", csv, kiss, dir.File("missing.kss")}).status, 1);
+    EXPECT_FALSE(std::filesystem::exists(csv));
+}
+
+TEST_F(DecodeCliTest, HelpAndVersion)
+{
+    const CliResult help = RunCli({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("Usage: orva-decode"), std::string::npos);
+    const CliResult version = RunCli({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string("orva-decode ") + ORVA_VERSION + "\n");
+}
+
+TEST_F(DecodeCliTest, TlmOfAnEmptyLoadShowsTheEmptyGrid)
+{
+    const std::string empty = dir.Write("empty.kss", "");
+    const std::string tlm = dir.File("empty.tlm");
+    ASSERT_EQ(RunCli({"--tlm", tlm, empty}).status, 0);
+    const std::string text = test::ReadFile(tlm);
+    EXPECT_NE(text.find("=\r\n\r\n\r\n\r\nSystem Mode:  \r\n"), std::string::npos);
+}
+
+TEST_F(DecodeCliTest, UnknownStateCodesShowTheEmptyText)
+{
+    // System Mode 3 has no state text; the report shows nothing there.
+    std::string payload(272, '\0');
+    payload[50] = 3;
+    const std::string file = dir.Write("odd.kss", KissTimestampFrame("2022-08-18 12:30:45.250 UTC") + KissDataFrame(payload));
+    const std::string tlm = dir.File("odd.tlm");
+    ASSERT_EQ(RunCli({"--tlm", tlm, file}).status, 0);
+    EXPECT_NE(test::ReadFile(tlm).find("\r\nSystem Mode:  \r\nSBAND Sync State: DISABLED \r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace orva

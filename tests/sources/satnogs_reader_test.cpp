@@ -1,1 +1,160 @@
 #include <gtest/gtest.h>
+
+#include "decoder/hex_text.h"
+#include "examples/beacon_builder.h"
+#include "sources/satnogs_csv_reader.h"
+#include "tests/support/temp_dir.h"
+
+namespace orva {
+namespace {
+
+using samples::BeaconBuilder;
+
+std::string HexOf(const std::string& payload)
+{
+    std::string hex;
+    for (char c : payload)
+        AppendByteHex(hex, static_cast<std::uint8_t>(c));
+    return hex;
+}
+
+std::string BeaconHex(int mark)
+{
+    BeaconBuilder b;
+    b.U8(51, static_cast<unsigned>(mark)).U8(272, 0xAB);
+    return HexOf(b.payload());
+}
+
+std::string Line(int second, int mark)
+{
+    return "2022-08-18 12:30:" + std::string(second < 10 ? "0" : "") + std::to_string(second) + "|" + BeaconHex(mark);
+}
+
+class SatnogsReaderTest : public ::testing::Test {
+protected:
+    void Load(const std::string& content) { LoadSatnogsBytes(content, run); }
+    std::int32_t count() const { return session.store.recordCount(); }
+    const TelemetryRecord& record(int n) const { return session.store.slot(n); }
+    std::vector<double> marks() const
+    {
+        std::vector<double> m;
+        for (int n = 1; n <= count(); ++n)
+            m.push_back(record(n).values[0]);
+        return m;
+    }
+
+    DecoderSession session;
+    test::RecordingSink sink;
+    LoadObserver observer;
+    LoadRun run{session, sink, observer, {}, {}};
+};
+
+TEST_F(SatnogsReaderTest, LinesAreDecodedFromTheLastToTheFirst)
+{
+    Load(Line(3, 3) + "\r\n" + Line(2, 2) + "\r\n" + Line(1, 1) + "\r\n");
+    EXPECT_EQ(marks(), (std::vector<double>{1, 2, 3}));
+    EXPECT_EQ(record(1).rxTimestamp, "2022-08-18 12:30:01");
+    EXPECT_EQ(sink.lines[0], "records from SatNOGS: 3");
+    EXPECT_EQ(sink.lines[1], "after removing duplicates: 4");
+    EXPECT_EQ(sink.lines[2], "");
+    EXPECT_EQ(sink.lines[3], "2022-08-18 12:30:01 | " + BeaconHex(1));
+}
+
+TEST_F(SatnogsReaderTest, FirstLineAndALastLineWithoutBreakAreDecoded)
+{
+    Load(Line(2, 2) + "\r\n" + Line(1, 1));
+    EXPECT_EQ(marks(), (std::vector<double>{1, 2}));
+    EXPECT_EQ(sink.lines[0], "records from SatNOGS: 1");
+}
+
+TEST_F(SatnogsReaderTest, HexLengthDecidesWhetherALineIsDecoded)
+{
+    const std::string hex = BeaconHex(9);
+    struct Case {
+        std::string hexText;
+        bool decoded;
+    };
+    const std::vector<Case> cases = {
+        {hex, true},                        // 544 digits
+        {hex.substr(0, 543), true},         // the final single digit is a byte of its own
+        {hex + "0", false},                 // 545 digits: 273 bytes
+        {hex + " ", false},                 // a trailing blank adds a byte
+        {hex.substr(0, 542), false},        // 271 bytes
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        session.store.ResetCount();
+        Load("2022-08-18 12:30:00|" + c.hexText + "\r\n");
+        EXPECT_EQ(count(), c.decoded ? 1 : 0) << c.hexText.size() << " digits";
+    }
+    session.store.ResetCount();
+    Load("short line\r\n");
+    EXPECT_EQ(count(), 0);
+}
+
+TEST_F(SatnogsReaderTest, LowerCaseHexDecodesAndIsLoggedAsWritten)
+{
+    std::string lower = BeaconHex(0xAB);
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(c));
+    Load("2022-08-18 12:30:00|" + lower + "\r\n");
+    ASSERT_EQ(count(), 1);
+    EXPECT_EQ(record(1).values[0], 0xAB);
+    EXPECT_EQ(sink.lines.back(), "2022-08-18 12:30:00 | " + lower);
+}
+
+TEST_F(SatnogsReaderTest, AdjacentDuplicatesCountOnce)
+{
+    Load(Line(1, 1) + "\r\n" + Line(1, 1) + "\r\n" + Line(2, 2) + "\r\n" + Line(1, 1) + "\r\n");
+    EXPECT_EQ(marks(), (std::vector<double>{1, 2, 1}));
+    EXPECT_EQ(sink.lines[1], "after removing duplicates: 4");
+}
+
+TEST_F(SatnogsReaderTest, ExtraColumnsAreNotPartOfTheFrame)
+{
+    // The same frame uploaded by two stations on neighbouring lines.
+    Load(Line(2, 2) + "||DL1ABC\n" + Line(1, 1) + "||OK2XYZ\n" + Line(1, 1) + "||G4ABC\n");
+    EXPECT_EQ(marks(), (std::vector<double>{1, 2}));
+    EXPECT_EQ(sink.lines.back(), "2022-08-18 12:30:02 | " + BeaconHex(2));
+}
+
+TEST_F(SatnogsReaderTest, LfOnlyExportsReadLikeCrLfOnes)
+{
+    const std::string lf = Line(2, 2) + "\n" + Line(1, 1) + "\n";
+    Load(lf);
+    EXPECT_EQ(marks(), (std::vector<double>{1, 2}));
+    EXPECT_EQ(sink.lines[0], "records from SatNOGS: 2");
+
+    // Once a file has a CR LF, a lone LF is part of a line.
+    session.store.ResetCount();
+    Load(Line(2, 2) + "\n" + Line(1, 1) + "\r\n");
+    EXPECT_EQ(count(), 0);
+}
+
+TEST_F(SatnogsReaderTest, NonHexPairsStillCountAsBytes)
+{
+    std::string hex = BeaconHex(5);
+    hex.replace(0, 2, "zz");
+    Load("2022-08-18 12:30:00|" + hex + "\r\n");
+    ASSERT_EQ(count(), 1);
+    EXPECT_EQ(session.frameBuffer.bytes[1], 0);
+}
+
+TEST_F(SatnogsReaderTest, EmptyFileLogsZeroes)
+{
+    test::TempDir dir;
+    LoadSatnogsCsv(dir.Write("empty.csv", ""), run);
+    EXPECT_EQ(count(), 0);
+    EXPECT_EQ(sink.lines, (std::vector<std::string>{"file: " + dir.File("empty.csv"), "records from SatNOGS: 0",
+                                                    "after removing duplicates: 0", ""}));
+}
+
+TEST(RemoveAdjacentDuplicates, KeepsTheFirstOfEveryRun)
+{
+    const std::vector<std::string_view> lines = {"a", "a", "b", "a", "A", "A", ""};
+    EXPECT_EQ(RemoveAdjacentDuplicates(lines), (std::vector<std::string_view>{"a", "b", "a", "A", ""}));
+    EXPECT_TRUE(RemoveAdjacentDuplicates({}).empty());
+}
+
+}  // namespace
+}  // namespace orva
