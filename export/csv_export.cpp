@@ -20,7 +20,7 @@ void WriteCsvExport(std::ostream& out, const RecordStore& store, std::int32_t ro
         line = record.rxTimestamp;
         line += ';';
         for (double value : record.values) {
-            line += GeneralNumberText(value, decimalSeparator);
+            AppendGeneralNumberText(line, value, decimalSeparator);
             line += ';';
         }
         line += "\r\n";

@@ -35,7 +35,7 @@ void WriteMagExport(std::ostream& out, const RecordStore& store, std::int32_t ro
         line = record.rxTimestamp;
         for (double value : {x, y, z, f, MagDirection(x, y)}) {
             line += ';';
-            line += GeneralNumberText(value, decimalSeparator);
+            AppendGeneralNumberText(line, value, decimalSeparator);
         }
         line += "\r\n";
         out << line;

@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs the benchmarks; each prints ratios measured side
+# by side in one run.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${ORVA_BUILD_DIR:-$root/build}"
+"$root/scripts/setup.sh"
+"$build/bin/orva-decode-bench" "${ROUNDS:-5}"
