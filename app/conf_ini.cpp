@@ -1,0 +1,77 @@
+#include "app/conf_ini.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+
+namespace orva {
+namespace {
+
+// Only blanks are trimmed: a tab is part of the value.
+std::string_view TrimSpaces(std::string_view text)
+{
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+std::string Upper(std::string_view text)
+{
+    std::string upper(text);
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return upper;
+}
+
+std::optional<std::int32_t> ParsePort(std::string_view text)
+{
+    std::int32_t port = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
+    if (error != std::errc{} || end != text.data() + text.size())
+        return std::nullopt;
+    return port;
+}
+
+}  // namespace
+
+ConfIni ParseConfIni(std::string_view text)
+{
+    ConfIni conf;
+    std::string portText;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        const std::string_view line = text.substr(start, end - start);
+        start = end + ((text.substr(end, 2) == "\r\n") ? 2 : 1);
+
+        if (line.empty() || line.front() == '#')
+            continue;
+        const auto equals = line.find('=');
+        if (equals == std::string_view::npos)
+            continue;
+        const std::string key = Upper(TrimSpaces(line.substr(0, equals)));
+        const std::string_view value = TrimSpaces(line.substr(equals + 1));
+
+        if (key == "IMAGE_PATH") {
+            conf.imagePath = std::string(value);
+        } else if (key == "TCP_SERVER") {
+            conf.server = value;
+            conf.serverCaption = "[" + conf.server + ":" + portText + "]";
+        } else if (key == "TCP_PORT") {
+            const auto port = ParsePort(value);
+            if (!port)
+                continue;
+            conf.port = *port;
+            portText = value;
+            conf.serverCaption = "[" + conf.server + ":" + portText + "]";
+        } else if (key == "SCREENSHOT") {
+            conf.screenshotButton = Upper(value) == "YES";
+        }
+    }
+    return conf;
+}
+
+}  // namespace orva

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace orva {
+
+// What conf.ini can set. Unset members keep the program's defaults.
+struct ConfIni {
+    std::optional<std::string> imagePath;  // prefix of screenshot file names
+    std::string server;                    // KISS server host
+    std::int32_t port = 0;                 // KISS server port
+    bool screenshotButton = true;          // SCREENSHOT=YES shows it, anything else hides it
+    // "[server:port]" once a TCP_SERVER or TCP_PORT line was read; empty before.
+    std::string serverCaption;
+};
+
+// Reads "KEY = value" lines; keys in any case, values as written (file
+// paths are case-sensitive here). Lines end at CR LF, CR or LF. Empty lines,
+// lines starting with "#", lines without "=", unknown keys and ports that
+// are not whole numbers are skipped. A key given twice keeps its last value.
+ConfIni ParseConfIni(std::string_view text);
+
+}  // namespace orva

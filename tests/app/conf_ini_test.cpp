@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include "app/conf_ini.h"
+
+namespace orva {
+namespace {
+
+TEST(ConfIni, KeysInAnyCaseValuesAsWritten)
+{
+    const ConfIni conf = ParseConfIni("tcp_server = localhost\r\nTCP_PORT=8001\r\nImage_Path = /home/op/Shots/\r\n");
+    EXPECT_EQ(conf.server, "localhost");
+    EXPECT_EQ(conf.port, 8001);
+    EXPECT_EQ(conf.imagePath, "/home/op/Shots/");
+    EXPECT_EQ(conf.serverCaption, "[localhost:8001]");
+    EXPECT_TRUE(conf.screenshotButton);
+}
+
+TEST(ConfIni, CaptionFollowsTheLinesInFileOrder)
+{
+    EXPECT_EQ(ParseConfIni("TCP_PORT = 8100\n").serverCaption, "[:8100]");
+    EXPECT_EQ(ParseConfIni("TCP_PORT = 8100\nTCP_SERVER = localhost\n").serverCaption, "[localhost:8100]");
+    EXPECT_EQ(ParseConfIni("TCP_SERVER = a\nTCP_SERVER = b\n").server, "b");
+    EXPECT_EQ(ParseConfIni("").serverCaption, "");
+}
+
+TEST(ConfIni, LineRules)
+{
+    struct Case {
+        std::string text;
+        std::string server;
+        bool screenshot;
+    };
+    const std::vector<Case> cases = {
+        {"TCP_SERVER = a=b", "a=b", true},                       // value may hold "="
+        {"#TCP_SERVER=x", "", true},                             // comment
+        {" #TCP_SERVER=x", "", true},                            // not a comment, but key " #TCP_SERVER" is unknown
+        {"TCP SERVER = x", "", true},                            // unknown key
+        {"TCP_SERVER\r\nSCREENSHOT = NO", "", false},            // line without "=" is skipped
+        {"SCREENSHOT = yes", "", true},
+        {"SCREENSHOT = YES ", "", true},
+        {"SCREENSHOT = 1", "", false},
+        {"TCP_SERVER = x\rSCREENSHOT=NO\nTCP_PORT=1", "x", false},  // CR, LF and CR LF all end lines
+        {"TCP_SERVER =\thost\t", "\thost\t", true},              // only blanks are trimmed
+        {std::string("TCP_SERVER = h\0st", 17), std::string("h\0st", 4), true},
+    };
+    for (const Case& c : cases) {
+        const ConfIni conf = ParseConfIni(c.text);
+        EXPECT_EQ(conf.server, c.server) << c.text;
+        EXPECT_EQ(conf.screenshotButton, c.screenshot) << c.text;
+    }
+}
+
+TEST(ConfIni, PortsThatAreNotNumbersAreIgnored)
+{
+    for (const char* text : {"TCP_PORT = eighty", "TCP_PORT = 80x", "TCP_PORT = 99999999999", "TCP_PORT ="}) {
+        const ConfIni conf = ParseConfIni(text);
+        EXPECT_EQ(conf.port, 0) << text;
+        EXPECT_EQ(conf.serverCaption, "") << text;
+    }
+    EXPECT_EQ(ParseConfIni("TCP_PORT = -5").port, -5);  // the client refuses it when connecting
+}
+
+}  // namespace
+}  // namespace orva
