@@ -1,0 +1,54 @@
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QTimer>
+
+#include <clocale>
+
+#include "app/conf_ini.h"
+#include "app/startup_paths.h"
+#include "sources/file_content.h"
+#include "ui/main_window.h"
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName("orva-decoder");
+    QApplication::setApplicationVersion(ORVA_VERSION);
+    std::setlocale(LC_NUMERIC, "C");  // separators are chosen explicitly
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription("ORVA-KX Telemetry Decoder");
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption quitAfterLoad("quit-after-load", "Exit once the FILEs are loaded and shown.");
+    const QCommandLineOption config("config", "Read settings from FILE instead of conf.ini.", "FILE");
+    parser.addOption(quitAfterLoad);
+    parser.addOption(config);
+    parser.addPositionalArgument("FILE", "KISS logs (*.kss) or SatNOGS exports to open at start.", "[FILE...]");
+    parser.process(application);
+
+    const orva::app::StartupPaths paths =
+        orva::app::FindStartupPaths(QApplication::applicationDirPath(), parser.value(config));
+    orva::ConfIni conf;
+    if (!paths.confIni.isEmpty()) {
+        // A missing or unreadable file leaves the defaults.
+        const orva::FileContent content = orva::ReadWholeFile(paths.confIni.toStdString());
+        if (content.ok())
+            conf = orva::ParseConfIni(content.bytes);
+    }
+
+    orva::ui::MainWindow window;
+    window.FormLoad(conf, paths.dataFolder);
+    window.show();
+
+    const QStringList files = parser.positionalArguments();
+    const bool quit = parser.isSet(quitAfterLoad);
+    if (!files.isEmpty() || quit)
+        QTimer::singleShot(0, &window, [&] {
+            if (!files.isEmpty())
+                window.OpenAtStart(files);
+            if (quit)
+                QApplication::exit(0);
+        });
+    return QApplication::exec();
+}

@@ -1,0 +1,232 @@
+#include <QAction>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "decoder/field_catalogue.h"
+#include "tests/ui/window_fixture.h"
+#include "ui/frame_log_model.h"
+
+namespace orva::test {
+namespace {
+
+using MainWindowTest = WindowTest;
+
+QColor BaseOf(QLineEdit* box) { return box->palette().color(QPalette::Base); }
+
+TEST_F(MainWindowTest, ControlsMenusAndCaptions)
+{
+    EXPECT_EQ(window->objectName(), "Form1");
+    EXPECT_EQ(window->windowTitle(), "ORVA-KX Telemetry Decoder");
+    EXPECT_EQ(window->minimumSize(), window->maximumSize());  // fixed size
+    for (int i = 0; i < 64; ++i) {
+        EXPECT_EQ(Find<QRadioButton>(QString("Option1_%1").arg(i))->text().toStdString(),
+                  FieldCatalogue()[static_cast<std::size_t>(i)].caption);
+        EXPECT_TRUE(Text1(i)->text().isEmpty());
+    }
+    EXPECT_EQ(LabelText("Label1_0"), "");
+    EXPECT_EQ(LabelText("Label1_2"), "min");
+    EXPECT_EQ(LabelText("Label1_11"), "V");
+    window->InitFieldCatalogue();
+    EXPECT_EQ(LabelText("Label1_2"), "min");
+    EXPECT_FALSE(Find<QProgressBar>("ProgressBar1")->isVisible());
+    EXPECT_TRUE(Find<QCheckBox>("Check1")->isChecked());
+    EXPECT_EQ(Find<QCheckBox>("Check5")->text(), "TCP client");
+    EXPECT_TRUE(Find<QRadioButton>("Option1_0")->isChecked());
+    EXPECT_EQ(Browser()->value(), 1);
+    EXPECT_EQ(Browser()->maximum(), 32767);
+
+    const std::vector<std::pair<QString, QString>> actions = {
+        {"MnuOpenKISSFile", "Open KISS File"}, {"MnuOpenServerLog", "Open SatNOGS CSV"}, {"MenuFileExit", "Exit"},
+        {"WriteCSVFile", "Write CSV File"},    {"WriteTLMFile", "Write TLM File"},      {"MnuWriteMagFile", "Write Mag File"},
+        {"MnuInfo", "Info"}};
+    for (const auto& [name, caption] : actions) {
+        auto* action = window->findChild<QAction*>(name);
+        ASSERT_NE(action, nullptr) << name.toStdString();
+        EXPECT_EQ(action->text(), caption);
+        EXPECT_EQ(action->isVisible(), name != "MnuWriteMagFile");
+    }
+}
+
+TEST_F(MainWindowTest, SelectionHighlightsOneBoxAndTitlesTheChart)
+{
+    window->Option1_Click(5);
+    EXPECT_EQ(Find<QGroupBox>("Frame1")->title(), "UHF Temperature (C)");
+    window->Option1_Click(11);
+    EXPECT_EQ(Find<QGroupBox>("Frame1")->title(), "Bus Voltage (V)");
+    window->Option1_Click(0);
+    EXPECT_EQ(Find<QGroupBox>("Frame1")->title(), "System Mode");
+    for (int i = 0; i < 64; ++i)
+        EXPECT_EQ(BaseOf(Text1(i)), i == 0 ? QColor(255, 255, 192) : QColor(Qt::white)) << i;
+    EXPECT_EQ(window->selectedField(), 0);
+}
+
+TEST_F(MainWindowTest, BrowserMaximumRulesBeforeAnyLoad)
+{
+    Browser()->setValue(2);
+    EXPECT_EQ(Text2(), "#2 / 32767");
+    EXPECT_EQ(LabelText("Label4"), "RX Timestamp: ");  // the never-written record 2
+    EXPECT_EQ(Text1(2)->text(), "0");
+    window->Option1_Click(0);  // field 0 leaves the maximum alone
+    EXPECT_EQ(window->browserMaximum(), 32767);
+    Text1(2)->setText("x");
+    window->Option1_Click(7);
+    EXPECT_EQ(window->browserMaximum(), 0);
+    EXPECT_EQ(Text2(), "#1 / 0");
+    EXPECT_EQ(Text1(2)->text(), "x");  // no record shown
+}
+
+TEST_F(MainWindowTest, LoadShowsFieldOneAndBrowsesAllRecords)
+{
+    OpenKiss({SampleLog("day.kss", 340)});
+    EXPECT_EQ(window->session().store.recordCount(), 340);
+    EXPECT_EQ(window->selectedField(), 1);
+    EXPECT_EQ(Find<QGroupBox>("Frame1")->title(), "SBAND Sync State");
+    EXPECT_FALSE(Find<QRadioButton>("Option1_0")->isChecked());
+    EXPECT_EQ(Text2(), "#1 / 340");
+    EXPECT_EQ(LabelText("Label4"), "RX Timestamp: 2022-08-18 08:00:00.000 UTC");
+    EXPECT_EQ(LabelText("Label7"), "ORVA -> KX01");
+    EXPECT_TRUE(LabelText("Label3").startsWith("time span: 2022-08-18 08:00:00.000 UTC -> "));
+    EXPECT_EQ(Text1(0)->text(), "NOMINAL");
+    EXPECT_FALSE(Find<QProgressBar>("ProgressBar1")->isVisible());
+
+    Browser()->setValue(12);
+    EXPECT_EQ(Text2(), "#12 / 340");
+    const QString twelfth = LabelText("Label4");
+    EXPECT_NE(twelfth, "RX Timestamp: 2022-08-18 08:00:00.000 UTC");
+    window->Option1_Click(20);  // a chart is drawn: the grid goes back to record 1
+    EXPECT_EQ(Text2(), "#12 / 340");
+    EXPECT_EQ(LabelText("Label4"), "RX Timestamp: 2022-08-18 08:00:00.000 UTC");
+    Browser()->setValue(340);
+    EXPECT_EQ(Text2(), "#340 / 340");
+}
+
+TEST_F(MainWindowTest, UnknownStatesKeepThePreviousText)
+{
+    std::string unknownMode(272, '\0');
+    unknownMode[50] = 3;  // System Mode 3 has no text
+    std::string nominal(272, '\0');
+    nominal[50] = 2;
+    const std::string log = KissTimestampFrame("2022-08-18 12:00:00.000 UTC") + KissDataFrame(nominal)
+        + KissDataFrame(unknownMode);
+    OpenKiss({QString::fromStdString(dir.Write("modes.kss", log))});
+    EXPECT_EQ(Text1(0)->text(), "NOMINAL");
+    Browser()->setValue(2);
+    EXPECT_EQ(Text1(0)->text(), "NOMINAL");
+    EXPECT_EQ(Text1(1)->text(), "DISABLED");
+
+    Text1(5)->setText("typed");  // the operator's text stays until the next record
+    EXPECT_EQ(Text1(5)->text(), "typed");
+    Browser()->setValue(1);
+    EXPECT_EQ(Text1(5)->text(), "0");
+}
+
+TEST_F(MainWindowTest, OpenSortsTheSelectionIntoOneSequence)
+{
+    const QString c = SampleLog("c.kss", 2, 12), a = SampleLog("a.kss", 3, 8), b = SampleLog("b.kss", 4, 10);
+    OpenKiss({c, a, b});
+    EXPECT_EQ(window->list3(), (QStringList{a, b, c}));
+    ASSERT_EQ(window->session().store.recordCount(), 9);
+    EXPECT_EQ(window->session().store.slot(1).rxTimestamp.substr(11, 2), "08");
+    EXPECT_EQ(window->session().store.slot(4).rxTimestamp.substr(11, 2), "10");
+    EXPECT_EQ(window->session().store.slot(8).rxTimestamp.substr(11, 2), "12");
+    EXPECT_EQ(window->lastInputPath(), c);
+    EXPECT_EQ(Text4(), c);
+    EXPECT_EQ(window->frameLog().rowCount(), 3 + 9);
+}
+
+TEST_F(MainWindowTest, CancelFirstEmptiesEverythingAndLoadsNothing)
+{
+    Text1(3)->setText("stale");
+    window->SetOpenDialog([](const QString&) { return std::nullopt; });
+    window->MnuOpenKISSFile_Click();
+    EXPECT_EQ(Text1(3)->text(), "");
+    EXPECT_EQ(window->session().store.recordCount(), 0);
+    EXPECT_TRUE(window->lastInputPath().isEmpty());
+    EXPECT_EQ(window->frameLog().rowCount(), 0);
+}
+
+TEST_F(MainWindowTest, CancelReloadsThePreviousSelectionWithTheCancelledCommandsReader)
+{
+    const QString log = SampleLog("day.kss", 5);
+    OpenKiss({log});
+    ASSERT_EQ(window->session().store.recordCount(), 5);
+
+    window->SetOpenDialog([](const QString&) { return std::nullopt; });
+    window->MnuOpenKISSFile_Click();
+    EXPECT_EQ(window->session().store.recordCount(), 5);  // loaded again
+
+    QString filter;
+    window->SetOpenDialog([&filter](const QString& f) {
+        filter = f;
+        return std::nullopt;
+    });
+    window->MnuOpenServerLog_Click();
+    EXPECT_TRUE(filter.startsWith("Log Files (*.csv)"));
+    EXPECT_EQ(window->session().store.recordCount(), 0);  // a KISS log read as an export
+    EXPECT_EQ(window->frameLog().Line(0), "file: " + log.toStdString());
+}
+
+TEST_F(MainWindowTest, RightClickSelectsAndAsksForTheGroup)
+{
+    OpenKiss({SampleLog("day.kss", 3)});
+    auto* option = Find<QRadioButton>("Option1_19");
+    QTest::mouseClick(option, Qt::RightButton);
+    EXPECT_TRUE(option->isChecked());
+    EXPECT_EQ(window->selectedField(), 19);
+    EXPECT_EQ(Find<QGroupBox>("Frame1")->title(), "Solar Array 2 Volt (V)");
+}
+
+TEST_F(MainWindowTest, StartUpSettings)
+{
+    struct Case {
+        std::string conf;
+        QString label2;
+        bool screenshot;
+        QString imagePath;
+    };
+    const std::vector<Case> cases = {
+        {"", "", true, "/tmp/"},
+        {"TCP_PORT = 8100\nTCP_SERVER = localhost\n", "[localhost:8100]", true, "/tmp/"},
+        {"SCREENSHOT = NO\nIMAGE_PATH = /srv/Shots/\n", "", false, "/srv/Shots/"},
+        {"SCREENSHOT = yes\n", "", true, "/tmp/"},
+    };
+    for (const Case& c : cases) {
+        ui::MainWindow w;
+        w.FormLoad(ParseConfIni(c.conf), "/tmp/");
+        w.show();
+        EXPECT_EQ(w.findChild<QLabel*>("Label2")->text(), c.label2) << c.conf;
+        EXPECT_EQ(w.findChild<QPushButton*>("Command1")->isVisible(), c.screenshot) << c.conf;
+        EXPECT_EQ(w.imagePath(), c.imagePath) << c.conf;
+        w.close();
+    }
+}
+
+TEST_F(MainWindowTest, TimerShowsTheConnectionState)
+{
+    window->FormLoad(ParseConfIni("TCP_SERVER = localhost\nTCP_PORT = 8001\n"), "/tmp/");
+    EXPECT_EQ(LabelText("Label2"), "[localhost:8001]");
+    QTRY_COMPARE_WITH_TIMEOUT(LabelText("Label2"), QString("Closed"), 2500);
+    EXPECT_EQ(Find("Shape10")->palette().color(QPalette::Window), QColor(192, 192, 192));
+    EXPECT_EQ(window->Winsock_State(9), "Error");
+    EXPECT_EQ(Find("Shape10")->palette().color(QPalette::Window), QColor(255, 0, 0));
+    EXPECT_EQ(window->Winsock_State(10), "");
+    EXPECT_EQ(Find("Shape10")->palette().color(QPalette::Window), QColor(255, 0, 0));
+}
+
+TEST_F(MainWindowTest, ClosingDuringALoadStopsIt)
+{
+    const QString big = SampleLog("big.kss", 20000);
+    bool finished = false;
+    QObject::connect(window.get(), &ui::MainWindow::LoadFinished, [&] { finished = true; });
+    QTimer::singleShot(20, window.get(), [this] { window->close(); });
+    OpenKiss({big});
+    EXPECT_TRUE(finished);
+    EXPECT_LT(window->session().store.recordCount(), 20000);
+}
+
+}  // namespace
+}  // namespace orva::test
