@@ -6,3 +6,5 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ORVA_BUILD_DIR:-$root/build}"
 "$root/scripts/setup.sh"
 "$build/bin/orva-decode-bench" "${ROUNDS:-5}"
+echo
+"$build/bin/orva-window-bench" "${ROUNDS:-3}"

@@ -85,6 +85,7 @@ void MainWindow::InitFieldCatalogue()
         if (!field.unit.empty())
             label1_[i]->setText(QString::fromUtf8(field.unit.data(), static_cast<qsizetype>(field.unit.size())));
     }
+    FitOptionCaptions();
     progressBar1_->hide();
 }
 

@@ -96,6 +96,7 @@ private:
     void BuildControls();
     void BuildGrid(QWidget* page);
     void BuildMenus();
+    void FitOptionCaptions();
     void ConnectControls();
 
     void RunOpenCommand(SourceKind kind, const QString& filter);

@@ -105,6 +105,9 @@ void MainWindow::BuildControls()
     SetTextColour(label7_, Rgb(192, 0, 192));
     label3_ = Place<QLabel>(client, "Label3", TwipRect(2160, 6480, 4815, 255));
     label3_->setAlignment(Qt::AlignCenter);
+    QFont narrow("Liberation Sans Narrow");
+    narrow.setPixelSize(11);
+    label3_->setFont(narrow);  // two full receive times must fit
     label4_ = Place<QLabel>(client, "Label4", TwipRect(7080, 6480, 3735, 255));
     label4_->setFont(bold);
     label4_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -116,7 +119,8 @@ void MainWindow::BuildControls()
     mschart1_ = Place<QWidget>(frame1_, "MSChart1", TwipRect(120, 240, 10575, 4575));
     mschart1_->setFont(font);
     mschart1_->setToolTip("graphical value");
-    check1_ = Place<QCheckBox>(frame1_, "Check1", TwipRect(10080, 4560, 375, 255));
+    // A little wider than drawn up: our check box indicator is larger.
+    check1_ = Place<QCheckBox>(frame1_, "Check1", TwipRect(10080, 4560, 375 + 90, 255));
     check1_->setFont(font);
     check1_->setText("B");
     check1_->setChecked(true);
@@ -176,6 +180,19 @@ void MainWindow::BuildGrid(QWidget* page)
         label1_[i] = Place<QLabel>(page, "Label1_" + index, TwipRect(kLabelLeft[column], top, 495, 255));
     }
     option1_[0]->setChecked(true);
+}
+
+void MainWindow::FitOptionCaptions()
+{
+    // Captions that do not fit their button in the window's font switch to
+    // the narrow face rather than being cut off.
+    QFont narrow("Liberation Sans Narrow");
+    narrow.setPixelSize(font().pixelSize());
+    for (QRadioButton* option : option1_) {
+        option->setFont(font());
+        if (option->sizeHint().width() > option->width())
+            option->setFont(narrow);
+    }
 }
 
 void MainWindow::BuildMenus()
