@@ -21,6 +21,8 @@
 #include "decoder/render_field_value.h"
 #include "sources/connection_state.h"
 #include "ui/frame_log_model.h"
+#include "ui/info_window.h"
+#include "ui/satellite_picture.h"
 
 namespace orva::ui {
 namespace {
@@ -53,6 +55,7 @@ MainWindow::MainWindow(QWidget* parent)
 {
     BuildControls();
     ConnectControls();
+    setWindowIcon(QIcon(QPixmap::fromImage(SatellitePicture(QSize(64, 48)))));
 }
 
 MainWindow::~MainWindow() = default;
@@ -64,6 +67,11 @@ void MainWindow::ConnectControls()
     connect(check1_, &QCheckBox::clicked, this, [this] { ChartField(selectedField_); });
     connect(openKiss_, &QAction::triggered, this, &MainWindow::MnuOpenKISSFile_Click);
     connect(openSatnogs_, &QAction::triggered, this, &MainWindow::MnuOpenServerLog_Click);
+    connect(writeCsv_, &QAction::triggered, this, &MainWindow::WriteCSVFile_Click);
+    connect(writeTlm_, &QAction::triggered, this, &MainWindow::WriteTLMFile_Click);
+    connect(writeMag_, &QAction::triggered, this, &MainWindow::MnuWriteMagFile_Click);
+    connect(command1_, &QPushButton::clicked, this, &MainWindow::Command1_Click);
+    connect(infoAction_, &QAction::triggered, this, &MainWindow::MnuInfo_Click);
     connect(timer1_, &QTimer::timeout, this, [this] { label2_->setText(Winsock_State(0)); });
 }
 
@@ -199,6 +207,15 @@ QString MainWindow::Winsock_State(int state)
         return {};
     SetLamp(display->lamp.red, display->lamp.green, display->lamp.blue);
     return QString::fromLatin1(display->text.data(), static_cast<qsizetype>(display->text.size()));
+}
+
+void MainWindow::MnuInfo_Click()
+{
+    if (!info_)
+        info_ = new InfoWindow(this);
+    info_->show();
+    info_->raise();
+    info_->activateWindow();
 }
 
 void MainWindow::SetLamp(int red, int green, int blue)

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 
 #include "decoder/decode_sink.h"
 #include "decoder/decoder_session.h"
@@ -69,6 +71,18 @@ public:
     using OpenDialog = std::function<std::optional<QStringList>(const QString& filter)>;
     void SetOpenDialog(OpenDialog dialog) { openDialog_ = std::move(dialog); }
     void SetGroupingKeyQuery(std::function<bool()> query) { groupingKeyDown_ = std::move(query); }
+    // Starts an outside program without waiting; false when it cannot start.
+    using Launcher = std::function<bool(const QString& program, const QStringList& arguments)>;
+    void SetLauncher(Launcher launcher) { launcher_ = std::move(launcher); }
+    using MessageBox = std::function<void(const QString& title, const QString& text)>;
+    void SetMessageBox(MessageBox messageBox) { messageBox_ = std::move(messageBox); }
+
+    // The "TLM File" menu, the screenshot button and the about window.
+    void WriteCSVFile_Click();
+    void WriteTLMFile_Click();
+    void MnuWriteMagFile_Click();
+    void Command1_Click();
+    void MnuInfo_Click();
 
     DecoderSession& session() { return *session_; }
     int selectedField() const { return selectedField_; }
@@ -105,6 +119,9 @@ private:
     void SetBrowserRange(int maximum);
     void ShowGroupedChart(int k);
     void SetLamp(int red, int green, int blue);
+    QString ExportPath(const std::string& suffix, QString& note) const;
+    void WriteExport(const std::string& suffix, const std::function<void(std::ostream&)>& produce);
+    void ShowMessage(const QString& title, const QString& text);
 
     // DecodeSink
     void AppendFrameLog(std::string_view line) override;
@@ -117,11 +134,15 @@ private:
     int browserMaximum_ = 32767;
     QString lastInputPath_;
     QStringList list3_;
+    QStringList loadedInputs_;  // every file read since start: exports never overwrite them
     QString imagePath_;
     bool loading_ = false;
     bool closing_ = false;
     OpenDialog openDialog_;
     std::function<bool()> groupingKeyDown_;
+    Launcher launcher_;
+    MessageBox messageBox_;
+    QPointer<QWidget> info_;
 
     // Controls
     QCheckBox* check5_ = nullptr;
@@ -147,7 +168,10 @@ private:
     QLabel* label1_[64] = {};
     QAction* openKiss_ = nullptr;
     QAction* openSatnogs_ = nullptr;
+    QAction* writeCsv_ = nullptr;
+    QAction* writeTlm_ = nullptr;
     QAction* writeMag_ = nullptr;
+    QAction* infoAction_ = nullptr;
 };
 
 }  // namespace orva::ui

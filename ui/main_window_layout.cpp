@@ -211,13 +211,13 @@ void MainWindow::BuildMenus()
 
     QMenu* tlm = menuBar()->addMenu("TLM File");
     tlm->setObjectName("MnuSettings");
-    action(tlm, "WriteCSVFile", "Write CSV File");
-    action(tlm, "WriteTLMFile", "Write TLM File");
+    writeCsv_ = action(tlm, "WriteCSVFile", "Write CSV File");
+    writeTlm_ = action(tlm, "WriteTLMFile", "Write TLM File");
     writeMag_ = action(tlm, "MnuWriteMagFile", "Write Mag File");
     writeMag_->setVisible(false);
 
-    QAction* infoAction = menuBar()->addAction("Info");
-    infoAction->setObjectName("MnuInfo");
+    infoAction_ = menuBar()->addAction("Info");
+    infoAction_->setObjectName("MnuInfo");
 }
 
 }  // namespace orva::ui

@@ -1,0 +1,192 @@
+#include <QAction>
+#include <QDialog>
+#include <QDir>
+#include <QPushButton>
+#include <QTest>
+
+#include <filesystem>
+#include <sstream>
+
+#include "app/decode_cli.h"
+#include "tests/ui/window_fixture.h"
+#include "ui/info_window.h"
+
+namespace orva::test {
+namespace {
+
+// Runs a test in another working directory and comes back.
+class WorkingDirectory {
+public:
+    explicit WorkingDirectory(const std::string& path) : old_(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(path);
+    }
+    ~WorkingDirectory() { std::filesystem::current_path(old_); }
+
+private:
+    std::filesystem::path old_;
+};
+
+class ExportsTest : public WindowTest {
+protected:
+    QString SatnogsExport(const std::string& name, int frames)
+    {
+        samples::SampleShape shape;
+        shape.frames = frames;
+        return QString::fromStdString(dir.Write(name, samples::SampleSatnogsExport(shape)));
+    }
+    void OpenSatnogs(const QStringList& files)
+    {
+        window->SetOpenDialog([files](const QString&) { return std::optional<QStringList>(files); });
+        window->MnuOpenServerLog_Click();
+    }
+};
+
+TEST_F(ExportsTest, CsvIsByteForByteWhatTheCommandLineWrites)
+{
+    const QString a = SampleLog("a.kss", 30, 8), b = SampleLog("b.kss", 20, 10);
+    OpenKiss({b, a});
+    window->WriteCSVFile_Click();
+    const std::string windowCsv = dir.File("b.csv");
+    EXPECT_EQ(Text4().toStdString(), windowCsv + " has been written");
+
+    std::ostringstream out, err;
+    ASSERT_EQ(RunDecodeCli({"--csv", dir.File("cli.csv"), a.toStdString(), b.toStdString()}, out, err, false), 0)
+        << err.str();
+    EXPECT_EQ(ReadFile(windowCsv), ReadFile(dir.File("cli.csv")));
+
+    window->MnuWriteMagFile_Click();
+    ASSERT_EQ(RunDecodeCli({"--mag", dir.File("cli_mag.csv"), a.toStdString(), b.toStdString()}, out, err, false), 0);
+    EXPECT_EQ(ReadFile(dir.File("b_mag.csv")), ReadFile(dir.File("cli_mag.csv")));
+}
+
+TEST_F(ExportsTest, TlmShowsTheGridAsItStands)
+{
+    OpenKiss({SampleLog("day.kss", 3)});
+    Text1(3)->setText("typed");
+    window->WriteTLMFile_Click();
+    const std::string report = ReadFile(dir.File("day.tlm"));
+    EXPECT_TRUE(report.starts_with("ORVA-KX Telemetry Decoder\r\n" + std::string(53, '=') + "\r\n\r\ntime span: "));
+    EXPECT_NE(report.find("\r\nSystem Mode: NOMINAL \r\n"), std::string::npos);
+    EXPECT_NE(report.find("\r\nSBand Sync TO: typed \r\n"), std::string::npos);
+
+    std::ostringstream out, err;
+    ASSERT_EQ(RunDecodeCli({"--tlm", dir.File("cli.tlm"), dir.File("day.kss")}, out, err, false), 0);
+    std::string cli = ReadFile(dir.File("cli.tlm"));
+    EXPECT_EQ(report.substr(0, report.find("SBand Sync TO")), cli.substr(0, cli.find("SBand Sync TO")));
+}
+
+TEST_F(ExportsTest, WithoutInputTheCsvSaysSoAndTheReportTakesADefaultName)
+{
+    const WorkingDirectory here(dir.path());
+    window->WriteCSVFile_Click();
+    EXPECT_EQ(Text4(), "no input file");
+    window->MnuWriteMagFile_Click();
+    EXPECT_EQ(Text4(), "no input file");
+
+    window->WriteTLMFile_Click();
+    EXPECT_EQ(Text4(), "orva.tlm has been written");
+    EXPECT_TRUE(std::filesystem::exists(dir.File("orva.tlm")));
+    EXPECT_EQ(window->lastInputPath(), "orva.tlm");
+    window->WriteCSVFile_Click();
+    EXPECT_EQ(Text4(), "orva.csv has been written");
+}
+
+TEST_F(ExportsTest, AnExportNeverOverwritesAnInput)
+{
+    const QString input = SatnogsExport("passes.csv", 5);
+    const std::string before = ReadFile(input.toStdString());
+    OpenSatnogs({input});
+    ASSERT_EQ(window->session().store.recordCount(), 5);
+    window->WriteCSVFile_Click();
+    EXPECT_EQ(ReadFile(input.toStdString()), before);
+    EXPECT_TRUE(Text4().startsWith(QString::fromStdString(dir.File("passes_decoded.csv")) + " has been written"));
+    EXPECT_TRUE(std::filesystem::exists(dir.File("passes_decoded.csv")));
+}
+
+TEST_F(ExportsTest, AFailedExportKeepsTheOldFileAndSaysSo)
+{
+    OpenKiss({SampleLog("day.kss", 3)});
+    std::filesystem::create_directory(dir.File("day.tlm"));  // cannot be replaced by a file
+    window->WriteTLMFile_Click();
+    EXPECT_TRUE(Text4().endsWith("could not be written: is a directory"));
+
+    const std::string old = dir.Write("day.csv", "old export");
+    std::filesystem::remove(dir.File("day.kss"));
+    window->WriteCSVFile_Click();  // still works: the records are in memory
+    EXPECT_NE(ReadFile(old), "old export");
+
+    window->findChild<QLineEdit*>("Text4")->clear();
+    std::filesystem::remove_all(dir.path());
+    window->MnuWriteMagFile_Click();
+    EXPECT_TRUE(Text4().contains("could not be written"));
+    EXPECT_FALSE(Text4().contains("has been written"));
+    std::filesystem::create_directory(dir.path());
+}
+
+TEST_F(ExportsTest, ScreenshotLeavesTheButtonsOutAndStartsTheConverter)
+{
+    window->show();
+    window->FormLoad(ConfIni{}, QString::fromStdString(dir.path() + "/"));
+    OpenKiss({SampleLog("2022-08-18_orva.kss", 3)});
+    QString program;
+    QStringList arguments;
+    window->SetLauncher([&](const QString& p, const QStringList& a) {
+        program = p;
+        arguments = a;
+        return true;
+    });
+    auto* command1 = Find<QPushButton>("Command1");
+    QTest::mouseClick(command1, Qt::LeftButton);
+
+    const QString bmp = QString::fromStdString(dir.File("2022-08-18_orva.bmp"));
+    EXPECT_EQ(program, "nconvert");
+    EXPECT_EQ(arguments, (QStringList{"-out", "png", "-colors", "256", "-quiet", "-D", bmp}));
+    EXPECT_EQ(Text4(), QString::fromStdString(dir.File("2022-08-18_orva.png")) + " converted and saved");
+    EXPECT_TRUE(command1->isVisible());
+    EXPECT_TRUE(Find<QCheckBox>("Check1")->isVisible());
+
+    const QImage shot(bmp);
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_EQ(shot.size(), window->centralWidget()->size() * shot.devicePixelRatio());
+    // Where the "S" button sits the picture shows only the window's colour.
+    const QRect button = command1->geometry();
+    const QColor background = shot.pixelColor(button.topLeft() + QPoint(2, 2));
+    for (int x = button.left(); x < button.right(); x += 3)
+        for (int y = button.top(); y < button.bottom(); y += 3)
+            ASSERT_EQ(shot.pixelColor(x, y), background) << x << "," << y;
+}
+
+TEST_F(ExportsTest, ScreenshotWithoutConverterOrInput)
+{
+    window->FormLoad(ConfIni{}, QString::fromStdString(dir.path() + "/"));
+    QString message;
+    window->SetMessageBox([&](const QString& title, const QString& text) { message = title + ": " + text; });
+    window->SetLauncher([](const QString&, const QStringList&) { return false; });
+    window->Command1_Click();
+    EXPECT_EQ(message, "Error: nconvert.exe not found");
+    EXPECT_EQ(Text4(), QString::fromStdString(dir.File("orva_screenshot.bmp")) + " saved");
+    EXPECT_TRUE(std::filesystem::exists(dir.File("orva_screenshot.bmp")));
+    EXPECT_EQ(window->lastInputPath(), "orva_screenshot.bmp");
+
+    window->FormLoad(ConfIni{}, QString::fromStdString(dir.File("missing/")));
+    window->Command1_Click();
+    EXPECT_TRUE(Text4().endsWith("could not be saved"));
+    EXPECT_FALSE(Find<QPushButton>("Command1")->isHidden());
+}
+
+TEST_F(ExportsTest, AboutWindowIsOneNonBlockingInstance)
+{
+    window->findChild<QAction*>("MnuInfo")->trigger();
+    window->findChild<QAction*>("MnuInfo")->trigger();
+    const auto infos = window->findChildren<ui::InfoWindow*>();
+    ASSERT_EQ(infos.size(), 1);
+    EXPECT_FALSE(infos[0]->isModal());
+    EXPECT_EQ(infos[0]->windowTitle(), "Info");
+    EXPECT_EQ(infos[0]->findChild<QLabel*>("Version")->text(), "Version 0.1    (18 Aug 2022)");
+    EXPECT_FALSE(infos[0]->findChild<QLabel*>("Image1")->pixmap().isNull());
+    EXPECT_TRUE(infos[0]->findChild<QLabel*>("Label11")->text().contains("without warranty"));
+}
+
+}  // namespace
+}  // namespace orva::test
