@@ -21,7 +21,14 @@ public:
     // Numbers the next record and hands out its slot; nullptr when full.
     TelemetryRecord* AppendSlot();
     // Sets the count back to 0 before a new load.
-    void ResetCount() { count_ = 0; }
+    void ResetCount()
+    {
+        count_ = 0;
+        ++generation_;
+    }
+    // Changes with every reset: views that follow the store by appending
+    // know from it that the records before their last one are not theirs.
+    std::uint64_t generation() const { return generation_; }
 
     // Slot n (1 to kCapacity), whether or not it belongs to the current load.
     const TelemetryRecord& slot(std::int32_t n) const;
@@ -29,6 +36,7 @@ public:
 private:
     std::vector<TelemetryRecord> slots_;  // grows as slots are first written
     std::int32_t count_ = 0;
+    std::uint64_t generation_ = 0;
 };
 
 // "time span: " + first + " -> " + last receive time of the current load;

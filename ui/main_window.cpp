@@ -22,6 +22,7 @@
 #include "sources/connection_state.h"
 #include "ui/frame_log_model.h"
 #include "ui/info_window.h"
+#include "ui/parameter_chart.h"
 #include "ui/satellite_picture.h"
 
 namespace orva::ui {
@@ -179,24 +180,21 @@ void MainWindow::ShowRecord(int n)
 
 void MainWindow::ChartField(int k)
 {
-    (void)k;
     if (session_->store.recordCount() == 0)
         return;
+    mschart1_->ChartField(session_->store, k, option1_[k]->text(), check1_->isChecked());
     ShowRecord(1);
 }
 
 void MainWindow::ChartFieldPair(int a, int b)
 {
-    (void)a;
-    (void)b;
+    mschart1_->ChartGroup(session_->store, {a, b}, {option1_[a]->text(), option1_[b]->text()});
     ShowRecord(1);
 }
 
 void MainWindow::ChartFieldTriple(int a, int b, int c)
 {
-    (void)a;
-    (void)b;
-    (void)c;
+    mschart1_->ChartGroup(session_->store, {a, b, c}, {option1_[a]->text(), option1_[b]->text(), option1_[c]->text()});
     ShowRecord(1);
 }
 

@@ -33,6 +33,7 @@ struct ConfIni;
 namespace orva::ui {
 
 class FrameLogModel;
+class ParameterChart;
 class FrameLogView;
 class WindowLoadObserver;
 
@@ -92,6 +93,7 @@ public:
     const QString& imagePath() const { return imagePath_; }
     bool loading() const { return loading_; }
     FrameLogModel& frameLog() { return *frameLog_; }
+    ParameterChart& chart() { return *mschart1_; }
 
     // Winsock_State: the text of a connection state; paints the lamp.
     QString Winsock_State(int state);
@@ -153,7 +155,7 @@ private:
     QLabel* label3_ = nullptr;
     QLabel* label4_ = nullptr;
     QGroupBox* frame1_ = nullptr;
-    QWidget* mschart1_ = nullptr;
+    ParameterChart* mschart1_ = nullptr;
     QCheckBox* check1_ = nullptr;
     QProgressBar* progressBar1_ = nullptr;
     QPushButton* command1_ = nullptr;

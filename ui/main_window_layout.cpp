@@ -17,6 +17,7 @@
 #include "ui/frame_log_model.h"
 #include "ui/frame_log_view.h"
 #include "ui/main_window.h"
+#include "ui/parameter_chart.h"
 #include "ui/twips.h"
 
 namespace orva::ui {
@@ -116,9 +117,8 @@ void MainWindow::BuildControls()
     QFont title = bold;
     title.setPixelSize(13);
     frame1_->setFont(title);
-    mschart1_ = Place<QWidget>(frame1_, "MSChart1", TwipRect(120, 240, 10575, 4575));
+    mschart1_ = Place<ParameterChart>(frame1_, "MSChart1", TwipRect(120, 240, 10575, 4575));
     mschart1_->setFont(font);
-    mschart1_->setToolTip("graphical value");
     // A little wider than drawn up: our check box indicator is larger.
     check1_ = Place<QCheckBox>(frame1_, "Check1", TwipRect(10080, 4560, 375 + 90, 255));
     check1_->setFont(font);

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QStringList>
+#include <qcustomplot.h>
+
+namespace orva::ui {
+
+// Labels the record axis with each record's time of day. Up to 100
+// records the spacing adapts to the zoom; above that a label and a tick
+// stand at every n-th record, n = records / 50 rounded half to even.
+class CategoryTicker final : public QCPAxisTicker {
+public:
+    // 0 means automatic spacing.
+    static int LabelStep(int rows);
+
+    void SetRows(int rows) { step_ = LabelStep(rows); }
+    int step() const { return step_; }
+    QStringList& labels() { return labels_; }
+    const QStringList& labels() const { return labels_; }
+
+protected:
+    double getTickStep(const QCPRange& range) override;
+    QString getTickLabel(double tick, const QLocale& locale, QChar formatChar, int precision) override;
+    QVector<double> createTickVector(double tickStep, const QCPRange& range) override;
+
+private:
+    int step_ = 0;
+    QStringList labels_;  // label of record r at index r - 1
+};
+
+}  // namespace orva::ui

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QColor>
+#include <QStringList>
+#include <qcustomplot.h>
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "decoder/record_store.h"
+
+namespace orva::ui {
+
+class CategoryTicker;
+
+// One field, or a group of two or three, over all records: one category
+// per record, labelled with its time of day. A chart that only gained
+// records since it was drawn is extended rather than rebuilt, so a live
+// frame costs the same at 50 or 50,000 records.
+class ParameterChart final : public QCustomPlot {
+    Q_OBJECT
+public:
+    explicit ParameterChart(QWidget* parent = nullptr);
+    ~ParameterChart() override;
+
+    static constexpr QColor kSteelBlue{70, 130, 180};
+    static constexpr QColor kForestGreen{34, 139, 34};
+    static constexpr QColor kMaroon{176, 48, 96};
+    // Above this many records bars are drawn as impulses: at that density
+    // they look the same and cost a fraction.
+    static constexpr int kMaxDrawnBars = 2000;
+
+    // A single field. Sets bars or line, and the pen of series 1, from the
+    // "B" box; keeps series 1's colour.
+    void ChartField(const RecordStore& store, int field, const QString& caption, bool bars);
+    // Two or three fields in the group colours, with the style and pen the
+    // last single chart left.
+    void ChartGroup(const RecordStore& store, const std::vector<int>& fields, const QStringList& captions);
+
+    // What is drawn, for tests and the hover readout.
+    int rows() const { return plotted_.rows; }
+    bool bars() const { return plotted_.bars; }
+    int series1PenWidth() const { return plotted_.series1PenWidth; }
+    const std::vector<int>& fields() const { return plotted_.fields; }
+    QColor seriesColour(int series) const { return colours_[static_cast<std::size_t>(series)]; }
+    QStringList legendTexts() const;
+    int labelStep() const;
+    QString rowLabel(int row) const;
+    std::vector<double> seriesValues(int series) const;
+    int rebuilds() const { return rebuilds_; }
+
+    // The hover readout: "#record  time  value" under the pointer.
+    QString ReadoutAt(const QPoint& position) const;
+
+protected:
+    bool event(QEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    struct Plotted {
+        std::vector<int> fields;
+        QStringList captions;
+        bool bars = true;
+        int series1PenWidth = 1;
+        int rows = 0;
+        std::uint64_t generation = 0;
+        bool drawnAsBars = true;
+    };
+
+    void Draw(const RecordStore& store, Plotted wanted);
+    void Rebuild(const RecordStore& store);
+    void Append(const RecordStore& store, int fromRow);
+    void FitAll();
+    QPen SeriesPen(std::size_t series) const;
+    double ValueAt(std::size_t series, int row) const;
+
+    Plotted plotted_;
+    std::array<QColor, 3> colours_;
+    QSharedPointer<CategoryTicker> ticker_;
+    std::vector<QCPAbstractPlottable*> series_;
+    QStringList timeLabels_;
+    std::optional<QCPRange> dataRange_;  // of every value drawn
+    bool followAll_ = true;  // false once the operator zoomed or panned
+    int rebuilds_ = 0;
+};
+
+}  // namespace orva::ui
