@@ -8,3 +8,5 @@ build="${ORVA_BUILD_DIR:-$root/build}"
 "$build/bin/orva-decode-bench" "${ROUNDS:-5}"
 echo
 "$build/bin/orva-window-bench" "${ROUNDS:-3}"
+echo
+"$build/bin/orva-chart-bench" "${ROUNDS:-5}"

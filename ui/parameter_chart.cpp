@@ -20,6 +20,36 @@ QString TimeOfDay(const std::string& rxTimestamp)
 // "30" was the thick pen of the old chart; three pixels read as thick here.
 int PixelWidth(int penWidth) { return penWidth >= 30 ? 3 : 1; }
 
+// Stroking a wide pen along thousands of folds costs the painter a hundred
+// times what a one-pixel pen does. Past a few hundred points the thick line
+// is drawn as thin ones side by side, which looks the same.
+class ThickLineGraph final : public QCPGraph {
+public:
+    using QCPGraph::QCPGraph;
+
+protected:
+    void drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lines) const override
+    {
+        const QPen wide = pen();
+        if (wide.width() <= 1 || lines.size() < 500) {
+            QCPGraph::drawLinePlot(painter, lines);
+            return;
+        }
+        QPen thin = wide;
+        thin.setWidth(1);
+        painter->setPen(thin);
+        painter->setBrush(Qt::NoBrush);
+        // Three one-pixel strokes, the second and third shifted right and
+        // down, make a line two pixels thick in every direction.
+        for (const QPointF shift : {QPointF(0, 0), QPointF(1, 0), QPointF(0, 1)}) {
+            painter->save();
+            painter->translate(shift);
+            drawPolyline(painter, lines);
+            painter->restore();
+        }
+    }
+};
+
 }  // namespace
 
 ParameterChart::ParameterChart(QWidget* parent)
@@ -109,7 +139,7 @@ void ParameterChart::Rebuild(const RecordStore& store)
     ++rebuilds_;
     clearPlottables();
     series_.clear();
-    timeLabels_.clear();
+    ticker_->labels().clear();
     legend->setVisible(!plotted_.fields.empty());
 
     auto* group = plotted_.drawnAsBars && plotted_.fields.size() > 1 ? new QCPBarsGroup(this) : nullptr;
@@ -123,8 +153,10 @@ void ParameterChart::Rebuild(const RecordStore& store)
                 bars->setBarsGroup(group);
             plottable = bars;
         } else {
-            auto* graph = new QCPGraph(xAxis, yAxis);
+            auto* graph = new ThickLineGraph(xAxis, yAxis);
             graph->setLineStyle(plotted_.bars ? QCPGraph::lsImpulse : QCPGraph::lsLine);
+            // Antialiasing thousands of folds buys nothing visible.
+            graph->setAntialiased(plotted_.rows <= kMaxDrawnBars);
             plottable = graph;
         }
         plottable->setPen(SeriesPen(s));
@@ -143,7 +175,7 @@ void ParameterChart::Append(const RecordStore& store, int fromRow)
     keys.reserve(count);
     for (int r = fromRow; r <= rows; ++r) {
         keys.append(r);
-        timeLabels_.append(TimeOfDay(store.slot(r).rxTimestamp));
+        ticker_->labels().append(TimeOfDay(store.slot(r).rxTimestamp));
     }
     for (std::size_t s = 0; s < series_.size(); ++s) {
         QVector<double> values;
@@ -155,7 +187,6 @@ void ParameterChart::Append(const RecordStore& store, int fromRow)
         else if (auto* graph = qobject_cast<QCPGraph*>(series_[s]))
             graph->addData(keys, values, true);
     }
-    ticker_->labels() = timeLabels_;
     ticker_->SetRows(rows);
     // Fifty times of day side by side only fit standing upright.
     xAxis->setTickLabelRotation(ticker_->step() > 0 ? 90 : 0);
@@ -208,7 +239,7 @@ QStringList ParameterChart::legendTexts() const
 
 int ParameterChart::labelStep() const { return ticker_->step(); }
 
-QString ParameterChart::rowLabel(int row) const { return timeLabels_.value(row - 1); }
+QString ParameterChart::rowLabel(int row) const { return ticker_->labels().value(row - 1); }
 
 template <typename Plottable>
 static const auto& DataOf(const QCPAbstractPlottable* plottable)
@@ -242,7 +273,7 @@ QString ParameterChart::ReadoutAt(const QPoint& position) const
     const int row = static_cast<int>(std::lround(xAxis->pixelToCoord(position.x())));
     if (row < 1 || row > plotted_.rows)
         return {};
-    QStringList lines{QString("#%1  %2").arg(row).arg(timeLabels_.value(row - 1))};
+    QStringList lines{QString("#%1  %2").arg(row).arg(rowLabel(row))};
     for (std::size_t s = 0; s < series_.size(); ++s)
         lines << series_[s]->name() + ": " + QString::number(ValueAt(s, row), 'g', 10);
     return lines.join('\n');

@@ -80,7 +80,6 @@ private:
     std::array<QColor, 3> colours_;
     QSharedPointer<CategoryTicker> ticker_;
     std::vector<QCPAbstractPlottable*> series_;
-    QStringList timeLabels_;
     std::optional<QCPRange> dataRange_;  // of every value drawn
     bool followAll_ = true;  // false once the operator zoomed or panned
     int rebuilds_ = 0;
