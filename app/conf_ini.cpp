@@ -24,7 +24,7 @@ std::string Upper(std::string_view text)
     return upper;
 }
 
-std::optional<std::int32_t> ParsePort(std::string_view text)
+std::optional<std::int32_t> ParseInteger(std::string_view text)
 {
     std::int32_t port = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
@@ -61,12 +61,15 @@ ConfIni ParseConfIni(std::string_view text)
             conf.server = value;
             conf.serverCaption = "[" + conf.server + ":" + portText + "]";
         } else if (key == "TCP_PORT") {
-            const auto port = ParsePort(value);
+            const auto port = ParseInteger(value);
             if (!port)
                 continue;
             conf.port = *port;
             portText = value;
             conf.serverCaption = "[" + conf.server + ":" + portText + "]";
+        } else if (key == "RECONNECT") {
+            if (const auto seconds = ParseInteger(value); seconds && *seconds > 0 && *seconds <= 86400)
+                conf.reconnectSeconds = *seconds;
         } else if (key == "SCREENSHOT") {
             conf.screenshotButton = Upper(value) == "YES";
         }

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QCheckBox>
 #include <QCommandLineParser>
 #include <QTimer>
 
@@ -22,7 +23,9 @@ int main(int argc, char** argv)
     parser.addVersionOption();
     const QCommandLineOption quitAfterLoad("quit-after-load", "Exit once the FILEs are loaded and shown.");
     const QCommandLineOption config("config", "Read settings from FILE instead of conf.ini.", "FILE");
+    const QCommandLineOption connectAtStart("connect", "Tick \"TCP client\" at start: receive from the KISS server.");
     parser.addOption(quitAfterLoad);
+    parser.addOption(connectAtStart);
     parser.addOption(config);
     parser.addPositionalArgument("FILE", "KISS logs (*.kss) or SatNOGS exports to open at start.", "[FILE...]");
     parser.process(application);
@@ -40,6 +43,8 @@ int main(int argc, char** argv)
     orva::ui::MainWindow window;
     window.FormLoad(conf, paths.dataFolder);
     window.show();
+    if (parser.isSet(connectAtStart))
+        window.findChild<QCheckBox*>("Check5")->click();
 
     const QStringList files = parser.positionalArguments();
     const bool quit = parser.isSet(quitAfterLoad);

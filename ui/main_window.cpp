@@ -20,6 +20,7 @@
 #include "decoder/number_text.h"
 #include "decoder/render_field_value.h"
 #include "sources/connection_state.h"
+#include "sources/tcp_kiss_client.h"
 #include "ui/frame_log_model.h"
 #include "ui/info_window.h"
 #include "ui/parameter_chart.h"
@@ -54,6 +55,8 @@ MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent), session_(std::make_unique<DecoderSession>()), decimalSeparator_(LocaleDecimalSeparator()),
       groupingKeyDown_(ShiftOrRightButtonDown)
 {
+    client_ = new TcpKissClient(this);
+    client_->setObjectName("Winsock1");
     BuildControls();
     ConnectControls();
     setWindowIcon(QIcon(QPixmap::fromImage(SatellitePicture(QSize(64, 48)))));
@@ -73,14 +76,19 @@ void MainWindow::ConnectControls()
     connect(writeMag_, &QAction::triggered, this, &MainWindow::MnuWriteMagFile_Click);
     connect(command1_, &QPushButton::clicked, this, &MainWindow::Command1_Click);
     connect(infoAction_, &QAction::triggered, this, &MainWindow::MnuInfo_Click);
-    connect(timer1_, &QTimer::timeout, this, [this] { label2_->setText(Winsock_State(0)); });
+    connect(timer1_, &QTimer::timeout, this, &MainWindow::Timer1_Timer);
+    connect(check5_, &QCheckBox::clicked, this, &MainWindow::Check5_Click);
+    connect(client_, &TcpKissClient::FrameReceived, this, &MainWindow::OnLiveFrame);
 }
 
-void MainWindow::FormLoad(const ConfIni& conf, const QString& defaultImagePath)
+void MainWindow::FormLoad(const ConfIni& conf, const QString& dataFolder)
 {
     InitFieldCatalogue();
-    imagePath_ = conf.imagePath ? QString::fromStdString(*conf.imagePath) : defaultImagePath;
+    dataFolder_ = dataFolder;
+    imagePath_ = conf.imagePath ? QString::fromStdString(*conf.imagePath) : dataFolder;
     label2_->setText(QString::fromStdString(conf.serverCaption));
+    client_->SetRemote(QString::fromStdString(conf.server), conf.port);
+    client_->SetReconnectSeconds(conf.reconnectSeconds);
     command1_->setVisible(conf.screenshotButton);
     timer1_->start();
 }

@@ -12,6 +12,7 @@
 #include "decoder/decode_sink.h"
 #include "decoder/decoder_session.h"
 #include "sources/open_files.h"
+#include "timebase/clock.h"
 
 class QAction;
 class QButtonGroup;
@@ -28,6 +29,7 @@ class QTimer;
 
 namespace orva {
 struct ConfIni;
+class TcpKissClient;
 }
 
 namespace orva::ui {
@@ -47,7 +49,9 @@ public:
     ~MainWindow() override;
 
     // Start-up: captions and units on the grid, then the settings.
-    void FormLoad(const ConfIni& conf, const QString& defaultImagePath);
+    // `dataFolder` (ending in "/") takes screenshots unless conf.ini names
+    // another folder, and the day's KISS logs.
+    void FormLoad(const ConfIni& conf, const QString& dataFolder);
 
     // Field selection, record browser and grid.
     void Option1_Click(int k);
@@ -98,6 +102,16 @@ public:
     // Winsock_State: the text of a connection state; paints the lamp.
     QString Winsock_State(int state);
 
+    // Live reception: "TCP client" ticked or cleared, the one-second state
+    // display, and one frame from the KISS server.
+    void Check5_Click(bool ticked);
+    void Timer1_Timer();
+    void OnLiveFrame(const QByteArray& raw, const QByteArray& unescaped);
+    TcpKissClient& client() { return *client_; }
+    const QString& dayLogFolder() const { return dataFolder_; }
+    // The clock that stamps live frames and names the day's log.
+    void SetClock(const Clock& clock) { clock_ = &clock; }
+
 signals:
     // A whole open command (all its files) has finished.
     void LoadFinished();
@@ -138,6 +152,10 @@ private:
     QStringList list3_;
     QStringList loadedInputs_;  // every file read since start: exports never overwrite them
     QString imagePath_;
+    QString dataFolder_;
+    TcpKissClient* client_ = nullptr;
+    SystemClock systemClock_;
+    const Clock* clock_ = &systemClock_;
     bool loading_ = false;
     bool closing_ = false;
     OpenDialog openDialog_;

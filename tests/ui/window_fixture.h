@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "app/conf_ini.h"
+#include "examples/beacon_builder.h"
 #include "examples/sample_data.h"
 #include "sources/kiss_framing.h"
 #include "tests/support/temp_dir.h"

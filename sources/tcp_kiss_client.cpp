@@ -1,0 +1,95 @@
+#include "sources/tcp_kiss_client.h"
+
+namespace orva {
+
+TcpKissClient::TcpKissClient(QObject* parent)
+    : QObject(parent), deframer_([this](std::string_view raw, std::string_view unescaped) {
+          emit FrameReceived(QByteArray(raw.data(), static_cast<qsizetype>(raw.size())),
+                             QByteArray(unescaped.data(), static_cast<qsizetype>(unescaped.size())));
+      })
+{
+    reconnect_.setSingleShot(true);
+    connect(&reconnect_, &QTimer::timeout, this, [this] {
+        if (wanted_)
+            Connect();
+    });
+    connect(&socket_, &QTcpSocket::readyRead, this, &TcpKissClient::OnReadyRead);
+    connect(&socket_, &QTcpSocket::errorOccurred, this, &TcpKissClient::OnError);
+    connect(&socket_, &QTcpSocket::disconnected, this, &TcpKissClient::OnDisconnected);
+}
+
+void TcpKissClient::SetRemote(const QString& host, int port)
+{
+    host_ = host;
+    port_ = port;
+}
+
+bool TcpKissClient::Connect()
+{
+    wanted_ = true;
+    ended_.reset();
+    errorText_.clear();
+    socket_.abort();
+    deframer_.Reset();
+    if (host_.isEmpty() || port_ < 1 || port_ > 65535) {
+        errorText_ = "no KISS server configured (TCP_SERVER and TCP_PORT in conf.ini)";
+        ended_ = ConnectionState::Error;
+        return false;
+    }
+    socket_.connectToHost(host_, static_cast<quint16>(port_));
+    return true;
+}
+
+void TcpKissClient::Close()
+{
+    wanted_ = false;
+    reconnect_.stop();
+    socket_.abort();
+    ended_.reset();
+    errorText_.clear();
+}
+
+ConnectionState TcpKissClient::State() const
+{
+    if (ended_)
+        return *ended_;
+    switch (socket_.state()) {
+    case QAbstractSocket::UnconnectedState: return ConnectionState::Closed;
+    case QAbstractSocket::HostLookupState: return ConnectionState::ResolvingHost;
+    case QAbstractSocket::ConnectingState: return ConnectionState::Connecting;
+    case QAbstractSocket::ConnectedState: return ConnectionState::Connected;
+    case QAbstractSocket::BoundState: return ConnectionState::Open;
+    case QAbstractSocket::ListeningState: return ConnectionState::Listening;
+    case QAbstractSocket::ClosingState: return ConnectionState::PeerClosing;
+    }
+    return ConnectionState::Error;
+}
+
+void TcpKissClient::OnReadyRead()
+{
+    const QByteArray bytes = socket_.readAll();
+    deframer_.Feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+void TcpKissClient::OnError(QAbstractSocket::SocketError error)
+{
+    errorText_ = socket_.errorString();
+    Ended(error == QAbstractSocket::RemoteHostClosedError ? ConnectionState::PeerClosing : ConnectionState::Error);
+}
+
+void TcpKissClient::OnDisconnected()
+{
+    if (wanted_)
+        Ended(ConnectionState::PeerClosing);
+}
+
+void TcpKissClient::Ended(ConnectionState state)
+{
+    if (!wanted_ || ended_)
+        return;
+    ended_ = state;
+    if (reconnectSeconds_ > 0)
+        reconnect_.start(reconnectSeconds_ * 1000);
+}
+
+}  // namespace orva

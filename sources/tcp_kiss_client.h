@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <optional>
+
+#include "sources/connection_state.h"
+#include "sources/kiss_stream_deframer.h"
+
+namespace orva {
+
+// The client side of KISS over TCP: connects to one configured server,
+// never listens, and hands on every frame the stream carries, however the
+// server's writes were split or joined on the way.
+class TcpKissClient final : public QObject {
+    Q_OBJECT
+public:
+    explicit TcpKissClient(QObject* parent = nullptr);
+
+    void SetRemote(const QString& host, int port);
+    // Seconds before a dropped connection is tried again; 0 never retries.
+    void SetReconnectSeconds(int seconds) { reconnectSeconds_ = seconds; }
+
+    // Starts connecting in the background; false (and the state "Error")
+    // when no usable server is configured.
+    bool Connect();
+    void Close();
+
+    // The state as the lamp shows it. "Error" and "Peer is closing the
+    // connection" stay until the operator closes or connects again.
+    ConnectionState State() const;
+    QString ErrorText() const { return errorText_; }
+    const QString& host() const { return host_; }
+    int port() const { return port_; }
+
+signals:
+    // One KISS frame: its bytes as received and unescaped.
+    void FrameReceived(const QByteArray& raw, const QByteArray& unescaped);
+
+private:
+    void OnReadyRead();
+    void OnError(QAbstractSocket::SocketError error);
+    void OnDisconnected();
+    void Ended(ConnectionState state);
+
+    QTcpSocket socket_;
+    KissStreamDeframer deframer_;
+    QTimer reconnect_;
+    QString host_;
+    int port_ = 0;
+    int reconnectSeconds_ = 0;
+    bool wanted_ = false;  // the operator asked for a connection
+    std::optional<ConnectionState> ended_;
+    QString errorText_;
+};
+
+}  // namespace orva

@@ -1,0 +1,218 @@
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+#include "sources/kiss_file_reader.h"
+#include "sources/kiss_framing.h"
+#include "sources/tcp_kiss_client.h"
+#include "tests/ui/window_fixture.h"
+#include "timebase/timestamp_text.h"
+#include "ui/frame_log_model.h"
+#include "ui/parameter_chart.h"
+
+namespace orva::test {
+namespace {
+
+using namespace std::chrono;
+
+std::string Beacon(int mark)
+{
+    samples::BeaconBuilder b;
+    b.U8(51, static_cast<unsigned>(mark));
+    return b.payload();
+}
+
+QByteArray Bytes(const std::string& s) { return QByteArray(s.data(), static_cast<qsizetype>(s.size())); }
+
+// A KISS server inside the test, on the loopback address, and the window's
+// real client connected to it.
+class LiveClientTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+        window->SetClock(clock);
+        Start("TCP_SERVER = 127.0.0.1\nTCP_PORT = " + std::to_string(server.serverPort()) + "\n");
+    }
+
+    void Start(const std::string& conf)
+    {
+        window->FormLoad(ParseConfIni(conf), QString::fromStdString(dir.path() + "/"));
+    }
+
+    void Connect()
+    {
+        Find<QCheckBox>("Check5")->click();
+        ASSERT_TRUE(server.waitForNewConnection(3000));
+        peer = server.nextPendingConnection();
+        QTRY_COMPARE(window->client().State(), ConnectionState::Connected);
+    }
+
+    void Send(const std::string& bytes)
+    {
+        peer->write(Bytes(bytes));
+        peer->flush();
+    }
+
+    int Records() const { return window->session().store.recordCount(); }
+    std::string DayLog(const char* date) const { return ReadFile(dir.File(std::string(date) + "_orva.kss")); }
+    QColor Lamp() const { return Find("Shape10")->palette().color(QPalette::Window); }
+
+    QTcpServer server;
+    QTcpSocket* peer = nullptr;
+    FixedClock clock{sys_days{year{2022} / 8 / 18} + hours{14} + minutes{43} + seconds{28} + milliseconds{123}};
+};
+
+TEST_F(LiveClientTest, AFrameIsDecodedShownAndLogged)
+{
+    Connect();
+    window->Timer1_Timer();
+    EXPECT_EQ(LabelText("Label2"), "Connected");
+    EXPECT_EQ(Lamp(), QColor(0, 255, 0));
+
+    const std::string frame = KissDataFrame(Beacon(2));
+    ASSERT_EQ(frame.size(), 275u);
+    Send(frame);
+    QTRY_COMPARE(Records(), 1);
+    const TelemetryRecord& record = window->session().store.slot(1);
+    EXPECT_EQ(record.rxTimestamp, "2022-08-18 14:43:28.123");
+    EXPECT_EQ(Text1(0)->text(), "NOMINAL");
+    EXPECT_EQ(window->frameLog().rowCount(), 1);
+    EXPECT_EQ(window->frameLog().Line(0).size(), 23u + 3u + 544u);
+    const QString path = QString::fromStdString(dir.File("2022-08-18_orva.kss"));
+    EXPECT_EQ(Text4(), "275 bytes has been added to " + path);
+    EXPECT_EQ(DayLog("2022-08-18"), KissTimestampFrame("2022-08-18 14:43:28.123 UTC") + frame);
+    EXPECT_EQ(window->chart().rows(), 1);
+}
+
+TEST_F(LiveClientTest, SplitAndJoinedFramesAllArrive)
+{
+    Connect();
+    const std::string one = KissDataFrame(Beacon(1));
+    for (char byte : one) {  // byte by byte
+        Send(std::string(1, byte));
+        QTest::qWait(0);
+    }
+    QTRY_COMPARE(Records(), 1);
+    Send(KissDataFrame(Beacon(2)) + KissDataFrame(Beacon(3)) + KissDataFrame(Beacon(4)));  // three in one write
+    QTRY_COMPARE(Records(), 4);
+    for (int r = 1; r <= 4; ++r)
+        EXPECT_EQ(window->session().store.slot(r).values[0], r);
+
+    // The day's log reads back as the same four frames.
+    DecoderSession check;
+    NullDecodeSink sink;
+    LoadObserver observer;
+    LoadRun run{check, sink, observer, {}, {}};
+    LoadKissBytes(DayLog("2022-08-18"), run);
+    EXPECT_EQ(check.store.recordCount(), 4);
+}
+
+TEST_F(LiveClientTest, EscapedBytesJunkAndWrongLengths)
+{
+    Connect();
+    std::string payload = Beacon(2);
+    payload[0] = static_cast<char>(0xC0);
+    payload[1] = static_cast<char>(0xDB);
+    const std::string escaped = KissDataFrame(payload);
+    ASSERT_EQ(escaped.size(), 277u);
+    const std::string junk = std::string(1, kFend) + "garbage" + kFend;
+    const std::string shortFrame = KissDataFrame(Beacon(9).substr(1));
+    const std::string longFrame = KissDataFrame(Beacon(9) + "x");
+    Send(junk + escaped + shortFrame + longFrame + KissDataFrame(Beacon(1)));
+    QTRY_COMPARE(Records(), 2);
+    QTest::qWait(50);
+    EXPECT_EQ(Records(), 2);
+    EXPECT_EQ(window->session().store.slot(1).linkHeader.substr(0, 2), std::string("`") + static_cast<char>(0x6E));
+    EXPECT_EQ(window->session().store.slot(2).values[0], 1);
+    const std::string log = DayLog("2022-08-18");
+    const std::string stamp = KissTimestampFrame("2022-08-18 14:43:28.123 UTC");
+    EXPECT_EQ(log, stamp + escaped + stamp + KissDataFrame(Beacon(1)));
+}
+
+TEST_F(LiveClientTest, FramesAfterMidnightUtcGoToTheNewDaysLog)
+{
+    Connect();
+    clock.Set(sys_days{year{2022} / 8 / 18} + hours{23} + minutes{59} + seconds{59} + milliseconds{900});
+    Send(KissDataFrame(Beacon(1)));
+    QTRY_COMPARE(Records(), 1);
+    clock.Set(sys_days{year{2022} / 8 / 19} + milliseconds{100});
+    Send(KissDataFrame(Beacon(2)));
+    QTRY_COMPARE(Records(), 2);
+    EXPECT_FALSE(DayLog("2022-08-18").empty());
+    EXPECT_EQ(DayLog("2022-08-19"), KissTimestampFrame("2022-08-19 00:00:00.100 UTC") + KissDataFrame(Beacon(2)));
+}
+
+TEST_F(LiveClientTest, ServerClosingMidFrameAndUnticking)
+{
+    Connect();
+    Send(KissDataFrame(Beacon(1)).substr(0, 100));
+    QTest::qWait(20);
+    peer->disconnectFromHost();
+    QTRY_COMPARE(window->client().State(), ConnectionState::PeerClosing);
+    window->Timer1_Timer();
+    EXPECT_EQ(LabelText("Label2"), "Peer is closing the connection");
+    EXPECT_EQ(Lamp(), QColor(255, 255, 0));
+    EXPECT_EQ(Records(), 0);
+
+    Find<QCheckBox>("Check5")->click();  // clear it
+    EXPECT_EQ(LabelText("Label2"), "Closed");
+    EXPECT_EQ(Lamp(), QColor(192, 192, 192));
+}
+
+TEST_F(LiveClientTest, RefusedPortAndMissingServerShowError)
+{
+    const quint16 port = server.serverPort();
+    server.close();
+    Start("TCP_SERVER = 127.0.0.1\nTCP_PORT = " + std::to_string(port) + "\n");
+    Find<QCheckBox>("Check5")->click();
+    QTRY_COMPARE(window->client().State(), ConnectionState::Error);
+    window->Timer1_Timer();
+    EXPECT_EQ(LabelText("Label2"), "Error");
+    EXPECT_EQ(Lamp(), QColor(255, 0, 0));
+    Find<QCheckBox>("Check5")->click();
+
+    Start("");
+    Find<QCheckBox>("Check5")->click();
+    EXPECT_EQ(window->client().State(), ConnectionState::Error);
+    EXPECT_TRUE(Text4().startsWith("no KISS server configured"));
+}
+
+TEST_F(LiveClientTest, AnUnwritableDayLogIsReportedAndDecodingGoesOn)
+{
+    window->FormLoad(ParseConfIni("TCP_SERVER = 127.0.0.1\nTCP_PORT = " + std::to_string(server.serverPort())),
+                     QString::fromStdString(dir.File("missing/")));
+    Connect();
+    Send(KissDataFrame(Beacon(1)));
+    QTRY_COMPARE(Records(), 1);
+    EXPECT_TRUE(Text4().contains("could not be written")) << Text4().toStdString();
+    EXPECT_FALSE(Text4().contains("has been added"));
+}
+
+TEST_F(LiveClientTest, AFullStoreStillLogsTheFrame)
+{
+    Connect();
+    for (int i = 0; i < RecordStore::kCapacity; ++i)
+        window->session().store.AppendSlot();
+    Send(KissDataFrame(Beacon(1)));
+    QTRY_VERIFY(Text4().startsWith("The record store is full"));
+    EXPECT_EQ(Records(), RecordStore::kCapacity);
+    EXPECT_EQ(window->frameLog().rowCount(), 0);
+    EXPECT_FALSE(DayLog("2022-08-18").empty());
+}
+
+TEST_F(LiveClientTest, ReconnectsWhenAsked)
+{
+    Start("TCP_SERVER = 127.0.0.1\nTCP_PORT = " + std::to_string(server.serverPort()) + "\nRECONNECT = 1\n");
+    Connect();
+    peer->disconnectFromHost();
+    QTRY_VERIFY_WITH_TIMEOUT(server.hasPendingConnections(), 4000);  // the client's timer needs the event loop
+    peer = server.nextPendingConnection();
+    QTRY_COMPARE(window->client().State(), ConnectionState::Connected);
+    Send(KissDataFrame(Beacon(1)));
+    QTRY_COMPARE(Records(), 1);
+}
+
+}  // namespace
+}  // namespace orva::test
