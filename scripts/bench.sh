@@ -10,3 +10,5 @@ echo
 "$build/bin/orva-window-bench" "${ROUNDS:-3}"
 echo
 "$build/bin/orva-chart-bench" "${ROUNDS:-5}"
+echo
+"$build/bin/orva-live-load-bench"

@@ -67,8 +67,18 @@ ConnectionState TcpKissClient::State() const
 
 void TcpKissClient::OnReadyRead()
 {
-    const QByteArray bytes = socket_.readAll();
+    // A server that sends faster than we decode must not freeze the window:
+    // take a slice, and come back for the rest after other events had a turn.
+    constexpr qint64 kSliceBytes = 32 * 1024;
+    const QByteArray bytes = socket_.read(kSliceBytes);
     deframer_.Feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    if (socket_.bytesAvailable() > 0 && !continuing_) {
+        continuing_ = true;
+        QTimer::singleShot(0, this, [this] {
+            continuing_ = false;
+            OnReadyRead();
+        });
+    }
 }
 
 void TcpKissClient::OnError(QAbstractSocket::SocketError error)

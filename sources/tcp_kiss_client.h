@@ -52,7 +52,8 @@ private:
     QString host_;
     int port_ = 0;
     int reconnectSeconds_ = 0;
-    bool wanted_ = false;  // the operator asked for a connection
+    bool wanted_ = false;      // the operator asked for a connection
+    bool continuing_ = false;  // the rest of a large read is queued
     std::optional<ConnectionState> ended_;
     QString errorText_;
 };
