@@ -11,7 +11,19 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: orva-sample-gen [--frames N] [--start \"YYYY-MM-DD HH:MM:SS\"] [--kiss OUT] [--satnogs OUT]\n";
+    "Usage: orva-sample-gen [--frames N] [--start \"YYYY-MM-DD HH:MM:SS\"] [--kiss OUT] [--satnogs OUT]\n"
+    "                       [--raw OUT [--header HEX]]\n"
+    "  --raw OUT     the bare 272-byte beacons back to back, for feeding a modem\n"
+    "  --header HEX  16 bytes (32 hex digits) to put in front of each raw beacon's\n"
+    "                own bytes 17-272, such as an AX.25 address a modem accepts\n";
+
+std::string HexBytes(const std::string& hex)
+{
+    std::string bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    return bytes;
+}
 
 bool ParseStart(const std::string& text, std::chrono::sys_seconds& start)
 {
@@ -43,7 +55,7 @@ bool WriteFile(const std::string& path, const std::string& content)
 int main(int argc, char** argv)
 {
     orva::samples::SampleShape shape;
-    std::string kissPath, satnogsPath;
+    std::string kissPath, satnogsPath, rawPath, header;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help") {
@@ -70,12 +82,20 @@ int main(int argc, char** argv)
             kissPath = value;
         } else if (arg == "--satnogs") {
             satnogsPath = value;
+        } else if (arg == "--raw") {
+            rawPath = value;
+        } else if (arg == "--header") {
+            if (value.size() != 32 || value.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+                std::cerr << "orva-sample-gen: --header needs 32 hex digits\n";
+                return 2;
+            }
+            header = HexBytes(value);
         } else {
             std::cerr << kUsage;
             return 2;
         }
     }
-    if (kissPath.empty() && satnogsPath.empty()) {
+    if (kissPath.empty() && satnogsPath.empty() && rawPath.empty()) {
         std::cerr << kUsage;
         return 2;
     }
@@ -84,5 +104,15 @@ int main(int argc, char** argv)
         ok = WriteFile(kissPath, orva::samples::SampleKissLog(shape)) && ok;
     if (!satnogsPath.empty())
         ok = WriteFile(satnogsPath, orva::samples::SampleSatnogsExport(shape)) && ok;
+    if (!rawPath.empty()) {
+        std::string raw;
+        for (int i = 0; i < shape.frames; ++i) {
+            std::string beacon = orva::samples::SampleBeacon(i, orva::samples::SampleTime(shape, i));
+            if (!header.empty())
+                beacon.replace(0, header.size(), header);
+            raw += beacon;
+        }
+        ok = WriteFile(rawPath, raw) && ok;
+    }
     return ok ? 0 : 1;
 }

@@ -1,0 +1,84 @@
+// Receives beacons from a real KISS server with the window's own client and
+// checks that every expected frame was decoded, in order, and logged to the
+// day's KISS file. Exit status 0 when all of them were.
+//
+//   orva-direwolf-check PORT FRAMES.bin LOG_FOLDER TIMEOUT_SECONDS
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "app/conf_ini.h"
+#include "decoder/frame_decoder.h"
+#include "sources/file_content.h"
+#include "sources/kiss_file_reader.h"
+#include "ui/main_window.h"
+
+namespace {
+
+std::array<double, orva::kFieldCount> Expected(const std::string& payload)
+{
+    orva::FrameBuffer buffer;
+    for (std::size_t k = 0; k < payload.size(); ++k)
+        buffer.bytes[k + 1] = static_cast<std::uint8_t>(payload[k]);
+    std::array<double, orva::kFieldCount> values{};
+    orva::DecodeValues(buffer, values);
+    return values;
+}
+
+int Mismatches(const orva::RecordStore& store, const std::string& frames, int expected)
+{
+    int bad = 0;
+    for (int r = 1; r <= std::min(expected, store.recordCount()); ++r)
+        bad += store.slot(r).values != Expected(frames.substr(static_cast<std::size_t>(r - 1) * 272, 272));
+    return bad + std::abs(expected - store.recordCount());
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: orva-direwolf-check PORT FRAMES.bin LOG_FOLDER TIMEOUT_SECONDS\n");
+        return 2;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    const std::string frames = orva::ReadWholeFile(argv[2]).bytes;
+    const int expected = static_cast<int>(frames.size() / 272);
+    const std::string folder = argv[3];
+    const int timeoutMs = std::atoi(argv[4]) * 1000;
+
+    orva::ui::MainWindow window;
+    window.FormLoad(orva::ParseConfIni(std::string("TCP_SERVER = 127.0.0.1\nTCP_PORT = ") + argv[1] + "\nRECONNECT = 1\n"),
+                    QString::fromStdString(folder + "/"));
+    window.Check5_Click(true);
+
+    QElapsedTimer clock;
+    clock.start();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (window.session().store.recordCount() >= expected || clock.elapsed() > timeoutMs)
+            application.quit();
+    });
+    poll.start(20);
+    application.exec();
+
+    const orva::RecordStore& store = window.session().store;
+    orva::DecoderSession logged;
+    orva::NullDecodeSink sink;
+    orva::LoadObserver observer;
+    orva::LoadRun run{logged, sink, observer, {}, {}};
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().extension() == ".kss")
+            orva::LoadKissFile(entry.path().string(), run);
+
+    const int badLive = Mismatches(store, frames, expected);
+    const int badLog = Mismatches(logged.store, frames, expected);
+    std::printf("expected %d, decoded %d (%d wrong or missing), in the day's log %d (%d wrong or missing), %.1f s\n",
+                expected, store.recordCount(), badLive, logged.store.recordCount(), badLog,
+                static_cast<double>(clock.elapsed()) / 1000);
+    return badLive == 0 && badLog == 0 ? 0 : 1;
+}
