@@ -1,0 +1,16 @@
+// Any bytes as a SatNOGS export.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "sources/satnogs_csv_reader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    auto session = std::make_unique<orva::DecoderSession>();
+    orva::NullDecodeSink sink;
+    orva::LoadObserver observer;
+    orva::LoadRun run{*session, sink, observer, {}, {}};
+    orva::LoadSatnogsBytes(std::string_view(reinterpret_cast<const char*>(data), size), run);
+    return 0;
+}
