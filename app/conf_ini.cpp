@@ -1,5 +1,9 @@
 #include "app/conf_ini.h"
 
+#include <sys/stat.h>
+
+#include "sources/file_content.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -75,6 +79,18 @@ ConfIni ParseConfIni(std::string_view text)
         }
     }
     return conf;
+}
+
+ConfIniFile ReadConfIni(const std::string& path)
+{
+    struct stat info{};
+    if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)
+        && static_cast<std::uint64_t>(info.st_size) > kMaxConfIniBytes)
+        return {{}, path + ": too large for a configuration file (" + std::to_string(info.st_size) + " bytes); using defaults"};
+    const FileContent content = ReadWholeFile(path);
+    if (!content.ok())
+        return {{}, path + ": " + content.error + "; using defaults"};
+    return {ParseConfIni(content.bytes), {}};
 }
 
 }  // namespace orva

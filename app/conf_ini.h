@@ -24,4 +24,16 @@ struct ConfIni {
 // are not whole numbers are skipped. A key given twice keeps its last value.
 ConfIni ParseConfIni(std::string_view text);
 
+// conf.ini is a handful of lines; anything larger is not one.
+inline constexpr std::size_t kMaxConfIniBytes = 64 * 1024;
+
+struct ConfIniFile {
+    ConfIni conf;
+    std::string problem;  // why the defaults were kept, empty when the file was read
+};
+
+// Reads and parses a conf.ini file. A missing, unreadable or oversized file
+// leaves every default and says why.
+ConfIniFile ReadConfIni(const std::string& path);
+
 }  // namespace orva

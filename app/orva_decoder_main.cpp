@@ -4,10 +4,10 @@
 #include <QTimer>
 
 #include <clocale>
+#include <cstdio>
 
 #include "app/conf_ini.h"
 #include "app/startup_paths.h"
-#include "sources/file_content.h"
 #include "ui/main_window.h"
 
 int main(int argc, char** argv)
@@ -34,10 +34,12 @@ int main(int argc, char** argv)
         orva::app::FindStartupPaths(QApplication::applicationDirPath(), parser.value(config));
     orva::ConfIni conf;
     if (!paths.confIni.isEmpty()) {
-        // A missing or unreadable file leaves the defaults.
-        const orva::FileContent content = orva::ReadWholeFile(paths.confIni.toStdString());
-        if (content.ok())
-            conf = orva::ParseConfIni(content.bytes);
+        // A file we cannot use leaves the defaults; say so where an
+        // administrator looks, not in the operator's window.
+        const orva::ConfIniFile file = orva::ReadConfIni(paths.confIni.toStdString());
+        if (!file.problem.empty())
+            std::fprintf(stderr, "orva-decoder: %s\n", file.problem.c_str());
+        conf = file.conf;
     }
 
     orva::ui::MainWindow window;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/conf_ini.h"
+#include "tests/support/temp_dir.h"
 
 namespace orva {
 namespace {
@@ -58,6 +59,30 @@ TEST(ConfIni, PortsThatAreNotNumbersAreIgnored)
         EXPECT_EQ(conf.serverCaption, "") << text;
     }
     EXPECT_EQ(ParseConfIni("TCP_PORT = -5").port, -5);  // the client refuses it when connecting
+}
+
+TEST(ConfIni, BinaryHugeAndEndlessInputKeepsTheDefaults)
+{
+    std::string binary;
+    for (int i = 0; i < 4096; ++i)
+        binary += static_cast<char>(i * 7919 % 256);
+    const ConfIni fromBinary = ParseConfIni(binary);
+    EXPECT_EQ(fromBinary.port, 0);
+
+    // A 10 MB line and a valid line after it.
+    const std::string longLine = "TCP_SERVER = " + std::string(10 * 1024 * 1024, 'a') + "\nTCP_PORT = 8001\n";
+    EXPECT_EQ(ParseConfIni(longLine).port, 8001);
+
+    test::TempDir dir;
+    EXPECT_EQ(ReadConfIni(dir.Write("conf.ini", longLine)).conf.port, 0);
+    EXPECT_NE(ReadConfIni(dir.File("conf.ini")).problem.find("too large"), std::string::npos);
+    EXPECT_NE(ReadConfIni(dir.File("missing.ini")).problem.find("using defaults"), std::string::npos);
+    EXPECT_NE(ReadConfIni(dir.path()).problem.find("is a directory"), std::string::npos);
+    const ConfIniFile good = ReadConfIni(dir.Write("good.ini", "TCP_PORT = 8001\r\nRECONNECT = 10\r\n"));
+    EXPECT_TRUE(good.problem.empty());
+    EXPECT_EQ(good.conf.port, 8001);
+    EXPECT_EQ(good.conf.reconnectSeconds, 10);
+    EXPECT_EQ(ParseConfIni("RECONNECT = -3\nRECONNECT = x").reconnectSeconds, 0);
 }
 
 }  // namespace

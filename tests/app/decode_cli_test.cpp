@@ -156,5 +156,34 @@ TEST_F(DecodeCliTest, UnknownStateCodesShowTheEmptyText)
     EXPECT_NE(test::ReadFile(tlm).find("\r\nSystem Mode:  \r\nSBAND Sync State: DISABLED \r\n"), std::string::npos);
 }
 
+TEST_F(DecodeCliTest, RandomBytesUnderEitherNameDecodeToNothing)
+{
+    std::string noise;
+    std::uint32_t state = 12345;
+    for (int i = 0; i < 1 << 20; ++i) {
+        state = state * 1664525u + 1013904223u;
+        noise += static_cast<char>(state >> 24);
+    }
+    for (const char* name : {"noise.kss", "noise.csv"}) {
+        const std::string file = dir.Write(name, noise);
+        const CliResult r = RunCli({"--csv", dir.File("out.csv"), file});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(test::ReadFile(file), noise);
+    }
+}
+
+TEST_F(DecodeCliTest, DevicesAndHugeFilesAreRefusedWithAReason)
+{
+    const CliResult device = RunCli({"/dev/zero"});
+    EXPECT_EQ(device.status, 1);
+    EXPECT_NE(device.err.find("/dev/zero: not a regular file"), std::string::npos);
+
+    const std::string huge = dir.Write("huge.kss", "");
+    std::filesystem::resize_file(huge, 2ull << 30);  // sparse
+    const CliResult r = RunCli({huge});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("file too large"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace orva

@@ -214,5 +214,17 @@ TEST_F(LiveClientTest, ReconnectsWhenAsked)
     QTRY_COMPARE(Records(), 1);
 }
 
+TEST_F(LiveClientTest, ASenderThatNeverSendsFendCannotFillMemory)
+{
+    Connect();
+    const std::string block(1 << 20, 'x');
+    for (int i = 0; i < 20; ++i)  // 20 MB without a frame boundary
+        Send(block);
+    Send(KissDataFrame(Beacon(1)));
+    QTRY_COMPARE_WITH_TIMEOUT(Records(), 1, 20000);
+    EXPECT_EQ(window->session().store.slot(1).values[0], 1);
+    EXPECT_TRUE(Find<QCheckBox>("Check5")->isChecked());
+}
+
 }  // namespace
 }  // namespace orva::test

@@ -6,6 +6,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <filesystem>
+
 #include "decoder/field_catalogue.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/frame_log_model.h"
@@ -226,6 +228,19 @@ TEST_F(MainWindowTest, ClosingDuringALoadStopsIt)
     OpenKiss({big});
     EXPECT_TRUE(finished);
     EXPECT_LT(window->session().store.recordCount(), 20000);
+}
+
+TEST_F(MainWindowTest, BadFilesInASelectionAreReportedAndLoseNothing)
+{
+    const QString good = SampleLog("a.kss", 2000);
+    const QString vanishing = SampleLog("b.kss", 3);
+    const QString folder = QString::fromStdString(dir.path());
+    // b.kss disappears while a.kss is loading; the folder sorts first.
+    QTimer::singleShot(0, window.get(), [&] { std::filesystem::remove(vanishing.toStdString()); });
+    OpenKiss({good, vanishing, folder});
+    EXPECT_EQ(window->session().store.recordCount(), 2000);
+    EXPECT_EQ(Text4(), vanishing + ": could not be read: No such file or directory");
+    EXPECT_EQ(window->frameLog().Line(0), "kiss frames: 0");  // the folder, read as nothing
 }
 
 }  // namespace
