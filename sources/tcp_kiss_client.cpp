@@ -18,6 +18,15 @@ TcpKissClient::TcpKissClient(QObject* parent)
     connect(&socket_, &QTcpSocket::disconnected, this, &TcpKissClient::OnDisconnected);
 }
 
+TcpKissClient::~TcpKissClient()
+{
+    // The socket says goodbye while it is destroyed; by then the members
+    // its handlers touch may be gone.
+    wanted_ = false;
+    socket_.disconnect(this);
+    socket_.abort();
+}
+
 void TcpKissClient::SetRemote(const QString& host, int port)
 {
     host_ = host;

@@ -19,6 +19,7 @@ class TcpKissClient final : public QObject {
     Q_OBJECT
 public:
     explicit TcpKissClient(QObject* parent = nullptr);
+    ~TcpKissClient() override;
 
     void SetRemote(const QString& host, int port);
     // Seconds before a dropped connection is tried again; 0 never retries.
