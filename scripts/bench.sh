@@ -11,4 +11,6 @@ echo
 echo
 "$build/bin/orva-chart-bench" "${ROUNDS:-5}"
 echo
+"$build/bin/orva-frame-log-bench"
+echo
 "$build/bin/orva-live-load-bench"
