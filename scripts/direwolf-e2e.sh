@@ -17,15 +17,8 @@ if [ ! -x "$recipe/serve-frames.sh" ]; then
   exit 2
 fi
 
-missing=()
-for package in direwolf gcc libc6-dev python3 iproute2 procps coreutils; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
-done
-if ((${#missing[@]})); then
-  sudo=""; [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+. "$root/scripts/lib/packages.sh"
+ensure_packages direwolf gcc libc6-dev python3 iproute2 procps coreutils
 "$root/scripts/setup.sh" > /dev/null
 
 work="$(mktemp -d)"

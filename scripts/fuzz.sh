@@ -12,15 +12,8 @@ shift || true
 targets=("$@")
 ((${#targets[@]})) || targets=(kiss_reader satnogs_reader live_stream conf_ini hex_text)
 
-missing=()
-for package in clang libclang-rt-14-dev cmake ninja-build; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
-done
-if ((${#missing[@]})); then
-  sudo=""; [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+. "$root/scripts/lib/packages.sh"
+ensure_packages clang libclang-rt-14-dev cmake ninja-build
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DORVA_FUZZ=ON -DORVA_BUILD_GUI=OFF -DORVA_BUILD_TESTS=OFF -DORVA_BUILD_BENCH=OFF > /dev/null

@@ -6,6 +6,8 @@ set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ORVA_BUILD_DIR:-$root/build}"
+# shellcheck source=lib/packages.sh
+. "$root/scripts/lib/packages.sh"
 
 packages=(
   build-essential cmake ninja-build pkg-config
@@ -14,20 +16,7 @@ packages=(
   fonts-dejavu-core fonts-liberation
 )
 
-missing=()
-for package in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$package")
-  fi
-done
-
-if ((${#missing[@]})); then
-  sudo=""
-  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-  echo "Installing: ${missing[*]}"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+ensure_packages "${packages[@]}"
 
 cmake -S "$root" -B "$build" -G Ninja "$@"
 cmake --build "$build" -j2

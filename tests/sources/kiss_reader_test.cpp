@@ -6,6 +6,7 @@
 #include "examples/sample_data.h"
 #include "sources/kiss_file_reader.h"
 #include "sources/kiss_framing.h"
+#include "tests/support/marked_beacon.h"
 #include "tests/support/temp_dir.h"
 #include "timebase/timestamp_text.h"
 
@@ -29,13 +30,7 @@ std::string Unescaped(const std::string& frame)
     return out;
 }
 
-// A payload that tells frames apart by its "System Mode" byte.
-std::string Beacon(int mark)
-{
-    BeaconBuilder b;
-    b.U8(51, static_cast<unsigned>(mark));
-    return b.payload();
-}
+std::string Beacon(int mark) { return test::MarkedBeacon(mark); }
 
 class KissReaderTest : public ::testing::Test {
 protected:

@@ -7,6 +7,7 @@
 #include "sources/kiss_framing.h"
 #include "sources/kiss_stream_deframer.h"
 #include "sources/live_frame.h"
+#include "tests/support/marked_beacon.h"
 #include "tests/support/temp_dir.h"
 #include "timebase/timestamp_text.h"
 
@@ -15,12 +16,7 @@ namespace {
 
 using namespace std::chrono;
 
-std::string Beacon(int mark)
-{
-    samples::BeaconBuilder b;
-    b.U8(51, static_cast<unsigned>(mark));
-    return b.payload();
-}
+std::string Beacon(int mark) { return test::MarkedBeacon(mark); }
 
 struct Received {
     std::string raw;

@@ -6,6 +6,7 @@
 #include "sources/kiss_file_reader.h"
 #include "sources/kiss_framing.h"
 #include "sources/tcp_kiss_client.h"
+#include "tests/support/marked_beacon.h"
 #include "tests/ui/window_fixture.h"
 #include "timebase/timestamp_text.h"
 #include "ui/frame_log_model.h"
@@ -16,12 +17,7 @@ namespace {
 
 using namespace std::chrono;
 
-std::string Beacon(int mark)
-{
-    samples::BeaconBuilder b;
-    b.U8(51, static_cast<unsigned>(mark));
-    return b.payload();
-}
+std::string Beacon(int mark) { return MarkedBeacon(mark); }
 
 QByteArray Bytes(const std::string& s) { return QByteArray(s.data(), static_cast<qsizetype>(s.size())); }
 
