@@ -104,6 +104,7 @@ void PrintSummary(std::ostream& out, const DecodeOptions& options, const LoadRun
 {
     const RecordStore& store = run.session.store;
     out << "files:     " << options.inputs.size() << '\n'
+        << "frames:    " << run.counts.decoded + run.counts.refused << '\n'
         << "records:   " << store.recordCount() << '\n';
     if (store.recordCount() > 0)
         out << "time span: " << store.slot(1).rxTimestamp << " -> "

@@ -15,12 +15,12 @@ namespace orva::ui {
 
 void MainWindow::MnuOpenKISSFile_Click()
 {
-    RunOpenCommand(SourceKind::Kiss, "KISS Files (*.kss);;All Files (*)");
+    RunOpenCommand(SourceKind::Kiss, "KISS Files (*.kss *.KSS);;All Files (*)");
 }
 
 void MainWindow::MnuOpenServerLog_Click()
 {
-    RunOpenCommand(SourceKind::Satnogs, "Log Files (*.csv);;All Files (*)");
+    RunOpenCommand(SourceKind::Satnogs, "Log Files (*.csv *.CSV);;All Files (*)");
 }
 
 void MainWindow::ResetForOpen()

@@ -167,7 +167,7 @@ TEST_F(MainWindowTest, CancelReloadsThePreviousSelectionWithTheCancelledCommands
         return std::nullopt;
     });
     window->MnuOpenServerLog_Click();
-    EXPECT_TRUE(filter.startsWith("Log Files (*.csv)"));
+    EXPECT_TRUE(filter.startsWith("Log Files (*.csv"));
     EXPECT_EQ(window->session().store.recordCount(), 0);  // a KISS log read as an export
     EXPECT_EQ(window->frameLog().Line(0), "file: " + log.toStdString());
 }
