@@ -5,13 +5,44 @@
 
 #include <clocale>
 #include <cstdio>
+#include <string_view>
 
 #include "app/conf_ini.h"
 #include "app/startup_paths.h"
 #include "ui/main_window.h"
 
+namespace {
+
+bool HasDisplay()
+{
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
+
+// Without a display the window cannot open; help, version and unattended
+// loads still work on the offscreen platform.
+bool WorksWithoutDisplay(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h" || arg == "--version" || arg == "-v" || arg == "--quit-after-load")
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
+    if (!HasDisplay()) {
+        if (!WorksWithoutDisplay(argc, argv)) {
+            std::fprintf(stderr, "orva-decoder: no display found (DISPLAY and WAYLAND_DISPLAY are unset).\n"
+                                 "To decode without a window use orva-decode; see orva-decode --help.\n");
+            return 1;
+        }
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     QApplication application(argc, argv);
     QApplication::setApplicationName("orva-decoder");
     QApplication::setApplicationVersion(ORVA_VERSION);
