@@ -26,12 +26,12 @@ void Fill(RecordStore& store, int count)
 }
 
 // Adds `frames` records one by one, charting and drawing after each.
-void Live(ui::ParameterChart& chart, RecordStore& store, int frames)
+void Live(ui::ParameterChart& chart, RecordStore& store, int frames, bool bars)
 {
     const int start = store.recordCount();
     for (int i = 0; i < frames; ++i) {
         Fill(store, start + i + 1);
-        chart.ChartField(store, 11, "Bus Voltage", false);
+        chart.ChartField(store, 11, "Bus Voltage", bars);
         chart.replot(QCustomPlot::rpImmediateRefresh);
     }
 }
@@ -65,18 +65,37 @@ int main(int argc, char** argv)
     auto fullChart = makeChart();
 
     bench::SideBySide timing;
-    timing.Add("100", [&] {
-        small.ResetCount();
-        Fill(small, 100 - kFrames / 2);
-        smallChart->ChartField(small, 11, "Bus Voltage", false);
-        Live(*smallChart, small, kFrames);
-    });
-    timing.Add("50000", [&] {
-        large.ResetCount();
-        Fill(large, 50000 - kFrames);
-        largeChart->ChartField(large, 11, "Bus Voltage", false);
-        Live(*largeChart, large, kFrames);
-    });
+    // Each live run starts from a full chart of its size, timed alone below
+    // and taken out.
+    for (const bool barsStyle : {false, true}) {
+        const std::string style = barsStyle ? " bars" : " line";
+        timing.Add("100" + style, [&, barsStyle] {
+            small.ResetCount();
+            Fill(small, 100 - kFrames / 2);
+            smallChart->ChartField(small, 11, "Bus Voltage", barsStyle);
+            smallChart->replot(QCustomPlot::rpImmediateRefresh);
+            Live(*smallChart, small, kFrames, barsStyle);
+        });
+        timing.Add("50000" + style, [&, barsStyle] {
+            large.ResetCount();
+            Fill(large, 50000 - kFrames);
+            largeChart->ChartField(large, 11, "Bus Voltage", barsStyle);
+            largeChart->replot(QCustomPlot::rpImmediateRefresh);
+            Live(*largeChart, large, kFrames, barsStyle);
+        });
+        timing.Add("setup 100" + style, [&, barsStyle] {
+            small.ResetCount();
+            Fill(small, 100 - kFrames / 2);
+            smallChart->ChartField(small, 11, "Bus Voltage", barsStyle);
+            smallChart->replot(QCustomPlot::rpImmediateRefresh);
+        });
+        timing.Add("setup 50000" + style, [&, barsStyle] {
+            large.ResetCount();
+            Fill(large, 50000 - kFrames);
+            largeChart->ChartField(large, 11, "Bus Voltage", barsStyle);
+            largeChart->replot(QCustomPlot::rpImmediateRefresh);
+        });
+    }
     timing.Add("load", [&] {
         auto session = std::make_unique<DecoderSession>();
         NullDecodeSink sink;
@@ -93,19 +112,6 @@ int main(int argc, char** argv)
     };
     timing.Add("bars", [&] { chartAll(bars = true); });
     timing.Add("line", [&] { chartAll(bars = false); });
-    // The setup of the live runs (one full chart each) is timed with them;
-    // take it out by timing it alone.
-    timing.Add("setup 100", [&] {
-        small.ResetCount();
-        Fill(small, 100 - kFrames / 2);
-        smallChart->ChartField(small, 11, "Bus Voltage", false);
-    });
-    timing.Add("setup 50000", [&] {
-        large.ResetCount();
-        Fill(large, 50000 - kFrames);
-        largeChart->ChartField(large, 11, "Bus Voltage", false);
-        largeChart->replot(QCustomPlot::rpImmediateRefresh);
-    });
     // Drawing alone, nothing new to chart.
     timing.Add("draw 100", [&] {
         for (int i = 0; i < kFrames; ++i)
@@ -117,13 +123,14 @@ int main(int argc, char** argv)
     });
     timing.Run(rounds);
 
-    const double perFrameSmall = (timing.Median("100") - timing.Median("setup 100")) / kFrames;
-    const double perFrameLarge = (timing.Median("50000") - timing.Median("setup 50000")) / kFrames;
-    const double load = timing.Median("load");
     std::printf("Chart, median of %d rounds run side by side\n", rounds);
-    std::printf("  one new record, charted and drawn, at    100 records: %7.2f ms\n", perFrameSmall * 1e3);
-    std::printf("  one new record, charted and drawn, at 50,000 records: %7.2f ms  ratio %.2f\n", perFrameLarge * 1e3,
-                perFrameLarge / perFrameSmall);
+    for (const std::string style : {" line", " bars"}) {
+        const double small100 = (timing.Median("100" + style) - timing.Median("setup 100" + style)) / kFrames;
+        const double large50k = (timing.Median("50000" + style) - timing.Median("setup 50000" + style)) / kFrames;
+        std::printf("  one new record as%s, charted and drawn: %6.2f ms at 100 records, %6.2f ms at 50,000  ratio %.2f\n",
+                    style.c_str(), small100 * 1e3, large50k * 1e3, large50k / small100);
+    }
+    const double load = timing.Median("load");
     std::printf("  drawing alone (no new record), at 100 / 50,000 records: %.2f / %.2f ms\n",
                 timing.Median("draw 100") / kFrames * 1e3, timing.Median("draw 50000") / kFrames * 1e3);
     std::printf("  loading a 50,000-frame KISS log:                      %7.1f ms\n", load * 1e3);
