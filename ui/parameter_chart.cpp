@@ -53,7 +53,7 @@ protected:
 }  // namespace
 
 ParameterChart::ParameterChart(QWidget* parent)
-    : QCustomPlot(parent), colours_{QColor(31, 119, 180), kForestGreen, kMaroon},
+    : QCustomPlot(parent), colours_{kFirstSeriesBlue, kForestGreen, kMaroon},
       ticker_(QSharedPointer<CategoryTicker>::create())
 {
     setObjectName("MSChart1");

@@ -25,6 +25,8 @@ public:
     explicit ParameterChart(QWidget* parent = nullptr);
     ~ParameterChart() override;
 
+    // Series 1 before any group chart has given it steel blue.
+    static constexpr QColor kFirstSeriesBlue{31, 119, 180};
     static constexpr QColor kSteelBlue{70, 130, 180};
     static constexpr QColor kForestGreen{34, 139, 34};
     static constexpr QColor kMaroon{176, 48, 96};
