@@ -222,5 +222,23 @@ TEST_F(LiveClientTest, ASenderThatNeverSendsFendCannotFillMemory)
     EXPECT_TRUE(Find<QCheckBox>("Check5")->isChecked());
 }
 
+TEST_F(LiveClientTest, AFrameDuringAFileLoadLandsBetweenTheFilesFrames)
+{
+    Connect();
+    const QString log = SampleLog("day.kss", 3000);
+    Send(KissDataFrame(Beacon(1)));  // waits in the socket until the load yields to the event loop
+    OpenKiss({log});
+    ASSERT_EQ(Records(), 3001);
+    int live = 0;
+    for (int r = 1; r <= Records(); ++r) {
+        const std::string& time = window->session().store.slot(r).rxTimestamp;
+        if (time == "2022-08-18 14:43:28.123")
+            ++live;
+        else
+            EXPECT_TRUE(time.ends_with(" UTC")) << r << ": " << time;  // the file's frames keep the file's time
+    }
+    EXPECT_EQ(live, 1);
+}
+
 }  // namespace
 }  // namespace orva::test
