@@ -106,9 +106,8 @@ void PrintSummary(std::ostream& out, const DecodeOptions& options, const LoadRun
     out << "files:     " << options.inputs.size() << '\n'
         << "frames:    " << run.counts.decoded + run.counts.refused << '\n'
         << "records:   " << store.recordCount() << '\n';
-    if (store.recordCount() > 0)
-        out << "time span: " << store.slot(1).rxTimestamp << " -> "
-            << store.slot(store.recordCount()).rxTimestamp << '\n';
+    if (const std::string span = TimeSpanText(store); !span.empty())
+        out << span << '\n';
 }
 
 }  // namespace
