@@ -42,6 +42,7 @@ std::optional<std::int32_t> ParseInteger(std::string_view text)
 ConfIni ParseConfIni(std::string_view text)
 {
     ConfIni conf;
+    text = WithoutByteOrderMark(text);
     std::string portText;
     std::size_t start = 0;
     while (start < text.size()) {

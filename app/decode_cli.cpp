@@ -112,8 +112,9 @@ void PrintSummary(std::ostream& out, const DecodeOptions& options, const LoadRun
 
 }  // namespace
 
-int RunDecodeCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                 bool showProgress)
+namespace {
+
+int RunAndWrite(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool showProgress)
 {
     const ParsedOptions parsed = ParseDecodeOptions(args);
     if (!parsed.error.empty()) {
@@ -193,6 +194,21 @@ int RunDecodeCli(const std::vector<std::string>& args, std::ostream& out, std::o
     });
     write(options.magPath, [&](std::ostream& o) { WriteMagExport(o, store, rows, separator); });
     write(options.frameLogPath, [&](std::ostream& o) { o << sink.log(); });
+    return status;
+}
+
+}  // namespace
+
+int RunDecodeCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                 bool showProgress)
+{
+    const int status = RunAndWrite(args, out, err, showProgress);
+    // A summary that never reached its reader (a full disk, a closed pipe)
+    // is a failure, not a success.
+    if (!out.flush()) {
+        err << kProgram << ": standard output could not be written\n";
+        return 1;
+    }
     return status;
 }
 

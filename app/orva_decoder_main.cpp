@@ -9,6 +9,7 @@
 
 #include "app/conf_ini.h"
 #include "app/startup_paths.h"
+#include "export/temporary_files.h"
 #include "ui/main_window.h"
 
 namespace {
@@ -47,6 +48,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName("orva-decoder");
     QApplication::setApplicationVersion(ORVA_VERSION);
     std::setlocale(LC_NUMERIC, "C");  // separators are chosen explicitly
+    orva::RemoveTemporaryFilesOnSignals();
 
     QCommandLineParser parser;
     parser.setApplicationDescription("ORVA-KX Telemetry Decoder");

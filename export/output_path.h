@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace orva {
 
@@ -14,5 +15,16 @@ std::string OutputPathFor(const std::string& inputPath, const std::string& suffi
 // True when both paths name the same file (the same inode, or the same
 // normalised path when either does not exist yet).
 bool SameFile(const std::string& a, const std::string& b);
+
+struct ExportName {
+    std::string path;
+    std::string keptInput;  // the loaded file the plain name would have hit, or empty
+};
+
+// The export name for an input that is none of the loaded files: the plain
+// name, else "_decoded" before the suffix, else "_decoded_2", "_decoded_3"
+// and so on, so that an export never writes over a file that was read.
+ExportName ExportNameAvoiding(const std::string& inputPath, const std::string& suffix,
+                              const std::vector<std::string>& loadedFiles);
 
 }  // namespace orva

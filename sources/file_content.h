@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace orva {
 
@@ -16,7 +17,11 @@ struct FileContent {
 };
 
 // Reads a whole regular file in one go. Directories, devices, pipes and
-// files above kMaxInputBytes give an error naming the reason and no bytes.
-FileContent ReadWholeFile(const std::string& path);
+// files above `maxBytes` give an error naming the reason and no bytes.
+FileContent ReadWholeFile(const std::string& path, std::uint64_t maxBytes = kMaxInputBytes);
+
+// Text editors on other systems start UTF-8 files with a byte-order mark;
+// it is not part of the first line.
+std::string_view WithoutByteOrderMark(std::string_view text);
 
 }  // namespace orva

@@ -1,6 +1,7 @@
 #include "sources/satnogs_csv_reader.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "decoder/hex_text.h"
 #include "sources/file_content.h"
@@ -12,13 +13,58 @@ namespace {
 constexpr std::size_t kTimestampLength = 19;
 constexpr std::size_t kHexStart = 20;  // the frame's hex text starts at character 21
 
+// Where the frame's hex text starts: after the first "|", or at character 21
+// of a line without one.
+std::size_t HexStart(std::string_view line)
+{
+    const std::size_t bar = line.find('|');
+    return bar == std::string_view::npos ? kHexStart : bar + 1;
+}
+
 std::string_view HexText(std::string_view line)
 {
-    if (line.size() <= kHexStart)
+    const std::size_t start = HexStart(line);
+    if (line.size() <= start)
         return {};
-    std::string_view hex = line.substr(kHexStart);
+    std::string_view hex = line.substr(start);
     // Newer exports go on with "||observer" after the frame.
     return hex.substr(0, hex.find('|'));
+}
+
+bool IsDigits(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// "2026-12-12T08:14:55Z" (ISO 8601, as some tools write it) in the usual
+// form "2026-12-12 08:14:55", keeping any fraction of a second; nothing for
+// other texts.
+std::optional<std::string> UsualFormOfIsoTime(std::string_view time)
+{
+    if (time.size() < kTimestampLength + 1 || time.back() != 'Z')
+        return std::nullopt;
+    if (time[4] != '-' || time[7] != '-' || time[10] != 'T' || time[13] != ':' || time[16] != ':')
+        return std::nullopt;
+    for (std::size_t at : {0, 5, 8, 11, 14, 17})
+        if (!IsDigits(time.substr(at, at == 0 ? 4 : 2)))
+            return std::nullopt;
+    std::string usual(time.substr(0, kTimestampLength));
+    usual[10] = ' ';
+    usual.append(time.substr(kTimestampLength, time.size() - kTimestampLength - 1));
+    return usual;
+}
+
+// The receive time of a line: the text before its first "|" as the file
+// gives it (the first 19 characters of a line without one), with ISO 8601
+// times in the usual form.
+void AssignTimestamp(std::string& target, std::string_view line)
+{
+    const std::size_t bar = line.find('|');
+    const std::string_view time = line.substr(0, bar == std::string_view::npos ? kTimestampLength : bar);
+    if (const auto usual = UsualFormOfIsoTime(time))
+        target = *usual;
+    else
+        target.assign(time);
 }
 
 void DecodeLine(std::string_view line, LoadRun& run)
@@ -33,7 +79,7 @@ void DecodeLine(std::string_view line, LoadRun& run)
     }
     if (byteCount != kBeaconLength)
         return;
-    session.currentTimestamp.assign(line.substr(0, kTimestampLength));
+    AssignTimestamp(session.currentTimestamp, line);
     session.currentHexDump.assign(hex);
     run.Decode();
 }
@@ -43,27 +89,32 @@ void DecodeLine(std::string_view line, LoadRun& run)
 std::vector<std::string_view> SplitExportLines(std::string_view content)
 {
     std::vector<std::string_view> lines;
+    content = WithoutByteOrderMark(content);
     if (content.empty())
         return lines;
-    const bool crlf = content.find("\r\n") != std::string_view::npos;
-    const std::string_view breakText = crlf ? "\r\n" : "\n";
     std::size_t start = 0;
     for (;;) {
-        const std::size_t end = content.find(breakText, start);
+        const std::size_t end = content.find_first_of("\r\n", start);
         if (end == std::string_view::npos) {
             lines.push_back(content.substr(start));
             return lines;
         }
         lines.push_back(content.substr(start, end - start));
-        start = end + breakText.size();
+        // One break: LF, CR LF, CR CR LF, or CR alone (old Mac files).
+        start = content.find_first_not_of('\r', end);
+        if (start != std::string_view::npos && content[start] == '\n')
+            ++start;
+        else if (start == std::string_view::npos)
+            start = content.size();
     }
 }
 
 std::string_view FrameKey(std::string_view line)
 {
-    if (line.size() <= kHexStart)
+    const std::size_t start = HexStart(line);
+    if (line.size() <= start)
         return line;
-    return line.substr(0, kHexStart + HexText(line).size());
+    return line.substr(0, start + HexText(line).size());
 }
 
 std::vector<std::string_view> RemoveAdjacentDuplicates(const std::vector<std::string_view>& lines)

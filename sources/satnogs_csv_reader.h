@@ -8,9 +8,10 @@
 
 namespace orva {
 
-// Splits an export into its lines: at CR LF, or at LF alone when the file
-// holds no CR LF at all. Empty content has no lines; a final line break is
-// followed by one empty line.
+// Splits an export into its lines. A line ends at LF, CR LF, CR CR LF or a
+// lone CR, mixed as they come; a leading UTF-8 byte-order mark is skipped.
+// Empty content has no lines; a final line break is followed by one empty
+// line.
 std::vector<std::string_view> SplitExportLines(std::string_view content);
 
 // The part of a line that identifies its frame: the receive time and the

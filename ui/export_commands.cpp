@@ -15,17 +15,13 @@ namespace orva::ui {
 
 QString MainWindow::ExportPath(const std::string& suffix, QString& note) const
 {
-    const std::string input = lastInputPath_.toStdString();
-    std::string path = OutputPathFor(input, suffix);
-    // Never write over a file this program has read (an export x.csv
-    // would otherwise become its own CSV output).
-    for (const QString& loaded : loadedInputs_)
-        if (SameFile(path, loaded.toStdString())) {
-            note = " (the input " + loaded + " is kept as it is)";
-            path = OutputPathFor(input, "_decoded" + suffix);
-            break;
-        }
-    return QString::fromStdString(path);
+    std::vector<std::string> loaded;
+    for (const QString& input : loadedInputs_)
+        loaded.push_back(input.toStdString());
+    const ExportName name = ExportNameAvoiding(lastInputPath_.toStdString(), suffix, loaded);
+    if (!name.keptInput.empty())
+        note = " (the input " + QString::fromStdString(name.keptInput) + " is kept as it is)";
+    return QString::fromStdString(name.path);
 }
 
 void MainWindow::WriteExport(const std::string& suffix, const std::function<void(std::ostream&)>& produce)

@@ -16,6 +16,13 @@ TEST(ConfIni, KeysInAnyCaseValuesAsWritten)
     EXPECT_TRUE(conf.screenshotButton);
 }
 
+TEST(ConfIni, AByteOrderMarkIsNotPartOfTheFirstKey)
+{
+    const ConfIni conf = ParseConfIni("\xEF\xBB\xBFTCP_SERVER = localhost\r\nTCP_PORT = 8001\r\n");
+    EXPECT_EQ(conf.server, "localhost");
+    EXPECT_EQ(conf.serverCaption, "[localhost:8001]");
+}
+
 TEST(ConfIni, CaptionFollowsTheLinesInFileOrder)
 {
     EXPECT_EQ(ParseConfIni("TCP_PORT = 8100\n").serverCaption, "[:8100]");

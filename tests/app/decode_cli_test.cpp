@@ -49,6 +49,24 @@ TEST_F(DecodeCliTest, SummaryWithoutOutputs)
     EXPECT_NE(r.out.find("time span: 2026-12-12 08:14:05.000 UTC -> 2026-12-12 08:14:55"), std::string::npos);
 }
 
+// A stream buffer that refuses every byte, as a full disk does.
+class FullDevice final : public std::streambuf {
+protected:
+    int_type overflow(int_type) override { return traits_type::eof(); }
+    std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+};
+
+TEST_F(DecodeCliTest, AStandardOutputThatTakesNothingIsAFailure)
+{
+    for (const std::vector<std::string>& args : {std::vector<std::string>{kiss}, {"--help"}, {"--version"}}) {
+        FullDevice full;
+        std::ostream out(&full);
+        std::ostringstream err;
+        EXPECT_EQ(RunDecodeCli(args, out, err, false), 1) << args[0];
+        EXPECT_NE(err.str().find("standard output could not be written"), std::string::npos);
+    }
+}
+
 TEST_F(DecodeCliTest, WritesEveryOutputForOneSequenceOfRecords)
 {
     const std::string csv = dir.File("all.csv"), tlm = dir.File("r.tlm"), mag = dir.File("m.csv"),

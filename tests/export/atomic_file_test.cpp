@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 #include "export/atomic_file.h"
+#include "export/temporary_files.h"
 #include "tests/support/temp_dir.h"
 
 namespace orva {
@@ -72,6 +79,105 @@ TEST(WriteFileAtomically, DiskFullIsAFailure)
     EXPECT_FALSE(result.ok());
     EXPECT_EQ(test::ReadFile(path), "old");
 }
+
+mode_t ModeOf(const std::string& path)
+{
+    struct stat info{};
+    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+    return info.st_mode;
+}
+
+TEST(WriteFileAtomically, KeepsThePermissionsOfTheFileItReplaces)
+{
+    test::TempDir dir;
+    const mode_t oldMask = ::umask(022);
+    for (mode_t mode : {0600, 0640, 0664}) {
+        const std::string path = dir.Write("private.csv", "old");
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+        ASSERT_TRUE(WriteFileAtomically(path, [](std::ostream& o) { o << "new"; }).ok());
+        EXPECT_EQ(ModeOf(path) & 07777, mode);
+        EXPECT_EQ(test::ReadFile(path), "new");
+    }
+    ::umask(077);
+    ASSERT_TRUE(WriteFileAtomically(dir.File("fresh.csv"), [](std::ostream& o) { o << "new"; }).ok());
+    EXPECT_EQ(ModeOf(dir.File("fresh.csv")) & 07777, 0600u);
+    ::umask(oldMask);
+}
+
+TEST(WriteFileAtomically, ALinkStaysALinkAndItsFileIsReplaced)
+{
+    test::TempDir dir;
+    std::filesystem::create_directory(dir.File("real"));
+    const std::string file = dir.Write("real/out.csv", "old");
+    std::filesystem::create_symlink("real/out.csv", dir.File("link.csv"));    // relative
+    std::filesystem::create_symlink(dir.File("link.csv"), dir.File("chain.csv"));  // a link to a link
+    std::filesystem::create_symlink("real/new.csv", dir.File("dangling.csv"));
+
+    ASSERT_TRUE(WriteFileAtomically(dir.File("chain.csv"), [](std::ostream& o) { o << "new"; }).ok());
+    EXPECT_TRUE(S_ISLNK(ModeOf(dir.File("link.csv"))));
+    EXPECT_TRUE(S_ISLNK(ModeOf(dir.File("chain.csv"))));
+    EXPECT_EQ(test::ReadFile(file), "new");
+    EXPECT_TRUE(OnlyFileIn(dir.File("real"), "out.csv"));
+
+    ASSERT_TRUE(WriteFileAtomically(dir.File("dangling.csv"), [](std::ostream& o) { o << "made"; }).ok());
+    EXPECT_TRUE(S_ISLNK(ModeOf(dir.File("dangling.csv"))));
+    EXPECT_EQ(test::ReadFile(dir.File("real/new.csv")), "made");
+
+    std::filesystem::create_symlink(dir.File("loop.csv"), dir.File("loop.csv"));
+    EXPECT_FALSE(WriteFileAtomically(dir.File("loop.csv"), [](std::ostream& o) { o << "x"; }).ok());
+}
+
+TEST(WriteFileAtomically, PipesAndDevicesAreWrittenNotReplaced)
+{
+    test::TempDir dir;
+    const std::string fifo = dir.File("out.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string received;
+    std::thread reader([&] { received = test::ReadFile(fifo); });
+    const WriteResult piped = WriteFileAtomically(fifo, [](std::ostream& o) { o << "through the pipe"; });
+    reader.join();
+    EXPECT_TRUE(piped.ok()) << piped.error;
+    EXPECT_EQ(received, "through the pipe");
+    EXPECT_TRUE(S_ISFIFO(ModeOf(fifo)));
+    EXPECT_TRUE(OnlyFileIn(dir.path(), "out.fifo"));
+
+    // A link to a device: the device is written, and both stay what they are.
+    std::filesystem::remove(fifo);
+    std::filesystem::create_symlink("/dev/null", dir.File("sink.csv"));
+    EXPECT_TRUE(WriteFileAtomically(dir.File("sink.csv"), [](std::ostream& o) { o << "gone"; }).ok());
+    EXPECT_TRUE(S_ISLNK(ModeOf(dir.File("sink.csv"))));
+    EXPECT_TRUE(S_ISCHR(ModeOf("/dev/null")));
+    EXPECT_TRUE(OnlyFileIn(dir.path(), "sink.csv"));
+}
+
+// A write interrupted by a signal in a child process: the child ends with
+// that signal, the old file is untouched and no temporary file is left.
+class InterruptedWrite : public ::testing::TestWithParam<int> {};
+
+TEST_P(InterruptedWrite, LeavesNoTemporaryFile)
+{
+    test::TempDir dir;
+    const std::string path = dir.Write("out.csv", "old");
+    const int signal = GetParam();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        RemoveTemporaryFilesOnSignals();
+        WriteFileAtomically(path, [signal](std::ostream& o) {
+            o << std::string(1 << 20, 'x') << std::flush;
+            ::kill(::getpid(), signal);
+        });
+        ::_exit(0);  // not reached: the signal ends the child
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), signal);
+    EXPECT_EQ(test::ReadFile(path), "old");
+    EXPECT_TRUE(OnlyFileIn(dir.path(), "out.csv"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, InterruptedWrite, ::testing::Values(SIGINT, SIGTERM, SIGHUP));
 
 }  // namespace
 }  // namespace orva

@@ -33,5 +33,31 @@ TEST(SameFile, ComparesFilesNotSpellings)
     EXPECT_TRUE(SameFile(dir.File("new.csv"), dir.path() + "/./new.csv"));
 }
 
+TEST(ExportNameAvoiding, StepsPastEveryLoadedFile)
+{
+    test::TempDir dir;
+    const std::string x = dir.Write("x.csv", "export");
+    const std::string decoded = dir.Write("x_decoded.csv", "an earlier export, loaded again");
+    const std::string decoded2 = dir.Write("x_decoded_2.csv", "loaded too");
+    struct Case {
+        std::vector<std::string> loaded;
+        std::string path;
+        std::string keptInput;
+    };
+    const std::vector<Case> cases = {
+        {{}, x, ""},
+        {{decoded}, x, ""},
+        {{x}, decoded, x},
+        {{x, decoded}, decoded2, x},
+        {{decoded, x}, decoded2, x},
+        {{x, decoded2, decoded}, dir.File("x_decoded_3.csv"), x},
+    };
+    for (const Case& c : cases) {
+        const ExportName name = ExportNameAvoiding(x, ".csv", c.loaded);
+        EXPECT_EQ(name.path, c.path) << c.loaded.size() << " loaded";
+        EXPECT_EQ(name.keptInput, c.keptInput);
+    }
+}
+
 }  // namespace
 }  // namespace orva

@@ -36,5 +36,15 @@ TEST(ReadWholeFile, RefusesHugeFilesWithoutReadingThem)
     EXPECT_TRUE(content.bytes.empty());
 }
 
+TEST(ReadWholeFile, AFileOfExactlyTheBoundIsRead)
+{
+    test::TempDir dir;
+    const std::uint64_t bound = 65536;
+    const std::string exact(bound, 'x');
+    EXPECT_EQ(ReadWholeFile(dir.Write("exact.kss", exact), bound).bytes, exact);
+    EXPECT_EQ(ReadWholeFile(dir.Write("short.kss", exact.substr(1)), bound).bytes.size(), bound - 1);
+    EXPECT_NE(ReadWholeFile(dir.Write("over.kss", exact + "x"), bound).error.find("too large"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace orva

@@ -118,17 +118,62 @@ TEST_F(SatnogsReaderTest, ExtraColumnsAreNotPartOfTheFrame)
     EXPECT_EQ(sink.lines.back(), "2022-08-18 12:30:02 | " + BeaconHex(2));
 }
 
-TEST_F(SatnogsReaderTest, LfOnlyExportsReadLikeCrLfOnes)
+TEST_F(SatnogsReaderTest, EveryLineEndingAndAByteOrderMarkGiveAllLines)
 {
-    const std::string lf = Line(2, 2) + "\n" + Line(1, 1) + "\n";
-    Load(lf);
-    EXPECT_EQ(marks(), (std::vector<double>{1, 2}));
-    EXPECT_EQ(sink.lines[0], "records from SatNOGS: 2");
+    const std::string a = Line(3, 3), b = Line(2, 2), c = Line(1, 1);
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"CR LF", a + "\r\n" + b + "\r\n" + c + "\r\n"},
+        {"LF", a + "\n" + b + "\n" + c + "\n"},
+        {"mixed LF and CR LF", a + "\n" + b + "\r\n" + c + "\n"},
+        {"CR only", a + "\r" + b + "\r" + c + "\r"},
+        {"CR CR LF", a + "\r\r\n" + b + "\r\r\n" + c + "\r\r\n"},
+        {"byte-order mark", bom + a + "\r\n" + b + "\r\n" + c + "\r\n"},
+        {"byte-order mark, LF", bom + a + "\n" + b + "\n" + c},
+    };
+    for (const auto& [name, content] : cases) {
+        session.store.ResetCount();
+        sink.lines.clear();
+        Load(content);
+        EXPECT_EQ(marks(), (std::vector<double>{1, 2, 3})) << name;
+        EXPECT_EQ(record(3).rxTimestamp, "2022-08-18 12:30:03") << name;
+    }
+}
 
-    // Once a file has a CR LF, a lone LF is part of a line.
+TEST_F(SatnogsReaderTest, CrLfExportsCountLinesAsBefore)
+{
+    Load(Line(2, 2) + "\r\n\r\n" + Line(1, 1) + "\r\n");
+    EXPECT_EQ(marks(), (std::vector<double>{1, 2}));
+    EXPECT_EQ(sink.lines[0], "records from SatNOGS: 3");
+    EXPECT_EQ(sink.lines[1], "after removing duplicates: 4");
+}
+
+TEST_F(SatnogsReaderTest, TimesOfOtherLengthsAndIsoTimes)
+{
+    const std::string hex = BeaconHex(4);
+    struct Case {
+        std::string time;
+        std::string kept;
+    };
+    const std::vector<Case> cases = {
+        {"2026-12-12T08:14:55Z", "2026-12-12 08:14:55"},
+        {"2026-12-12T08:14:55.250Z", "2026-12-12 08:14:55.250"},
+        {"2026-12-12 08:14:55", "2026-12-12 08:14:55"},
+        {"2026-12-12 08:14", "2026-12-12 08:14"},            // kept as the file gives it
+        {"2026-12-12T08:14:55+01:00", "2026-12-12T08:14:55+01:00"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        session.store.ResetCount();
+        Load(c.time + "|" + hex + "||DL1ABC\n");
+        ASSERT_EQ(count(), 1) << c.time;
+        EXPECT_EQ(record(1).values[0], 4) << c.time;
+        EXPECT_EQ(record(1).rxTimestamp, c.kept);
+    }
+    // Neighbouring ISO lines of the same frame are still duplicates.
     session.store.ResetCount();
-    Load(Line(2, 2) + "\n" + Line(1, 1) + "\r\n");
-    EXPECT_EQ(count(), 0);
+    Load("2026-12-12T08:14:55Z|" + hex + "||A\n2026-12-12T08:14:55Z|" + hex + "||B\n");
+    EXPECT_EQ(count(), 1);
 }
 
 TEST_F(SatnogsReaderTest, NonHexPairsStillCountAsBytes)
