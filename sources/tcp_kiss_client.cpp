@@ -8,6 +8,7 @@ TcpKissClient::TcpKissClient(QObject* parent)
                              QByteArray(unescaped.data(), static_cast<qsizetype>(unescaped.size())));
       })
 {
+    socket_.setReadBufferSize(kReadBufferBytes);
     reconnect_.setSingleShot(true);
     connect(&reconnect_, &QTimer::timeout, this, [this] {
         if (wanted_)
@@ -38,6 +39,7 @@ bool TcpKissClient::Connect()
     wanted_ = true;
     ended_.reset();
     errorText_.clear();
+    DrainReceived();
     socket_.abort();
     deframer_.Reset();
     if (host_.isEmpty() || port_ < 1 || port_ > 65535) {
@@ -53,6 +55,7 @@ void TcpKissClient::Close()
 {
     wanted_ = false;
     reconnect_.stop();
+    DrainReceived();
     socket_.abort();
     ended_.reset();
     errorText_.clear();
@@ -74,13 +77,21 @@ ConnectionState TcpKissClient::State() const
     return ConnectionState::Error;
 }
 
-void TcpKissClient::OnReadyRead()
+namespace {
+// A server that sends faster than we decode must not freeze the window:
+// each turn of the event loop takes one slice.
+constexpr qint64 kSliceBytes = 32 * 1024;
+}  // namespace
+
+void TcpKissClient::FeedSlice()
 {
-    // A server that sends faster than we decode must not freeze the window:
-    // take a slice, and come back for the rest after other events had a turn.
-    constexpr qint64 kSliceBytes = 32 * 1024;
     const QByteArray bytes = socket_.read(kSliceBytes);
     deframer_.Feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+void TcpKissClient::OnReadyRead()
+{
+    FeedSlice();
     if (socket_.bytesAvailable() > 0 && !continuing_) {
         continuing_ = true;
         QTimer::singleShot(0, this, [this] {
@@ -88,6 +99,17 @@ void TcpKissClient::OnReadyRead()
             OnReadyRead();
         });
     }
+}
+
+void TcpKissClient::DrainReceived()
+{
+    while (socket_.bytesAvailable() > 0)
+        FeedSlice();
+}
+
+qint64 TcpKissClient::BufferedBytes() const
+{
+    return socket_.bytesAvailable() + static_cast<qint64>(deframer_.pendingBytes());
 }
 
 void TcpKissClient::OnError(QAbstractSocket::SocketError error)
@@ -106,6 +128,9 @@ void TcpKissClient::Ended(ConnectionState state)
 {
     if (!wanted_ || ended_)
         return;
+    // What the peer sent before it closed is ours: decode it before the
+    // reconnect can reset the socket.
+    DrainReceived();
     ended_ = state;
     if (reconnectSeconds_ > 0)
         reconnect_.start(reconnectSeconds_ * 1000);

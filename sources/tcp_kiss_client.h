@@ -18,6 +18,11 @@ namespace orva {
 class TcpKissClient final : public QObject {
     Q_OBJECT
 public:
+    // The socket holds at most this many received bytes that we have not
+    // read yet; beyond it TCP's flow control slows the sender down, so a
+    // fast or hostile server cannot fill memory and nothing is lost.
+    static constexpr qint64 kReadBufferBytes = 64 * 1024;
+
     explicit TcpKissClient(QObject* parent = nullptr);
     ~TcpKissClient() override;
 
@@ -34,6 +39,9 @@ public:
     // connection" stay until the operator closes or connects again.
     ConnectionState State() const;
     QString ErrorText() const { return errorText_; }
+    // Bytes received and not yet cut into frames: bounded by
+    // kReadBufferBytes plus the deframer's own bound.
+    qint64 BufferedBytes() const;
     const QString& host() const { return host_; }
     int port() const { return port_; }
 
@@ -43,6 +51,10 @@ signals:
 
 private:
     void OnReadyRead();
+    void FeedSlice();
+    // Hands every byte still held by the socket to the deframer, so that
+    // nothing received is thrown away when the socket is reset.
+    void DrainReceived();
     void OnError(QAbstractSocket::SocketError error);
     void OnDisconnected();
     void Ended(ConnectionState state);

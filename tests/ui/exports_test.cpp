@@ -104,6 +104,21 @@ TEST_F(ExportsTest, AnExportNeverOverwritesAnInput)
     EXPECT_TRUE(std::filesystem::exists(dir.File("passes_decoded.csv")));
 }
 
+TEST_F(ExportsTest, AnEarlierDecodedExportLoadedAgainIsNotOverwrittenEither)
+{
+    const QString decoded = SatnogsExport("passes_decoded.csv", 3);
+    const QString input = SatnogsExport("passes.csv", 5);
+    const std::string decodedBefore = ReadFile(decoded.toStdString());
+    OpenSatnogs({decoded});
+    OpenSatnogs({input});  // the last input, whose plain export name is itself
+    window->WriteCSVFile_Click();
+    EXPECT_EQ(ReadFile(decoded.toStdString()), decodedBefore);
+    const QString written = QString::fromStdString(dir.File("passes_decoded_2.csv"));
+    EXPECT_EQ(Text4().toStdString(),
+              (written + " has been written (the input " + input + " is kept as it is)").toStdString());
+    EXPECT_TRUE(std::filesystem::exists(written.toStdString()));
+}
+
 TEST_F(ExportsTest, AFailedExportKeepsTheOldFileAndSaysSo)
 {
     OpenKiss({SampleLog("day.kss", 3)});

@@ -1,0 +1,121 @@
+#include <QElapsedTimer>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+#include "sources/kiss_framing.h"
+#include "sources/tcp_kiss_client.h"
+#include "tests/support/marked_beacon.h"
+
+namespace orva::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A blocking KISS server on its own thread, so that it keeps sending while
+// the client's thread is busy: it accepts one connection, sends `stream`
+// as fast as the client takes it, and closes.
+class SendingServer {
+public:
+    explicit SendingServer(std::string stream) : stream_(std::move(stream))
+    {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), length);
+        ::listen(listener_, 4);
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~SendingServer()
+    {
+        ::shutdown(listener_, SHUT_RDWR);
+        thread_.join();
+        ::close(listener_);
+    }
+
+    int port() const { return port_; }
+    bool finished() const { return finished_; }
+
+private:
+    void Serve()
+    {
+        const int peer = ::accept(listener_, nullptr, nullptr);
+        if (peer >= 0) {
+            for (std::size_t sent = 0; sent < stream_.size();) {
+                const ssize_t n = ::send(peer, stream_.data() + sent, stream_.size() - sent, MSG_NOSIGNAL);
+                if (n <= 0)
+                    break;
+                sent += static_cast<std::size_t>(n);
+            }
+            ::close(peer);
+        }
+        finished_ = true;
+    }
+
+    std::string stream_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<bool> finished_{false};
+    std::thread thread_;
+};
+
+TEST(TcpKissClient, AReconnectDecodesEverythingReceivedBeforeThePeerClosed)
+{
+    constexpr int kFrames = 20000;
+    std::string stream;
+    for (int i = 0; i < kFrames; ++i)
+        stream += KissDataFrame(MarkedBeacon(i % 200));
+    SendingServer server(stream);
+
+    TcpKissClient client;
+    client.SetRemote("127.0.0.1", server.port());
+    client.SetReconnectSeconds(1);
+    int received = 0;
+    bool inOrder = true;
+    QObject::connect(&client, &TcpKissClient::FrameReceived, [&](const QByteArray&, const QByteArray& unescaped) {
+        inOrder = inOrder && static_cast<std::uint8_t>(unescaped[51]) == received % 200;
+        ++received;
+        std::this_thread::sleep_for(100us);  // a window busy decoding and drawing
+    });
+    ASSERT_TRUE(client.Connect());
+    // The frames take longer to decode than the reconnect waits.
+    QTRY_VERIFY_WITH_TIMEOUT(server.finished() && client.State() != ConnectionState::Connected, 20000);
+    QTest::qWait(1500);  // past the reconnect
+    EXPECT_EQ(received, kFrames);
+    EXPECT_TRUE(inOrder);
+}
+
+TEST(TcpKissClient, HoldsABoundedAmountOfWhatAFastServerSends)
+{
+    SendingServer server(std::string(48 << 20, 'x'));  // 48 MB and never a FEND
+    TcpKissClient client;
+    client.SetRemote("127.0.0.1", server.port());
+    qint64 largest = 0;
+    QTimer sample;
+    QObject::connect(&sample, &QTimer::timeout, [&] { largest = std::max(largest, client.BufferedBytes()); });
+    sample.start(1);
+    // The window is now and then busy drawing while the server keeps sending.
+    QTimer busy;
+    QObject::connect(&busy, &QTimer::timeout, [] { std::this_thread::sleep_for(30ms); });
+    busy.start(40);
+    ASSERT_TRUE(client.Connect());
+    QTRY_VERIFY_WITH_TIMEOUT(server.finished(), 60000);
+    client.Close();
+    EXPECT_GT(largest, 0);
+    EXPECT_LE(largest, TcpKissClient::kReadBufferBytes + static_cast<qint64>(KissStreamDeframer::kMaxFrameBytes));
+}
+
+}  // namespace
+}  // namespace orva::test
