@@ -1,10 +1,11 @@
 #include "sources/kiss_file_reader.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "decoder/hex_text.h"
-#include "sources/file_content.h"
+#include "sources/byte_source.h"
 #include "sources/kiss_framing.h"
 #include "timebase/timestamp_text.h"
 
@@ -60,40 +61,75 @@ void WriteTimestampFrame(std::ostream& file, DecoderSession& session, const Cloc
     file << KissTimestampFrame(session.currentTimestamp);
 }
 
-void LoadKissBytes(std::string_view content, LoadRun& run)
+// The longest piece between two FENDs that is kept whole. A beacon is at
+// most 1 + 2 * 272 bytes escaped; anything longer can only be a timestamp
+// text, and no clock writes one of this length. Beyond it a piece is cut,
+// so a file without FENDs cannot fill memory.
+constexpr std::size_t kMaxPieceBytes = 1 << 20;
+
+void LoadKiss(ByteSource& bytes, LoadRun& run)
 {
-    const auto fends = static_cast<std::int32_t>(std::count(content.begin(), content.end(), kFend));
+    std::int64_t fends = 0;
+    ForEachPiece(bytes, 0, [&fends](std::string_view piece) { fends += std::count(piece.begin(), piece.end(), kFend); });
     run.sink.AppendFrameLog("kiss frames: " + std::to_string(fends));
-    run.observer.ProgressMaximum(fends);
+    run.observer.ProgressMaximum(static_cast<std::int32_t>(std::min<std::int64_t>(fends, INT32_MAX)));
 
     // Walk the pieces between neighbouring FENDs; what precedes the first
     // FEND and follows the last one is never a frame.
+    std::string frame;
     std::string unescaped;
-    std::size_t start = content.find(kFend);
-    for (std::int32_t i = 1; i < fends && !run.observer.Cancelled(); ++i) {
-        const std::size_t end = content.find(kFend, start + 1);
-        const std::string_view piece = content.substr(start + 1, end - start - 1);
-        start = end;
-        run.observer.Progress(i);
-        if (piece.empty())
-            continue;
-        UnescapeKiss(piece, unescaped);
+    std::int64_t index = 0;  // FENDs seen so far
+    auto frameEnds = [&] {
+        ++index;
+        if (index == 1)
+            return;
+        run.observer.Progress(static_cast<std::int32_t>(std::min<std::int64_t>(index - 1, INT32_MAX)));
+        if (frame.empty())
+            return;
+        UnescapeKiss(frame, unescaped);
+        frame.clear();
         if (unescaped[0] == kTimestampCommand)
             ReadTimestampFrame(unescaped, run.kissTimestamp);
         else
             DecodeDataFrame(unescaped, run);
-    }
+    };
+    ForEachPiece(bytes, 0, [&](std::string_view piece) {
+        while (!piece.empty() && !run.observer.Cancelled()) {
+            const std::size_t fend = piece.find(kFend);
+            const std::string_view part = piece.substr(0, fend);
+            if (index > 0 && frame.size() < kMaxPieceBytes)
+                frame.append(part.substr(0, kMaxPieceBytes - frame.size()));
+            if (fend == std::string_view::npos)
+                return;
+            frameEnds();
+            piece.remove_prefix(fend + 1);
+        }
+    });
+}
+
+
+void LoadKissBytes(std::string_view content, LoadRun& run)
+{
+    MemoryBytes bytes(content);
+    LoadKiss(bytes, run);
 }
 
 void LoadKissFile(const std::string& path, LoadRun& run)
 {
     ++run.counts.files;
-    FileContent content = ReadWholeFile(path);
-    if (!content.ok()) {
-        ++run.counts.unreadable;
-        run.observer.ReadFailed(path, content.error);
+    std::string error;
+    const std::unique_ptr<FileBytes> file = FileBytes::Open(path, error);
+    if (file) {
+        LoadKiss(*file, run);
+        error = file->error();
+    } else {
+        run.observer.ReadFailed(path, error);
+        LoadKissBytes({}, run);
     }
-    LoadKissBytes(content.bytes, run);
+    if (file && !error.empty())
+        run.observer.ReadFailed(path, error);
+    if (!error.empty())
+        ++run.counts.unreadable;
     run.observer.FileFinished(path);
 }
 

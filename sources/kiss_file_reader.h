@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "decoder/decoder_session.h"
+#include "sources/byte_source.h"
 #include "sources/load_run.h"
 #include "timebase/clock.h"
 
@@ -21,5 +22,8 @@ void LoadKissFile(const std::string& path, LoadRun& run);
 
 // The same, over bytes already in memory.
 void LoadKissBytes(std::string_view content, LoadRun& run);
+
+// The same, over any source of bytes.
+void LoadKiss(ByteSource& bytes, LoadRun& run);
 
 }  // namespace orva

@@ -1,10 +1,11 @@
 #include "sources/satnogs_csv_reader.h"
 
 #include <algorithm>
+#include <climits>
 #include <optional>
 
 #include "decoder/hex_text.h"
-#include "sources/file_content.h"
+#include "sources/export_lines.h"
 #include "sources/kiss_framing.h"
 
 namespace orva {
@@ -84,31 +85,8 @@ void DecodeLine(std::string_view line, LoadRun& run)
     run.Decode();
 }
 
-}  // namespace
-
-std::vector<std::string_view> SplitExportLines(std::string_view content)
-{
-    std::vector<std::string_view> lines;
-    content = WithoutByteOrderMark(content);
-    if (content.empty())
-        return lines;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = content.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) {
-            lines.push_back(content.substr(start));
-            return lines;
-        }
-        lines.push_back(content.substr(start, end - start));
-        // One break: LF, CR LF, CR CR LF, or CR alone (old Mac files).
-        start = content.find_first_not_of('\r', end);
-        if (start != std::string_view::npos && content[start] == '\n')
-            ++start;
-        else if (start == std::string_view::npos)
-            start = content.size();
-    }
-}
-
+// The part of a line that identifies its frame: the receive time and the
+// hex text, leaving out any further columns (observer and the like).
 std::string_view FrameKey(std::string_view line)
 {
     const std::size_t start = HexStart(line);
@@ -117,31 +95,63 @@ std::string_view FrameKey(std::string_view line)
     return line.substr(0, start + HexText(line).size());
 }
 
-std::vector<std::string_view> RemoveAdjacentDuplicates(const std::vector<std::string_view>& lines)
+}  // namespace
+
+void LoadSatnogs(ByteSource& bytes, LoadRun& run)
 {
-    std::vector<std::string_view> kept;
-    for (std::string_view line : lines)
-        if (kept.empty() || FrameKey(line) != FrameKey(kept.back()))
-            kept.push_back(line);
-    return kept;
+    const std::uint64_t start = TextStart(bytes);
+
+    // The counts come first in the frame log, so one pass counts lines and
+    // entries (a run of neighbouring lines of the same frame is one entry).
+    std::int64_t lines = 0;
+    std::int64_t entries = 0;
+    std::string previousKey;
+    ForEachLine(bytes, start, [&](std::string_view line) {
+        const std::string_view key = FrameKey(line);
+        if (lines++ == 0 || key != previousKey) {
+            ++entries;
+            previousKey.assign(key);
+        }
+        return true;
+    });
+    run.sink.AppendFrameLog("records from SatNOGS: " + std::to_string(lines == 0 ? 0 : lines - 1));
+    run.sink.AppendFrameLog("after removing duplicates: " + std::to_string(entries));
+    run.sink.AppendFrameLog("");
+    const auto u = static_cast<std::int32_t>(std::min<std::int64_t>(entries, INT32_MAX));
+    run.observer.ProgressMaximum(u);
+
+    // The export is newest first: decode from its last line to its first.
+    // Walking backwards, the first line of a run (the one that counts) is
+    // the last one met.
+    std::string entry;
+    std::int32_t j = u;
+    auto decodeEntry = [&] {
+        run.observer.Progress(j--);
+        DecodeLine(entry, run);
+    };
+    bool holding = false;
+    ForEachLineBackward(bytes, start, [&](std::string_view line) {
+        if (holding && FrameKey(line) == FrameKey(entry)) {
+            entry.assign(line);
+            return true;
+        }
+        if (holding)
+            decodeEntry();
+        if (run.observer.Cancelled())
+            return false;
+        entry.assign(line);
+        holding = true;
+        return true;
+    });
+    if (holding && !run.observer.Cancelled())
+        decodeEntry();
 }
+
 
 void LoadSatnogsBytes(std::string_view content, LoadRun& run)
 {
-    const std::vector<std::string_view> lines = SplitExportLines(content);
-    const auto lineBreaks = lines.empty() ? 0 : static_cast<std::int32_t>(lines.size() - 1);
-    run.sink.AppendFrameLog("records from SatNOGS: " + std::to_string(lineBreaks));
-
-    const std::vector<std::string_view> entries = RemoveAdjacentDuplicates(lines);
-    const auto u = static_cast<std::int32_t>(entries.size());
-    run.sink.AppendFrameLog("after removing duplicates: " + std::to_string(u));
-    run.sink.AppendFrameLog("");
-    run.observer.ProgressMaximum(u);
-
-    for (std::int32_t j = u; j >= 1 && !run.observer.Cancelled(); --j) {
-        run.observer.Progress(j);
-        DecodeLine(entries[static_cast<std::size_t>(j - 1)], run);
-    }
+    MemoryBytes bytes(content);
+    LoadSatnogs(bytes, run);
 }
 
 void LoadSatnogsCsv(const std::string& path, LoadRun& run)
@@ -150,12 +160,19 @@ void LoadSatnogsCsv(const std::string& path, LoadRun& run)
     run.observer.ProgressMaximum(0);
     run.sink.AppendFrameLog("file: " + path);
     run.observer.Progress(0);
-    FileContent content = ReadWholeFile(path);
-    if (!content.ok()) {
-        ++run.counts.unreadable;
-        run.observer.ReadFailed(path, content.error);
+    std::string error;
+    const std::unique_ptr<FileBytes> file = FileBytes::Open(path, error);
+    if (file) {
+        LoadSatnogs(*file, run);
+        error = file->error();
+    } else {
+        run.observer.ReadFailed(path, error);
+        LoadSatnogsBytes({}, run);
     }
-    LoadSatnogsBytes(content.bytes, run);
+    if (file && !error.empty())
+        run.observer.ReadFailed(path, error);
+    if (!error.empty())
+        ++run.counts.unreadable;
     run.observer.FileFinished(path);
 }
 

@@ -194,12 +194,5 @@ TEST_F(SatnogsReaderTest, EmptyFileLogsZeroes)
                                                     "after removing duplicates: 0", ""}));
 }
 
-TEST(RemoveAdjacentDuplicates, KeepsTheFirstOfEveryRun)
-{
-    const std::vector<std::string_view> lines = {"a", "a", "b", "a", "A", "A", ""};
-    EXPECT_EQ(RemoveAdjacentDuplicates(lines), (std::vector<std::string_view>{"a", "b", "a", "A", ""}));
-    EXPECT_TRUE(RemoveAdjacentDuplicates({}).empty());
-}
-
 }  // namespace
 }  // namespace orva
