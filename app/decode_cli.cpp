@@ -1,7 +1,7 @@
 #include "app/decode_cli.h"
 
-#include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "app/decode_options.h"
@@ -9,6 +9,7 @@
 #include "decoder/number_text.h"
 #include "decoder/render_field_value.h"
 #include "export/atomic_file.h"
+#include "export/background_batches.h"
 #include "export/csv_export.h"
 #include "export/mag_export.h"
 #include "export/output_path.h"
@@ -19,25 +20,6 @@ namespace orva {
 namespace {
 
 constexpr const char* kProgram = "orva-decode";
-
-// Keeps the frame log only when somebody asked for it.
-class CliSink final : public DecodeSink {
-public:
-    explicit CliSink(bool keepLog) : keepLog_(keepLog) {}
-    void AppendFrameLog(std::string_view line) override
-    {
-        if (!keepLog_)
-            return;
-        log_ += line;
-        log_ += "\r\n";
-    }
-    void SetBrowserMaximum(std::int32_t) override {}
-    const std::string& log() const { return log_; }
-
-private:
-    bool keepLog_;
-    std::string log_;
-};
 
 class CliObserver final : public LoadObserver {
 public:
@@ -80,39 +62,172 @@ private:
     std::vector<std::string> failures_;
 };
 
+// One output file of the run, written while the records go by.
 struct Output {
     const char* option;
-    const std::string& path;
+    std::string path;
+    std::unique_ptr<AtomicFile> file;  // null when the option was not given
 };
 
-// The report as a freshly opened window would show record n: empty value
-// boxes, then that record's texts (an unknown state stays empty).
-GridSnapshot GridShowing(const RecordStore& store, std::int32_t n, char decimalSeparator)
-{
-    GridSnapshot grid;
-    grid.timeSpan = TimeSpanText(store);
-    if (store.recordCount() == 0)
-        return grid;
-    const TelemetryRecord& record = store.slot(n);
-    for (int i = 0; i < kFieldCount; ++i)
-        if (auto text = RenderFieldValue(i, record.values[static_cast<std::size_t>(i)], decimalSeparator))
-            grid.texts[static_cast<std::size_t>(i)] = std::move(*text);
-    return grid;
-}
+// Everything a run writes, fed record by record as the readers decode
+// them. It holds no record but the one --tlm reports, so an input of any
+// length runs in the same memory.
+class StreamedOutputs final : public DecodeSink, public RecordStream {
+public:
+    StreamedOutputs(const DecodeOptions& options, char decimalSeparator)
+        : options_(options), separator_(decimalSeparator)
+    {
+        csv_ = Open(options.csvPath);
+        mag_ = Open(options.magPath);
+        frameLog_ = Open(options.frameLogPath);
+        if (csv_)
+            WriteCsvHeader(csv_->stream());
+        if (mag_)
+            WriteMagHeader(mag_->stream());
+        if (csv_ || mag_)
+            rows_ = std::make_unique<BackgroundBatches>(
+                [this](const BackgroundBatches::Batch& batch, std::size_t count, BackgroundBatches::Texts& texts) {
+                    FormatRows(batch, count, texts);
+                },
+                [this](const BackgroundBatches::Texts& texts) { WriteRows(texts); });
+    }
 
-void PrintSummary(std::ostream& out, const DecodeOptions& options, const LoadRun& run)
+    void AppendFrameLog(std::string_view line) override
+    {
+        if (frameLog_)
+            frameLog_->stream() << line << "\r\n";
+    }
+    void SetBrowserMaximum(std::int32_t) override {}
+    bool WantsFrameLog() const override { return frameLog_ != nullptr; }
+
+    void Take(const TelemetryRecord& record) override
+    {
+        ++count_;
+        if (count_ == 1)
+            first_ = record.rxTimestamp;
+        last_ = record.rxTimestamp;
+        if (count_ == options_.tlmRecord)
+            tlmRecord_ = record;
+        if (rows_)
+            rows_->Add(record);
+    }
+
+    std::int64_t count() const { return count_; }
+    std::string TimeSpan() const { return count_ == 0 ? std::string() : TimeSpanText(first_, last_); }
+
+    // The report as a freshly opened window would show the chosen record:
+    // empty value boxes, then that record's texts (an unknown state stays
+    // empty).
+    GridSnapshot TlmGrid() const
+    {
+        GridSnapshot grid;
+        grid.timeSpan = TimeSpan();
+        if (count_ == 0)
+            return grid;
+        for (int i = 0; i < kFieldCount; ++i)
+            if (auto text = RenderFieldValue(i, tlmRecord_.values[static_cast<std::size_t>(i)], separator_))
+                grid.texts[static_cast<std::size_t>(i)] = std::move(*text);
+        return grid;
+    }
+
+    // Puts every output in place, in the order of the usage text; false
+    // when one of them failed (each failure is reported).
+    bool Commit(std::ostream& err)
+    {
+        if (rows_)
+            rows_->Finish();
+        bool ok = true;
+        auto finish = [&](const std::string& path, AtomicFile* file) {
+            if (!file)
+                return;
+            const WriteResult result = file->Commit();
+            if (!result.ok()) {
+                err << kProgram << ": " << path << ": could not be written: " << result.error << '\n';
+                ok = false;
+            }
+        };
+        finish(options_.csvPath, csv_.get());
+        if (!options_.tlmPath.empty()) {
+            AtomicFile tlm(options_.tlmPath);
+            if (tlm.openError().empty())
+                WriteTlmReport(tlm.stream(), TlmGrid());
+            finish(options_.tlmPath, &tlm);
+        }
+        finish(options_.magPath, mag_.get());
+        finish(options_.frameLogPath, frameLog_.get());
+        return ok;
+    }
+
+private:
+    // On a worker: the CSV and the magnetometer lines of a batch.
+    void FormatRows(const BackgroundBatches::Batch& batch, std::size_t count, BackgroundBatches::Texts& texts) const
+    {
+        texts.resize(2);
+        for (std::size_t i = 0; i < count; ++i) {
+            if (csv_)
+                AppendCsvRow(texts[0], batch[i], separator_);
+            if (mag_)
+                AppendMagRow(texts[1], batch[i], separator_);
+        }
+    }
+    // On one worker at a time, in record order.
+    void WriteRows(const BackgroundBatches::Texts& texts)
+    {
+        if (csv_)
+            csv_->stream() << texts[0];
+        if (mag_)
+            mag_->stream() << texts[1];
+    }
+
+    static std::unique_ptr<AtomicFile> Open(const std::string& path)
+    {
+        return path.empty() ? nullptr : std::make_unique<AtomicFile>(path);
+    }
+
+    const DecodeOptions& options_;
+    char separator_;
+    std::unique_ptr<AtomicFile> csv_, mag_, frameLog_;
+    std::int64_t count_ = 0;
+    std::string first_, last_;
+    TelemetryRecord tlmRecord_;
+    std::unique_ptr<BackgroundBatches> rows_;  // last: stops before the files go
+};
+
+void PrintSummary(std::ostream& out, const DecodeOptions& options, const LoadRun& run,
+                  const StreamedOutputs& outputs)
 {
-    const RecordStore& store = run.session.store;
     out << "files:     " << options.inputs.size() << '\n'
         << "frames:    " << run.counts.decoded + run.counts.refused << '\n'
-        << "records:   " << store.recordCount() << '\n';
-    if (const std::string span = TimeSpanText(store); !span.empty())
+        << "records:   " << outputs.count() << '\n';
+    if (const std::string span = outputs.TimeSpan(); !span.empty())
         out << span << '\n';
 }
 
-}  // namespace
-
-namespace {
+// Refuses outputs that name an input or each other; the exit status, or
+// nothing when all is well.
+std::optional<int> CheckOutputPaths(const DecodeOptions& options, std::ostream& err)
+{
+    const std::vector<std::pair<const char*, const std::string*>> outputs = {
+        {"--csv", &options.csvPath}, {"--tlm", &options.tlmPath},
+        {"--mag", &options.magPath}, {"--frame-log", &options.frameLogPath}};
+    std::vector<std::string> chosen;
+    for (const auto& [option, path] : outputs) {
+        if (path->empty())
+            continue;
+        for (const std::string& input : options.inputs)
+            if (SameFile(*path, input)) {
+                err << kProgram << ": " << *path << ": is one of the input files; refusing to overwrite it\n";
+                return 1;
+            }
+        for (const std::string& other : chosen)
+            if (SameFile(*path, other)) {
+                err << kProgram << ": " << *path << ": named for two outputs\n";
+                return 2;
+            }
+        chosen.push_back(*path);
+    }
+    return std::nullopt;
+}
 
 int RunAndWrite(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool showProgress)
 {
@@ -130,30 +245,15 @@ int RunAndWrite(const std::vector<std::string>& args, std::ostream& out, std::os
         out << kProgram << ' ' << ORVA_VERSION << '\n';
         return 0;
     }
+    if (const auto refused = CheckOutputPaths(options, err))
+        return *refused;
 
-    const std::vector<Output> outputs = {{"--csv", options.csvPath}, {"--tlm", options.tlmPath},
-                                         {"--mag", options.magPath}, {"--frame-log", options.frameLogPath}};
-    std::vector<std::string> chosen;
-    for (const Output& output : outputs) {
-        if (output.path.empty())
-            continue;
-        for (const std::string& input : options.inputs)
-            if (SameFile(output.path, input)) {
-                err << kProgram << ": " << output.path << ": is one of the input files; refusing to overwrite it\n";
-                return 1;
-            }
-        for (const std::string& other : chosen)
-            if (SameFile(output.path, other)) {
-                err << kProgram << ": " << output.path << ": named for two outputs\n";
-                return 2;
-            }
-        chosen.push_back(output.path);
-    }
-
+    // Outputs are written while the inputs are read and put in place only
+    // when every input could be read: otherwise nothing is written at all.
+    StreamedOutputs outputs(options, LocaleDecimalSeparator());
     auto session = std::make_unique<DecoderSession>();
-    CliSink sink(!options.frameLogPath.empty());
     CliObserver observer(err, showProgress);
-    LoadRun run{*session, sink, observer, {}, {}};
+    LoadRun run{*session, outputs, observer, {}, {}, &outputs};
     for (const std::string& path : options.inputs)
         LoadFile(path, options.forcedKind.value_or(SourceKindForPath(path)), run);
 
@@ -161,40 +261,19 @@ int RunAndWrite(const std::vector<std::string>& args, std::ostream& out, std::os
         err << kProgram << ": " << failure << '\n';
     if (!observer.failures().empty())
         return 1;
-    if (run.counts.refused > 0)
-        err << kProgram << ": warning: the store holds " << RecordStore::kCapacity << " records; "
-            << run.counts.refused << " further frames were not decoded\n";
 
-    const RecordStore& store = session->store;
-    if (!options.tlmPath.empty() && store.recordCount() > 0 && options.tlmRecord > store.recordCount()) {
-        err << kProgram << ": --record " << options.tlmRecord << ": there are only " << store.recordCount()
+    if (!options.tlmPath.empty() && outputs.count() > 0 && options.tlmRecord > outputs.count()) {
+        err << kProgram << ": --record " << options.tlmRecord << ": there are only " << outputs.count()
             << " records\n";
         return 2;
     }
-    if (chosen.empty()) {
-        PrintSummary(out, options, run);
+    const bool anyOutput = !options.csvPath.empty() || !options.tlmPath.empty() || !options.magPath.empty()
+        || !options.frameLogPath.empty();
+    if (!anyOutput) {
+        PrintSummary(out, options, run, outputs);
         return 0;
     }
-
-    const char separator = LocaleDecimalSeparator();
-    const std::int32_t rows = store.recordCount();
-    int status = 0;
-    auto write = [&](const std::string& path, const std::function<void(std::ostream&)>& produce) {
-        if (path.empty())
-            return;
-        const WriteResult result = WriteFileAtomically(path, produce);
-        if (!result.ok()) {
-            err << kProgram << ": " << path << ": could not be written: " << result.error << '\n';
-            status = 1;
-        }
-    };
-    write(options.csvPath, [&](std::ostream& o) { WriteCsvExport(o, store, rows, separator); });
-    write(options.tlmPath, [&](std::ostream& o) {
-        WriteTlmReport(o, GridShowing(store, options.tlmRecord, separator));
-    });
-    write(options.magPath, [&](std::ostream& o) { WriteMagExport(o, store, rows, separator); });
-    write(options.frameLogPath, [&](std::ostream& o) { o << sink.log(); });
-    return status;
+    return outputs.Commit(err) ? 0 : 1;
 }
 
 }  // namespace

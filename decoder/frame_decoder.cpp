@@ -109,12 +109,14 @@ DecodeResult DecodeFrame(DecoderSession& session, DecodeSink& sink)
     if (session.store.full())
         return DecodeResult::StoreFull;
 
-    std::string line;
-    line.reserve(session.currentTimestamp.size() + 3 + session.currentHexDump.size());
-    line += session.currentTimestamp;
-    line += " | ";
-    line += session.currentHexDump;
-    sink.AppendFrameLog(line);
+    if (sink.WantsFrameLog()) {
+        std::string line;
+        line.reserve(session.currentTimestamp.size() + 3 + session.currentHexDump.size());
+        line += session.currentTimestamp;
+        line += " | ";
+        line += session.currentHexDump;
+        sink.AppendFrameLog(line);
+    }
 
     TelemetryRecord& record = *session.store.AppendSlot();
     sink.SetBrowserMaximum(session.store.recordCount());

@@ -25,11 +25,16 @@ const TelemetryRecord& RecordStore::slot(std::int32_t n) const
     return slots_[static_cast<std::size_t>(n - 1)];
 }
 
+std::string TimeSpanText(const std::string& first, const std::string& last)
+{
+    return "time span: " + first + " -> " + last;
+}
+
 std::string TimeSpanText(const RecordStore& store)
 {
     if (store.recordCount() == 0)
         return {};
-    return "time span: " + store.slot(1).rxTimestamp + " -> " + store.slot(store.recordCount()).rxTimestamp;
+    return TimeSpanText(store.slot(1).rxTimestamp, store.slot(store.recordCount()).rxTimestamp);
 }
 
 }  // namespace orva

@@ -42,5 +42,7 @@ private:
 // "time span: " + first + " -> " + last receive time of the current load;
 // the empty text when there are no records.
 std::string TimeSpanText(const RecordStore& store);
+// The same for the receive times of a first and a last record.
+std::string TimeSpanText(const std::string& first, const std::string& last);
 
 }  // namespace orva

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +12,9 @@
 
 namespace orva {
 namespace {
+
+// Output goes out in large writes: a batch run writes hundreds of MB.
+constexpr std::size_t kStreamBufferBytes = 256 * 1024;
 
 std::string FolderOf(const std::string& path)
 {
@@ -50,69 +52,103 @@ std::string FollowLinks(const std::string& path, std::string& error)
     return {};
 }
 
-// Opens `path` for writing and lets `produce` fill it; the reason of a
-// failure, or the empty text.
-std::string Produce(const std::string& path, const std::function<void(std::ostream&)>& produce)
+}  // namespace
+
+AtomicFile::AtomicFile(const std::string& path)
 {
-    try {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        errno = 0;
-        produce(out);
-        out.flush();
-        if (out)
-            out.close();
-        if (!out)
-            return errno != 0 ? std::strerror(errno) : "write error";
-    } catch (const std::exception& e) {
-        return e.what();
+    target_ = FollowLinks(path, result_.error);
+    if (!result_.ok())
+        return;
+    struct stat existing{};
+    const bool exists = ::stat(target_.c_str(), &existing) == 0;
+    if (exists && S_ISDIR(existing.st_mode)) {
+        result_.error = "is a directory";
+        return;
     }
-    return {};
+    // A pipe or a device is not a file to replace: the node must stay, and
+    // is written directly.
+    const bool direct = exists && !S_ISREG(existing.st_mode);
+    if (!direct) {
+        temporary_ = FolderOf(target_) + "/.orva-XXXXXX";
+        const int fd = ::mkstemp(temporary_.data());
+        if (fd < 0) {
+            result_.error = std::strerror(errno);
+            temporary_.clear();
+            return;
+        }
+        heldSlot_ = HoldTemporaryFile(temporary_);
+        if (exists) {
+            // The new file takes the place of the old one in every respect
+            // a reader can see: owner and group where we may set them, and
+            // the permissions (a private export stays private).
+            if (::fchown(fd, existing.st_uid, existing.st_gid) != 0
+                && ::fchown(fd, static_cast<uid_t>(-1), existing.st_gid) != 0) {
+                // Neither could be kept: the new file belongs to us.
+            }
+            ::fchmod(fd, existing.st_mode & 07777);
+        } else {
+            ::fchmod(fd, DefaultFileMode());
+        }
+        ::close(fd);
+    }
+    buffer_.resize(kStreamBufferBytes);
+    out_.rdbuf()->pubsetbuf(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+    errno = 0;
+    out_.open(direct ? target_ : temporary_, std::ios::binary | std::ios::trunc);
+    if (!out_) {
+        result_.error = errno != 0 ? std::strerror(errno) : "cannot be opened";
+        Abandon();
+    }
 }
 
-}  // namespace
+AtomicFile::~AtomicFile()
+{
+    if (!finished_)
+        Abandon();
+}
+
+void AtomicFile::Abandon()
+{
+    finished_ = true;
+    out_.close();
+    if (!temporary_.empty())
+        std::remove(temporary_.c_str());
+    ReleaseTemporaryFile(heldSlot_);
+}
+
+WriteResult AtomicFile::Commit()
+{
+    if (finished_)
+        return result_;
+    errno = 0;
+    out_.flush();
+    if (out_)
+        out_.close();
+    if (!out_)
+        result_.error = errno != 0 ? std::strerror(errno) : "write error";
+    if (result_.ok() && !temporary_.empty() && std::rename(temporary_.c_str(), target_.c_str()) != 0)
+        result_.error = std::strerror(errno);
+    if (!result_.ok()) {
+        Abandon();
+        return result_;
+    }
+    finished_ = true;
+    ReleaseTemporaryFile(heldSlot_);
+    return result_;
+}
 
 WriteResult WriteFileAtomically(const std::string& path,
                                 const std::function<void(std::ostream&)>& produce)
 {
-    std::string error;
-    const std::string target = FollowLinks(path, error);
-    if (!error.empty())
-        return {error};
-
-    struct stat existing{};
-    const bool exists = ::stat(target.c_str(), &existing) == 0;
-    if (exists && S_ISDIR(existing.st_mode))
-        return {"is a directory"};
-    // A pipe or a device is not a file to replace: the node must stay.
-    if (exists && !S_ISREG(existing.st_mode))
-        return {Produce(target, produce)};
-
-    std::string temporary = FolderOf(target) + "/.orva-XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0)
-        return {std::strerror(errno)};
-    const int held = HoldTemporaryFile(temporary);
-    if (exists) {
-        // The new file takes the place of the old one in every respect a
-        // reader can see: owner and group where we may set them, and the
-        // permissions (a private export stays private).
-        if (::fchown(fd, existing.st_uid, existing.st_gid) != 0
-            && ::fchown(fd, static_cast<uid_t>(-1), existing.st_gid) != 0) {
-            // Neither could be kept: the new file belongs to us.
-        }
-        ::fchmod(fd, existing.st_mode & 07777);
-    } else {
-        ::fchmod(fd, DefaultFileMode());
+    AtomicFile file(path);
+    if (!file.openError().empty())
+        return {file.openError()};
+    try {
+        produce(file.stream());
+    } catch (const std::exception& e) {
+        return {e.what()};  // the file is abandoned
     }
-    ::close(fd);
-
-    error = Produce(temporary, produce);
-    if (error.empty() && std::rename(temporary.c_str(), target.c_str()) != 0)
-        error = std::strerror(errno);
-    if (!error.empty())
-        std::remove(temporary.c_str());
-    ReleaseTemporaryFile(held);
-    return {error};
+    return file.Commit();
 }
 
 }  // namespace orva

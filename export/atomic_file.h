@@ -1,8 +1,10 @@
 #pragma once
 
+#include <fstream>
 #include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace orva {
 
@@ -23,5 +25,33 @@ struct WriteResult {
 // SIGINT and SIGTERM once RemoveTemporaryFilesOnSignals() was called.
 WriteResult WriteFileAtomically(const std::string& path,
                                 const std::function<void(std::ostream&)>& produce);
+
+// The same for content that is written bit by bit over a long run: the
+// temporary file is opened at once, Commit() puts it in place, and an
+// AtomicFile destroyed without Commit() leaves the old file as it was.
+class AtomicFile {
+public:
+    explicit AtomicFile(const std::string& path);
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    // Why the file could not even be started; empty when it could.
+    const std::string& openError() const { return result_.error; }
+    std::ostream& stream() { return out_; }
+    // Finishes the file: flushed, closed and renamed over the target.
+    WriteResult Commit();
+
+private:
+    void Abandon();
+
+    std::string target_;
+    std::string temporary_;  // empty when writing straight into a pipe or device
+    int heldSlot_ = -1;
+    bool finished_ = false;
+    WriteResult result_;
+    std::vector<char> buffer_;  // declared before out_, which writes into it
+    std::ofstream out_;
+};
 
 }  // namespace orva

@@ -5,7 +5,7 @@
 
 namespace orva {
 
-void WriteCsvExport(std::ostream& out, const RecordStore& store, std::int32_t rows, char decimalSeparator)
+void WriteCsvHeader(std::ostream& out)
 {
     std::string line = "time;";
     for (const FieldInfo& field : FieldCatalogue()) {
@@ -14,16 +14,26 @@ void WriteCsvExport(std::ostream& out, const RecordStore& store, std::int32_t ro
     }
     line += "\r\n";
     out << line;
+}
 
-    for (std::int32_t r = 1; r <= rows && out; ++r) {
-        const TelemetryRecord& record = store.slot(r);
-        line = record.rxTimestamp;
+void AppendCsvRow(std::string& line, const TelemetryRecord& record, char decimalSeparator)
+{
+    line += record.rxTimestamp;
+    line += ';';
+    for (double value : record.values) {
+        AppendGeneralNumberText(line, value, decimalSeparator);
         line += ';';
-        for (double value : record.values) {
-            AppendGeneralNumberText(line, value, decimalSeparator);
-            line += ';';
-        }
-        line += "\r\n";
+    }
+    line += "\r\n";
+}
+
+void WriteCsvExport(std::ostream& out, const RecordStore& store, std::int32_t rows, char decimalSeparator)
+{
+    WriteCsvHeader(out);
+    std::string line;
+    for (std::int32_t r = 1; r <= rows && out; ++r) {
+        line.clear();
+        AppendCsvRow(line, store.slot(r), decimalSeparator);
         out << line;
     }
 }

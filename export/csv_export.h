@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <ostream>
+#include <string>
 
 #include "decoder/record_store.h"
 
@@ -10,5 +11,10 @@ namespace orva {
 // "time;" and the 64 captions, then for records 1..rows the receive time and
 // the 64 raw values, every field followed by ";", lines ending CR LF.
 void WriteCsvExport(std::ostream& out, const RecordStore& store, std::int32_t rows, char decimalSeparator);
+
+// The same piece by piece, for callers that never hold all records: the
+// header line, and the line of one record appended to `line`.
+void WriteCsvHeader(std::ostream& out);
+void AppendCsvRow(std::string& line, const TelemetryRecord& record, char decimalSeparator);
 
 }  // namespace orva

@@ -22,22 +22,32 @@ double MagDirection(double x, double y)
     return x < 0 ? 180 : 0;
 }
 
-void WriteMagExport(std::ostream& out, const RecordStore& store, std::int32_t rows, char decimalSeparator)
+void WriteMagHeader(std::ostream& out)
 {
     out << "timestamp;mag_x;mag_y;mag_z;f;dir\r\n";
+}
+
+void AppendMagRow(std::string& line, const TelemetryRecord& record, char decimalSeparator)
+{
+    const double x = record.values[31];
+    const double y = record.values[32];
+    const double z = record.values[33];
+    const double f = std::sqrt(std::pow(x, 2) + std::pow(y, 2) + std::pow(z, 2));
+    line += record.rxTimestamp;
+    for (double value : {x, y, z, f, MagDirection(x, y)}) {
+        line += ';';
+        AppendGeneralNumberText(line, value, decimalSeparator);
+    }
+    line += "\r\n";
+}
+
+void WriteMagExport(std::ostream& out, const RecordStore& store, std::int32_t rows, char decimalSeparator)
+{
+    WriteMagHeader(out);
     std::string line;
     for (std::int32_t r = 1; r <= rows && out; ++r) {
-        const TelemetryRecord& record = store.slot(r);
-        const double x = record.values[31];
-        const double y = record.values[32];
-        const double z = record.values[33];
-        const double f = std::sqrt(std::pow(x, 2) + std::pow(y, 2) + std::pow(z, 2));
-        line = record.rxTimestamp;
-        for (double value : {x, y, z, f, MagDirection(x, y)}) {
-            line += ';';
-            AppendGeneralNumberText(line, value, decimalSeparator);
-        }
-        line += "\r\n";
+        line.clear();
+        AppendMagRow(line, store.slot(r), decimalSeparator);
         out << line;
     }
 }

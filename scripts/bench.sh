@@ -5,6 +5,8 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ORVA_BUILD_DIR:-$root/build}"
 "$root/scripts/setup.sh"
+"$build/bin/orva-batch-bench" "${ROUNDS:-5}"
+echo
 "$build/bin/orva-decode-bench" "${ROUNDS:-5}"
 echo
 "$build/bin/orva-window-bench" "${ROUNDS:-3}"

@@ -44,10 +44,12 @@ void DecodeDataFrame(std::string_view s, LoadRun& run)
 
     std::string& dump = session.currentHexDump;
     dump.clear();
-    dump.reserve(3 * kBeaconLength);
-    for (std::size_t k = 1; k < s.size(); ++k) {
-        AppendByteHex(dump, static_cast<std::uint8_t>(s[k]));
-        dump.push_back(' ');
+    if (run.sink.WantsFrameLog()) {
+        dump.reserve(3 * kBeaconLength);
+        for (std::size_t k = 1; k < s.size(); ++k) {
+            AppendByteHex(dump, static_cast<std::uint8_t>(s[k]));
+            dump.push_back(' ');
+        }
     }
     session.currentTimestamp = run.kissTimestamp;
     run.Decode();

@@ -3,33 +3,32 @@
 namespace orva {
 namespace {
 
-// One left-to-right pass replacing the pair (kFesc, second) by `with`;
-// pairs never overlap.
-void ReplaceEscapePair(std::string_view in, char second, char with, std::string& out)
+// One left-to-right pass replacing the pair (kFesc, second) by `with`, in
+// place; pairs never overlap.
+void ReplaceEscapePair(std::string& text, char second, char with)
 {
-    out.clear();
-    out.reserve(in.size());
-    for (std::size_t i = 0; i < in.size(); ++i) {
-        if (in[i] == kFesc && i + 1 < in.size() && in[i + 1] == second) {
-            out.push_back(with);
-            ++i;
+    std::size_t read = text.find(kFesc);
+    if (read == std::string::npos)
+        return;
+    std::size_t write = read;
+    while (read < text.size()) {
+        if (text[read] == kFesc && read + 1 < text.size() && text[read + 1] == second) {
+            text[write++] = with;
+            read += 2;
         } else {
-            out.push_back(in[i]);
+            text[write++] = text[read++];
         }
     }
+    text.resize(write);
 }
 
 }  // namespace
 
 void UnescapeKiss(std::string_view frame, std::string& out)
 {
-    if (frame.find(kFesc) == std::string_view::npos) {
-        out.assign(frame);
-        return;
-    }
-    std::string firstPass;
-    ReplaceEscapePair(frame, kTfend, kFend, firstPass);
-    ReplaceEscapePair(firstPass, kTfesc, kFesc, out);
+    out.assign(frame);
+    ReplaceEscapePair(out, kTfend, kFend);
+    ReplaceEscapePair(out, kTfesc, kFesc);
 }
 
 std::string EscapeKiss(std::string_view frame)

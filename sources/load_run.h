@@ -26,11 +26,19 @@ public:
     virtual bool Cancelled() const { return false; }
 };
 
+// Where a batch run sends its records as they are decoded, so that it never
+// needs to hold them: a run of any length in constant memory.
+class RecordStream {
+public:
+    virtual ~RecordStream() = default;
+    virtual void Take(const TelemetryRecord& record) = 0;
+};
+
 struct LoadCounts {
     std::int32_t files = 0;
     std::int32_t unreadable = 0;
-    std::int32_t decoded = 0;
-    std::int32_t refused = 0;
+    std::int64_t decoded = 0;
+    std::int64_t refused = 0;
 };
 
 // One run of an open command: every file it loads goes through here, into
@@ -43,6 +51,8 @@ struct LoadRun {
     // to the next but is never touched by live frames decoded in between.
     std::string kissTimestamp;
     LoadCounts counts;
+    // When set, every record goes here and the store keeps none of them.
+    RecordStream* stream = nullptr;
 
     // Decodes the frame in the session's buffer and keeps count.
     void Decode();

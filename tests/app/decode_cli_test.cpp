@@ -2,9 +2,15 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <random>
 #include <sstream>
+#include <sys/stat.h>
 
 #include "app/decode_cli.h"
+#include "export/csv_export.h"
+#include "export/mag_export.h"
+#include "sources/kiss_file_reader.h"
+#include "timebase/timestamp_text.h"
 #include "examples/sample_data.h"
 #include "sources/kiss_framing.h"
 #include "tests/support/temp_dir.h"
@@ -90,6 +96,56 @@ TEST_F(DecodeCliTest, WritesEveryOutputForOneSequenceOfRecords)
     const std::string logText = test::ReadFile(log);
     EXPECT_TRUE(logText.starts_with("kiss frames: 24\r\n2026-12-12 08:14:05.000 UTC | "));
     EXPECT_NE(logText.find("\r\nfile: " + satnogs + "\r\nrecords from SatNOGS: 6\r\n"), std::string::npos);
+}
+
+TEST_F(DecodeCliTest, EveryFrameReachesTheOutputsHoweverMany)
+{
+    samples::SampleShape shape;
+    shape.frames = RecordStore::kCapacity + 150;  // past what the window holds
+    const std::string month = dir.Write("month.kss", samples::SampleKissLog(shape));
+    const std::string csv = dir.File("month.csv"), mag = dir.File("month_mag.csv");
+    const CliResult r = RunCli({"--csv", csv, "--mag", mag, "--tlm", dir.File("last.tlm"), "--record",
+                                std::to_string(shape.frames), month});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.err.empty()) << r.err;
+    for (const std::string& path : {csv, mag}) {
+        const std::string text = test::ReadFile(path);
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), shape.frames + 1) << path;
+        // Records come in order: the last line is the last frame.
+        const std::string lastLine = text.substr(text.rfind("\r\n", text.size() - 3) + 2);
+        EXPECT_TRUE(lastLine.starts_with(FormatTimestamp(samples::SampleTime(shape, shape.frames - 1)))) << lastLine;
+    }
+    EXPECT_NE(RunCli({month}).out.find("records:   " + std::to_string(shape.frames)), std::string::npos);
+}
+
+TEST_F(DecodeCliTest, StreamedOutputsEqualTheWindowsExportsByteForByte)
+{
+    // Random beacons reach every field value, every exponent and ties;
+    // the sample's reach the typical ones.
+    std::mt19937 random(3);
+    std::string log = samples::SampleKissLog(samples::SampleShape{});
+    for (int i = 0; i < 3000; ++i) {
+        std::string payload(kBeaconLength, '\0');
+        for (char& byte : payload)
+            byte = static_cast<char>(random());
+        log += KissTimestampFrame("2026-12-13 01:02:03.456 UTC") + KissDataFrame(payload);
+    }
+    const std::string path = dir.Write("varied.kss", log);
+
+    DecoderSession session;
+    NullDecodeSink sink;
+    LoadObserver observer;
+    LoadRun run{session, sink, observer, {}, {}};
+    LoadKissFile(path, run);
+    ASSERT_EQ(session.store.recordCount(), 3180);
+    std::ostringstream csv, mag;
+    WriteCsvExport(csv, session.store, session.store.recordCount(), '.');
+    WriteMagExport(mag, session.store, session.store.recordCount(), '.');
+
+    const CliResult r = RunCli({"--csv", dir.File("out.csv"), "--mag", dir.File("out_mag.csv"), path});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(test::ReadFile(dir.File("out.csv")) == csv.str());
+    EXPECT_TRUE(test::ReadFile(dir.File("out_mag.csv")) == mag.str());
 }
 
 TEST_F(DecodeCliTest, ReaderFollowsTheNameUnlessForced)
@@ -190,17 +246,21 @@ TEST_F(DecodeCliTest, RandomBytesUnderEitherNameDecodeToNothing)
     }
 }
 
-TEST_F(DecodeCliTest, DevicesAndHugeFilesAreRefusedWithAReason)
+TEST_F(DecodeCliTest, DevicesFoldersAndPipesAreRefusedWithAReason)
 {
-    const CliResult device = RunCli({"/dev/zero"});
-    EXPECT_EQ(device.status, 1);
-    EXPECT_NE(device.err.find("/dev/zero: not a regular file"), std::string::npos);
-
-    const std::string huge = dir.Write("huge.kss", "");
-    std::filesystem::resize_file(huge, 2ull << 30);  // sparse
-    const CliResult r = RunCli({huge});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("file too large"), std::string::npos);
+    const std::string fifo = dir.File("pipe.kss");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"/dev/zero", "/dev/zero: not a regular file"},
+        {dir.path(), dir.path() + ": is a directory"},
+        {fifo, fifo + ": not a regular file"},  // and does not hang
+    };
+    for (const auto& [input, message] : cases) {
+        const CliResult r = RunCli({"--csv", dir.File("out.csv"), input});
+        EXPECT_EQ(r.status, 1) << input;
+        EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(dir.File("out.csv")));
+    }
 }
 
 }  // namespace

@@ -1,0 +1,93 @@
+// orva-decode on archives: the CSV of a 50,000-frame KISS log against just
+// copying the same bytes (reading the log, writing a file the size of the
+// CSV), and peak memory for a log of 1,000 and one of 1,000,000 frames.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/decode_cli.h"
+#include "bench/child_process.h"
+#include "bench/timing.h"
+#include "examples/sample_data.h"
+#include "export/atomic_file.h"
+#include "sources/byte_source.h"
+
+namespace {
+
+using namespace orva;
+
+void WriteLog(const std::string& path, int frames)
+{
+    samples::SampleShape shape;
+    shape.frames = frames;
+    std::ofstream(path, std::ios::binary) << samples::SampleKissLog(shape);
+}
+
+// The floor: every byte of the log read, every byte of the output written.
+void CopyBytes(const std::string& log, const std::string& out, std::uintmax_t outBytes)
+{
+    std::string error;
+    auto input = FileBytes::Open(log, error);
+    std::size_t read = 0;
+    ForEachPiece(*input, 0, [&read](std::string_view piece) { read += piece.size(); });
+    const std::string block(ByteSource::kPieceBytes, 'x');
+    WriteFileAtomically(out, [&](std::ostream& o) {
+        for (std::uintmax_t left = outBytes; left > 0;) {
+            const std::size_t n = static_cast<std::size_t>(std::min<std::uintmax_t>(left, block.size()));
+            o.write(block.data(), static_cast<std::streamsize>(n));
+            left -= n;
+        }
+    });
+}
+
+long PeakKilobytes(const std::string& log, const std::string& csv)
+{
+    const bench::ChildRun run = bench::RunChild({ORVA_DECODE_PATH, "--csv", csv, log});
+    if (run.status != 0)
+        std::fprintf(stderr, "orva-decode failed on %s\n", log.c_str());
+    std::filesystem::remove(csv);
+    return run.peakKilobytes;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const int rounds = argc > 1 ? std::atoi(argv[1]) : 5;
+    const auto folder = std::filesystem::temp_directory_path() / "orva-batch-bench";
+    std::filesystem::create_directories(folder);
+    const std::string log = (folder / "month.kss").string();
+    const std::string csv = (folder / "month.csv").string();
+    const std::string copy = (folder / "copy.csv").string();
+    WriteLog(log, 50000);
+
+    std::ostringstream out, err;
+    RunDecodeCli({"--csv", csv, log}, out, err, false);
+    const std::uintmax_t csvBytes = std::filesystem::file_size(csv);
+
+    bench::SideBySide timing;
+    timing.Add("decode", [&] { RunDecodeCli({"--csv", csv, log}, out, err, false); });
+    timing.Add("copy", [&] { CopyBytes(log, copy, csvBytes); });
+    timing.Run(rounds);
+    const double decode = timing.Median("decode");
+    const double floor = timing.Median("copy");
+    std::printf("orva-decode --csv, 50,000 frames (%.1f MB in, %.1f MB out), median of %d rounds side by side\n",
+                static_cast<double>(std::filesystem::file_size(log)) / 1e6, static_cast<double>(csvBytes) / 1e6,
+                rounds);
+    std::printf("  %-44s %8.1f ms\n", "copy: read the log, write as many bytes", floor * 1e3);
+    std::printf("  %-44s %8.1f ms  ratio %5.2f (aim 5 or less)\n", "decode to CSV", decode * 1e3, decode / floor);
+
+    const std::string small = (folder / "small.kss").string();
+    const std::string large = (folder / "large.kss").string();
+    WriteLog(small, 1000);
+    WriteLog(large, 1000000);
+    const long smallPeak = PeakKilobytes(small, csv);
+    const long largePeak = PeakKilobytes(large, csv);
+    std::printf("peak memory of orva-decode --csv (whole program)\n");
+    std::printf("  %-44s %8.1f MB\n", "1,000 frames", static_cast<double>(smallPeak) / 1024);
+    std::printf("  %-44s %8.1f MB  difference %+.1f MB (aim within 10 MB or 10 %%)\n", "1,000,000 frames",
+                static_cast<double>(largePeak) / 1024, static_cast<double>(largePeak - smallPeak) / 1024);
+    std::filesystem::remove_all(folder);
+    return 0;
+}
