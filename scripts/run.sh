@@ -7,7 +7,8 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ORVA_BUILD_DIR:-$root/build}"
 sample="$root/examples/2026-12-12_orva.kss"
 
-"$root/scripts/setup.sh"
+# Only the two programs: the tests and benchmarks wait for scripts/test.sh.
+ORVA_BUILD_TARGETS="orva-decoder orva-decode" "$root/scripts/setup.sh"
 
 if [ -x "$build/bin/orva-decoder" ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }; then
   exec "$build/bin/orva-decoder" "$@" "$sample"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs (when missing), then
 # configures and builds into ./build (or $ORVA_BUILD_DIR).
-# Extra arguments go to CMake's configure step.
+# Extra arguments go to CMake's configure step. ORVA_BUILD_TARGETS names the
+# targets to build (default: everything).
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -12,11 +13,12 @@ build="${ORVA_BUILD_DIR:-$root/build}"
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libqcustomplot-dev libgl-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev
   fonts-dejavu-core fonts-liberation
 )
 
 ensure_packages "${packages[@]}"
 
 cmake -S "$root" -B "$build" -G Ninja "$@"
-cmake --build "$build" -j2
+# shellcheck disable=SC2086 # a list of target names
+cmake --build "$build" -j2 ${ORVA_BUILD_TARGETS:+--target $ORVA_BUILD_TARGETS}
