@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "app/conf_ini.h"
+#include "sources/conf_ini.h"
 #include "app/startup_paths.h"
 #include "export/temporary_files.h"
 #include "ui/main_window.h"
@@ -76,7 +76,7 @@ int main(int argc, char** argv)
     }
 
     orva::ui::MainWindow window;
-    window.FormLoad(conf, paths.dataFolder);
+    window.ApplySettings(conf, paths.dataFolder);
     window.show();
     if (parser.isSet(connectAtStart))
         window.findChild<QCheckBox*>("Check5")->click();

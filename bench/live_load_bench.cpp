@@ -16,7 +16,7 @@
 #include <random>
 #include <thread>
 
-#include "app/conf_ini.h"
+#include "sources/conf_ini.h"
 #include "decoder/decoder_session.h"
 #include "examples/beacon_builder.h"
 #include "sources/kiss_file_reader.h"
@@ -81,7 +81,7 @@ int main(int argc, char** argv)
     std::thread server(Serve, listener, std::cref(stream));
 
     orva::ui::MainWindow window;
-    window.FormLoad(orva::ParseConfIni("TCP_SERVER = 127.0.0.1\nTCP_PORT = " + std::to_string(ntohs(address.sin_port))),
+    window.ApplySettings(orva::ParseConfIni("TCP_SERVER = 127.0.0.1\nTCP_PORT = " + std::to_string(ntohs(address.sin_port))),
                     QString::fromStdString(folder.string() + "/"));
     window.show();
 
@@ -96,7 +96,7 @@ int main(int argc, char** argv)
     sinceTick.start();
 
     clock.start();
-    window.Check5_Click(true);
+    window.SetReceiving(true);
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (window.session().store.recordCount() >= kFrames || clock.elapsed() > 120000)

@@ -60,4 +60,78 @@ std::string UnixSecondsToText(double seconds)
     return FormatTimestamp(sys_seconds{std::chrono::seconds{static_cast<long long>(n)}});
 }
 
+namespace {
+
+// Exactly `width` digits at `at`, or nothing.
+std::optional<int> Digits(std::string_view text, std::size_t at, std::size_t width)
+{
+    if (text.size() < at + width)
+        return std::nullopt;
+    int value = 0;
+    for (std::size_t i = at; i < at + width; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return std::nullopt;
+        value = value * 10 + (text[i] - '0');
+    }
+    return value;
+}
+
+// "HH:MM" or "HH:MM:SS" at the start of `text`, and how many characters it took.
+std::optional<std::pair<milliseconds, std::size_t>> LeadingTimeOfDay(std::string_view text)
+{
+    const auto hour = Digits(text, 0, 2);
+    const auto minute = Digits(text, 3, 2);
+    if (!hour || !minute || text[2] != ':' || *hour > 23 || *minute > 59)
+        return std::nullopt;
+    milliseconds time = hours{*hour} + minutes{*minute};
+    if (text.size() < 6 || text[5] != ':')
+        return std::pair{time, std::size_t{5}};
+    const auto second = Digits(text, 6, 2);
+    if (!second || *second > 60)
+        return std::nullopt;
+    time += seconds{*second};
+    if (text.size() < 9 || text[8] != '.')
+        return std::pair{time, std::size_t{8}};
+    const auto millis = Digits(text, 9, 3);
+    if (!millis)
+        return std::nullopt;
+    return std::pair{time + milliseconds{*millis}, std::size_t{12}};
+}
+
+}  // namespace
+
+std::optional<UtcMilliseconds> ParseUtcTime(std::string_view text, bool trailing)
+{
+    const auto y = Digits(text, 0, 4);
+    const auto m = Digits(text, 5, 2);
+    const auto d = Digits(text, 8, 2);
+    if (!y || !m || !d || text[4] != '-' || text[7] != '-')
+        return std::nullopt;
+    const year_month_day date{year{*y}, month{static_cast<unsigned>(*m)}, day{static_cast<unsigned>(*d)}};
+    if (!date.ok())
+        return std::nullopt;
+    UtcMilliseconds time{sys_days{date}};
+    std::size_t used = 10;
+    if (text.size() > 10 && text[10] == ' ') {
+        const auto clock = LeadingTimeOfDay(text.substr(11));
+        if (clock) {
+            time += clock->first;
+            used = 11 + clock->second;
+        } else if (!trailing) {
+            return std::nullopt;
+        }
+    }
+    if (!trailing && used != text.size())
+        return std::nullopt;
+    return time;
+}
+
+std::optional<milliseconds> ParseTimeOfDay(std::string_view text)
+{
+    const auto clock = LeadingTimeOfDay(text);
+    if (!clock || clock->second != text.size())
+        return std::nullopt;
+    return clock->first;
+}
+
 }  // namespace orva

@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "timebase/clock.h"
 
@@ -30,5 +32,16 @@ std::string UnixSecondsToText(double seconds);
 
 // The 19-character layout of a UTC time.
 std::string FormatTimestamp(std::chrono::sys_seconds time);
+
+using UtcMilliseconds = std::chrono::sys_time<std::chrono::milliseconds>;
+
+// A UTC time written "YYYY-MM-DD", "YYYY-MM-DD HH:MM" or "YYYY-MM-DD
+// HH:MM:SS", the last optionally with ".mmm"; with `trailing`, anything
+// may follow (a receive time's " UTC"). Nothing for any other text or an
+// impossible date.
+std::optional<UtcMilliseconds> ParseUtcTime(std::string_view text, bool trailing = false);
+
+// A time of day written "HH:MM" or "HH:MM:SS".
+std::optional<std::chrono::milliseconds> ParseTimeOfDay(std::string_view text);
 
 }  // namespace orva

@@ -1,15 +1,13 @@
 // The "TLM File" menu: the CSV export, the text report of the record on
 // display and the magnetometer file, all named after the last input.
-#include <QLabel>
-#include <QLineEdit>
-
-#include "decoder/number_text.h"
 #include "export/atomic_file.h"
 #include "export/csv_export.h"
 #include "export/mag_export.h"
 #include "export/output_path.h"
 #include "export/tlm_report.h"
+#include "ui/field_grid.h"
 #include "ui/main_window.h"
+#include "ui/record_header.h"
 
 namespace orva::ui {
 
@@ -30,38 +28,39 @@ void MainWindow::WriteExport(const std::string& suffix, const std::function<void
     const QString path = ExportPath(suffix, note);
     const WriteResult result = WriteFileAtomically(path.toStdString(), produce);
     if (result.ok())
-        text4_->setText(path + " has been written" + note);
+        SetStatus(path + " has been written" + note);
     else
-        text4_->setText(path + " could not be written: " + QString::fromStdString(result.error));
+        SetStatus(path + " could not be written: " + QString::fromStdString(result.error));
 }
 
-void MainWindow::WriteCSVFile_Click()
+void MainWindow::WriteCsvFile()
 {
     if (lastInputPath_.isEmpty()) {
-        text4_->setText("no input file");
+        SetStatus("no input file");
         return;
     }
-    const int rows = browserMaximum_;
+    // One row per record there is: the browser's maximum can name more
+    // (before any load it stands at 32767).
+    const std::int32_t rows = std::min(browserMaximum(), session_->store.recordCount());
     WriteExport(".csv", [this, rows](std::ostream& out) {
-        WriteCsvExport(out, session_->store, std::min(rows, RecordStore::kCapacity), decimalSeparator_);
+        WriteCsvExport(out, session_->store, std::max(0, rows), decimalSeparator_);
     });
 }
 
-void MainWindow::WriteTLMFile_Click()
+void MainWindow::WriteTlmFile()
 {
     if (lastInputPath_.isEmpty())
         lastInputPath_ = "orva.tlm";  // from now on every export is named after it
     GridSnapshot grid;
-    grid.timeSpan = label3_->text().toStdString();
-    for (int i = 0; i < kFieldCount; ++i)
-        grid.texts[static_cast<std::size_t>(i)] = text1_[i]->text().toLatin1().toStdString();
+    grid.timeSpan = recordHeader_->timeSpan().toStdString();
+    grid.texts = fieldGrid_->ValueTexts();
     WriteExport(".tlm", [&grid](std::ostream& out) { WriteTlmReport(out, grid); });
 }
 
-void MainWindow::MnuWriteMagFile_Click()
+void MainWindow::WriteMagFile()
 {
     if (lastInputPath_.isEmpty()) {
-        text4_->setText("no input file");
+        SetStatus("no input file");
         return;
     }
     WriteExport("_mag.csv", [this](std::ostream& out) {

@@ -1,35 +1,33 @@
 // Live reception from a KISS server: connect and close with "TCP client",
 // the state on the lamp every second, and every beacon decoded, shown and
 // appended to the day's KISS log.
-#include <QCheckBox>
-#include <QLabel>
-#include <QLineEdit>
 #include <QTimer>
 
 #include "sources/live_frame.h"
 #include "sources/tcp_kiss_client.h"
 #include "ui/frame_log_model.h"
+#include "ui/live_status.h"
 #include "ui/main_window.h"
 
 namespace orva::ui {
 
-void MainWindow::Check5_Click(bool ticked)
+void MainWindow::SetReceiving(bool ticked)
 {
     if (ticked) {
         if (!client_->Connect())
-            text4_->setText(client_->ErrorText());
-        timer1_->start();
+            SetStatus(client_->ErrorText());
+        liveStatus_->refresh()->start();
         frameLog_->Clear();
     } else {
         client_->Close();
-        label2_->setText(Winsock_State(static_cast<int>(client_->State())));
-        timer1_->stop();
+        RefreshConnectionState();
+        liveStatus_->refresh()->stop();
     }
 }
 
-void MainWindow::Timer1_Timer()
+void MainWindow::RefreshConnectionState()
 {
-    label2_->setText(Winsock_State(static_cast<int>(client_->State())));
+    liveStatus_->ShowState(static_cast<int>(client_->State()));
 }
 
 void MainWindow::OnLiveFrame(const QByteArray& raw, const QByteArray& unescaped)
@@ -41,7 +39,7 @@ void MainWindow::OnLiveFrame(const QByteArray& raw, const QByteArray& unescaped)
     const bool decoded = DecodeLiveFrame(frame, *session_, *this, *clock_) == DecodeResult::Decoded;
     if (decoded) {
         frameLog_->Flush();
-        Option1_Click(selectedField_);
+        SelectField(selectedField_);
     }
 
     // Every beacon goes into the day's log, even one the full store refused.
@@ -49,13 +47,13 @@ void MainWindow::OnLiveFrame(const QByteArray& raw, const QByteArray& unescaped)
     const AppendResult appended = AppendToDayLog(
         path.toStdString(), std::string_view(raw.constData(), static_cast<std::size_t>(raw.size())), *session_, *clock_);
     if (!appended.ok())
-        text4_->setText(path + " could not be written: " + QString::fromStdString(appended.error));
+        SetStatus(path + " could not be written: " + QString::fromStdString(appended.error));
     else if (!decoded)
-        text4_->setText(QString("The record store is full (%1 records): frame added to %2 but not decoded")
+        SetStatus(QString("The record store is full (%1 records): frame added to %2 but not decoded")
                             .arg(RecordStore::kCapacity)
                             .arg(path));
     else
-        text4_->setText(QString("%1 bytes has been added to %2").arg(raw.size()).arg(path));
+        SetStatus(QString("%1 bytes has been added to %2").arg(raw.size()).arg(path));
 }
 
 }  // namespace orva::ui

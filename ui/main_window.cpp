@@ -1,47 +1,32 @@
 #include "ui/main_window.h"
 
+#include <QAction>
 #include <QApplication>
-#include <QButtonGroup>
-#include <QCheckBox>
 #include <QCloseEvent>
-#include <QGroupBox>
 #include <QGuiApplication>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
 
-#include "app/conf_ini.h"
-#include "decoder/field_catalogue.h"
 #include "decoder/number_text.h"
-#include "decoder/render_field_value.h"
-#include "sources/connection_state.h"
+#include "decoder/record_search.h"
+#include "sources/conf_ini.h"
 #include "sources/tcp_kiss_client.h"
+#include "ui/chart_panel.h"
+#include "ui/eliding_line_edit.h"
+#include "ui/field_grid.h"
 #include "ui/frame_log_model.h"
 #include "ui/info_window.h"
+#include "ui/live_status.h"
 #include "ui/parameter_chart.h"
+#include "ui/record_browser.h"
+#include "ui/record_header.h"
 #include "ui/satellite_picture.h"
 
 namespace orva::ui {
 namespace {
-
-QString Latin1(const std::string& text)
-{
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-void SetBase(QLineEdit* box, const QColor& colour)
-{
-    QPalette palette = box->palette();
-    if (palette.color(QPalette::Base) == colour)
-        return;
-    palette.setColor(QPalette::Base, colour);
-    box->setPalette(palette);
-}
 
 bool ShiftOrRightButtonDown()
 {
@@ -66,71 +51,56 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::ConnectControls()
 {
-    connect(option1Group_, &QButtonGroup::idClicked, this, &MainWindow::Option1_Click);
-    connect(hscroll1_, &QScrollBar::valueChanged, this, &MainWindow::HScroll1_Change);
-    connect(check1_, &QCheckBox::clicked, this, [this] { ChartField(selectedField_); });
-    connect(openKiss_, &QAction::triggered, this, &MainWindow::MnuOpenKISSFile_Click);
-    connect(openSatnogs_, &QAction::triggered, this, &MainWindow::MnuOpenServerLog_Click);
-    connect(writeCsv_, &QAction::triggered, this, &MainWindow::WriteCSVFile_Click);
-    connect(writeTlm_, &QAction::triggered, this, &MainWindow::WriteTLMFile_Click);
-    connect(writeMag_, &QAction::triggered, this, &MainWindow::MnuWriteMagFile_Click);
-    connect(command1_, &QPushButton::clicked, this, &MainWindow::Command1_Click);
-    connect(infoAction_, &QAction::triggered, this, &MainWindow::MnuInfo_Click);
-    connect(timer1_, &QTimer::timeout, this, &MainWindow::Timer1_Timer);
-    connect(check5_, &QCheckBox::clicked, this, &MainWindow::Check5_Click);
+    connect(fieldGrid_, &FieldGrid::FieldClicked, this,
+            [this](int k, bool rightButton) { SelectField(k, rightButton || (groupingKeyDown_ && groupingKeyDown_())); });
+    connect(recordBrowser_, &RecordBrowser::Moved, this, &MainWindow::ShowRecord);
+    connect(recordBrowser_, &RecordBrowser::GoToRequested, this, &MainWindow::GoTo);
+    connect(chartPanel_, &ChartPanel::StyleToggled, this, [this] { ChartField(selectedField_); });
+    connect(openKiss_, &QAction::triggered, this, &MainWindow::OpenKissFiles);
+    connect(openSatnogs_, &QAction::triggered, this, &MainWindow::OpenSatnogsFiles);
+    connect(writeCsv_, &QAction::triggered, this, &MainWindow::WriteCsvFile);
+    connect(writeTlm_, &QAction::triggered, this, &MainWindow::WriteTlmFile);
+    connect(writeMag_, &QAction::triggered, this, &MainWindow::WriteMagFile);
+    connect(screenshotButton_, &QPushButton::clicked, this, &MainWindow::SaveScreenshot);
+    connect(aboutAction_, &QAction::triggered, this, &MainWindow::ShowAbout);
+    connect(liveStatus_->refresh(), &QTimer::timeout, this, &MainWindow::RefreshConnectionState);
+    connect(liveStatus_, &LiveStatus::Toggled, this, &MainWindow::SetReceiving);
     connect(client_, &TcpKissClient::FrameReceived, this, &MainWindow::OnLiveFrame);
 }
 
-void MainWindow::FormLoad(const ConfIni& conf, const QString& dataFolder)
+void MainWindow::ApplySettings(const ConfIni& conf, const QString& dataFolder)
 {
-    InitFieldCatalogue();
+    ResetGrid();
     dataFolder_ = dataFolder;
     imagePath_ = conf.imagePath ? QString::fromStdString(*conf.imagePath) : dataFolder;
-    label2_->setText(QString::fromStdString(conf.serverCaption));
+    liveStatus_->ShowText(QString::fromStdString(conf.serverCaption));
     client_->SetRemote(QString::fromStdString(conf.server), conf.port);
     client_->SetReconnectSeconds(conf.reconnectSeconds);
-    command1_->setVisible(conf.screenshotButton);
-    timer1_->start();
+    screenshotButton_->setVisible(conf.screenshotButton);
+    liveStatus_->refresh()->start();
 }
 
-void MainWindow::InitFieldCatalogue()
+void MainWindow::ResetGrid()
 {
-    const auto& catalogue = FieldCatalogue();
-    for (int i = 0; i < kFieldCount; ++i) {
-        const FieldInfo& field = catalogue[static_cast<std::size_t>(i)];
-        option1_[i]->setText(QString::fromUtf8(field.caption.data(), static_cast<qsizetype>(field.caption.size())));
-        if (!field.unit.empty())
-            label1_[i]->setText(QString::fromUtf8(field.unit.data(), static_cast<qsizetype>(field.unit.size())));
-    }
-    FitOptionCaptions();
-    progressBar1_->hide();
+    fieldGrid_->ShowCaptions();
+    progressBar_->hide();
 }
 
-void MainWindow::Option1_Click(int k)
+void MainWindow::SelectField(int k, bool group)
 {
     if (k < 0 || k >= kFieldCount)
         return;
     selectedField_ = k;
-
-    const QString unit = label1_[k]->text();
-    frame1_->setTitle(unit.isEmpty() ? option1_[k]->text() : option1_[k]->text() + " (" + unit + ")");
-
-    // Only the selected field's box is highlighted, and only its option
-    // button may stay selected (a load selects field 1 without its button).
-    option1Group_->setExclusive(false);
-    for (int i = 0; i < kFieldCount; ++i) {
-        SetBase(text1_[i], i == k ? QColor(255, 255, 192) : QColor(Qt::white));
-        if (i != k)
-            option1_[i]->setChecked(false);
-    }
-    option1Group_->setExclusive(true);
+    const QString unit = fieldGrid_->Unit(k);
+    chartPanel_->setTitle(unit.isEmpty() ? fieldGrid_->Caption(k) : fieldGrid_->Caption(k) + " (" + unit + ")");
+    fieldGrid_->Select(k);
 
     if (k != 0)
-        SetBrowserRange(session_->store.recordCount());
-    text2_->setText(QString("#%1 / %2").arg(hscroll1_->value()).arg(browserMaximum_));
-    HScroll1_Change();
+        recordBrowser_->SetMaximum(session_->store.recordCount());
+    if (browserMaximum() > 0)
+        ShowRecord(recordBrowser_->position());
 
-    if (groupingKeyDown_ && groupingKeyDown_())
+    if (group)
         ShowGroupedChart(k);
     else
         ChartField(k);
@@ -151,110 +121,83 @@ void MainWindow::ShowGroupedChart(int k)
     }
 }
 
-void MainWindow::SetBrowserRange(int maximum)
-{
-    browserMaximum_ = maximum;
-    // The scroll bar cannot show a maximum below its minimum of 1; the
-    // browser text still names the real maximum.
-    const QSignalBlocker quiet(hscroll1_);
-    const int position = hscroll1_->value();
-    hscroll1_->setMaximum(std::max(1, maximum));
-    hscroll1_->setEnabled(maximum > 1);
-    if (position != hscroll1_->value())
-        HScroll1_Change();
-}
+int MainWindow::browserMaximum() const { return recordBrowser_->maximum(); }
 
-void MainWindow::HScroll1_Change()
-{
-    text2_->setText(QString("#%1 / %2").arg(hscroll1_->value()).arg(browserMaximum_));
-    if (browserMaximum_ > 0)
-        ShowRecord(hscroll1_->value());
-}
+ParameterChart& MainWindow::chart() { return chartPanel_->chart(); }
 
 void MainWindow::ShowRecord(int n)
 {
-    if (n < 1 || n > RecordStore::kCapacity)
+    if (n < 1 || n > RecordStore::kCapacity || browserMaximum() <= 0)
         return;
     const TelemetryRecord& record = session_->store.slot(n);
-    for (int i = 0; i < kFieldCount; ++i)
-        if (auto text = RenderFieldValue(i, record.values[static_cast<std::size_t>(i)], decimalSeparator_))
-            text1_[i]->setText(Latin1(*text));
-    label4_->setText("RX Timestamp: " + Latin1(record.rxTimestamp));
-    label7_->setText(Latin1(record.linkHeader));
-    const std::string span = TimeSpanText(session_->store);
-    if (!span.empty())
-        label3_->setText(Latin1(span));
+    fieldGrid_->ShowValues(record, decimalSeparator_);
+    recordHeader_->Show(record.linkHeader, TimeSpanText(session_->store), record.rxTimestamp);
+}
+
+void MainWindow::ShowBrowsedRecord(int n)
+{
+    recordBrowser_->MoveTo(n);
+    ShowRecord(recordBrowser_->position());
+}
+
+void MainWindow::GoTo(const QString& text)
+{
+    const std::int32_t shown = recordBrowser_->position();
+    if (const auto n = FindRecord(session_->store, text.toStdString(), shown)) {
+        ShowBrowsedRecord(*n);
+        SetStatus(QString("#%1: %2").arg(*n).arg(QString::fromStdString(session_->store.slot(*n).rxTimestamp)));
+    } else {
+        SetStatus("\"" + text + "\" is neither a record number nor a time (YYYY-MM-DD HH:MM[:SS], or HH:MM[:SS])");
+    }
 }
 
 void MainWindow::ChartField(int k)
 {
     if (session_->store.recordCount() == 0)
         return;
-    mschart1_->ChartField(session_->store, k, option1_[k]->text(), check1_->isChecked());
-    ShowRecord(1);
+    chart().ChartField(session_->store, k, fieldGrid_->Caption(k), chartPanel_->bars());
+    ShowBrowsedRecord(1);
 }
 
 void MainWindow::ChartFieldPair(int a, int b)
 {
-    mschart1_->ChartGroup(session_->store, {a, b}, {option1_[a]->text(), option1_[b]->text()});
-    ShowRecord(1);
+    chart().ChartGroup(session_->store, {a, b}, {fieldGrid_->Caption(a), fieldGrid_->Caption(b)});
+    ShowBrowsedRecord(1);
 }
 
 void MainWindow::ChartFieldTriple(int a, int b, int c)
 {
-    mschart1_->ChartGroup(session_->store, {a, b, c}, {option1_[a]->text(), option1_[b]->text(), option1_[c]->text()});
-    ShowRecord(1);
+    chart().ChartGroup(session_->store, {a, b, c},
+                       {fieldGrid_->Caption(a), fieldGrid_->Caption(b), fieldGrid_->Caption(c)});
+    ShowBrowsedRecord(1);
 }
 
-QString MainWindow::Winsock_State(int state)
+void MainWindow::ShowAbout()
 {
-    const auto display = DisplayOfState(state);
-    if (!display)
-        return {};
-    SetLamp(display->lamp.red, display->lamp.green, display->lamp.blue);
-    return QString::fromLatin1(display->text.data(), static_cast<qsizetype>(display->text.size()));
-}
-
-void MainWindow::MnuInfo_Click()
-{
-    if (!info_)
-        info_ = new InfoWindow(this);
-    info_->show();
-    info_->raise();
-    info_->activateWindow();
-}
-
-void MainWindow::SetLamp(int red, int green, int blue)
-{
-    QPalette palette = shape10_->palette();
-    palette.setColor(QPalette::Window, QColor(red, green, blue));
-    shape10_->setPalette(palette);
-}
-
-void MainWindow::AppendFrameLog(std::string_view line)
-{
-    frameLog_->Append(line);
-}
-
-void MainWindow::SetBrowserMaximum(std::int32_t maximum)
-{
-    SetBrowserRange(maximum);
-}
-
-bool MainWindow::eventFilter(QObject* watched, QEvent* event)
-{
-    // A right click selects an option button as a left click would; the
-    // button being down then asks for the field's group chart.
-    if (event->type() == QEvent::MouseButtonPress
-        && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
-        const int k = option1Group_->id(qobject_cast<QAbstractButton*>(watched));
-        if (k >= 0) {
-            option1_[k]->setChecked(true);
-            Option1_Click(k);
-            return true;
+    if (!about_) {
+        about_ = new InfoWindow(this);
+        // Centred on the screen, like the main window when it opens.
+        if (QScreen* here = screen()) {
+            const QRect available = here->availableGeometry();
+            about_->move(available.center() - QPoint(about_->width() / 2, about_->height() / 2));
         }
     }
-    return QMainWindow::eventFilter(watched, event);
+    about_->show();
+    about_->raise();
+    about_->activateWindow();
+}
+
+void MainWindow::SetStatus(const QString& text) { statusLine_->setText(text); }
+
+void MainWindow::AppendFrameLog(std::string_view line) { frameLog_->Append(line); }
+
+void MainWindow::SetBrowserMaximum(std::int32_t maximum) { recordBrowser_->SetMaximum(maximum); }
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    if (!placed_ && screen())
+        PlaceOnScreen(screen()->availableGeometry());
+    QMainWindow::showEvent(event);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

@@ -15,17 +15,10 @@
 #include "timebase/clock.h"
 
 class QAction;
-class QButtonGroup;
-class QCheckBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
 class QProgressBar;
 class QPushButton;
-class QRadioButton;
-class QScrollBar;
+class QScrollArea;
 class QTabWidget;
-class QTimer;
 
 namespace orva {
 struct ConfIni;
@@ -34,14 +27,21 @@ class TcpKissClient;
 
 namespace orva::ui {
 
+class ChartPanel;
+class ElidingLineEdit;
+class FieldGrid;
 class FrameLogModel;
-class ParameterChart;
 class FrameLogView;
+class LiveStatus;
+class ParameterChart;
+class RecordBrowser;
+class RecordHeader;
 class WindowLoadObserver;
 
-// The decoder's main window: the 64-field grid, the record browser, the
-// chart area, the frame log and the menus. Control names are the object
-// names tests look for ("Text1_5", "HScroll1", ...).
+// The decoder's main window: it wires the parts together (the field grid,
+// the record browser, the chart panel, the live status, the frame log and
+// the status line) and carries out the menu commands. Widgets keep the
+// object names automation looks for ("Text1_5", "HScroll1", ...).
 class MainWindow final : public QMainWindow, private DecodeSink {
     Q_OBJECT
 public:
@@ -51,13 +51,18 @@ public:
     // Start-up: captions and units on the grid, then the settings.
     // `dataFolder` (ending in "/") takes screenshots unless conf.ini names
     // another folder, and the day's KISS logs.
-    void FormLoad(const ConfIni& conf, const QString& dataFolder);
+    void ApplySettings(const ConfIni& conf, const QString& dataFolder);
+    // Sizes the window to fit `available` (a screen's free area) and centres it there.
+    void PlaceOnScreen(const QRect& available);
 
     // Field selection, record browser and grid.
-    void Option1_Click(int k);
-    void HScroll1_Change();
+    void SelectField(int k, bool group = false);
     void ShowRecord(int n);
-    void InitFieldCatalogue();
+    void ResetGrid();
+    // Shows record n in the grid and the browser alike.
+    void ShowBrowsedRecord(int n);
+    // A record number, or a UTC time (the nearest record), as typed in the go-to box.
+    void GoTo(const QString& text);
 
     // The chart operations; each ends by showing record 1.
     void ChartField(int k);
@@ -65,8 +70,8 @@ public:
     void ChartFieldTriple(int a, int b, int c);
 
     // The open commands of the File menu.
-    void MnuOpenKISSFile_Click();
-    void MnuOpenServerLog_Click();
+    void OpenKissFiles();
+    void OpenSatnogsFiles();
     // Loads files named on the command line, each with the reader its name
     // suggests, as one run.
     void OpenAtStart(const QStringList& paths);
@@ -83,29 +88,27 @@ public:
     void SetMessageBox(MessageBox messageBox) { messageBox_ = std::move(messageBox); }
 
     // The "TLM File" menu, the screenshot button and the about window.
-    void WriteCSVFile_Click();
-    void WriteTLMFile_Click();
-    void MnuWriteMagFile_Click();
-    void Command1_Click();
-    void MnuInfo_Click();
+    void WriteCsvFile();
+    void WriteTlmFile();
+    void WriteMagFile();
+    void SaveScreenshot();
+    void ShowAbout();
 
     DecoderSession& session() { return *session_; }
     int selectedField() const { return selectedField_; }
-    int browserMaximum() const { return browserMaximum_; }
+    int browserMaximum() const;
     const QString& lastInputPath() const { return lastInputPath_; }
-    const QStringList& list3() const { return list3_; }
+    const QStringList& openedFiles() const { return openedFiles_; }
     const QString& imagePath() const { return imagePath_; }
     bool loading() const { return loading_; }
     FrameLogModel& frameLog() { return *frameLog_; }
-    ParameterChart& chart() { return *mschart1_; }
+    ParameterChart& chart();
+    RecordBrowser& recordBrowser() { return *recordBrowser_; }
 
-    // Winsock_State: the text of a connection state; paints the lamp.
-    QString Winsock_State(int state);
-
-    // Live reception: "TCP client" ticked or cleared, the one-second state
-    // display, and one frame from the KISS server.
-    void Check5_Click(bool ticked);
-    void Timer1_Timer();
+    // Live reception: "TCP client" ticked or cleared, the state display,
+    // and one frame from the KISS server.
+    void SetReceiving(bool ticked);
+    void RefreshConnectionState();
     void OnLiveFrame(const QByteArray& raw, const QByteArray& unescaped);
     TcpKissClient& client() { return *client_; }
     const QString& dayLogFolder() const { return dataFolder_; }
@@ -119,37 +122,34 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     friend class WindowLoadObserver;
 
     void BuildControls();
-    void BuildGrid(QWidget* page);
     void BuildMenus();
-    void FitOptionCaptions();
     void ConnectControls();
+    void LayOut();
 
     void RunOpenCommand(SourceKind kind, const QString& filter);
     void LoadList(const std::function<SourceKind(const std::string&)>& readerFor);
     void ResetForOpen();
-    void SetBrowserRange(int maximum);
     void ShowGroupedChart(int k);
-    void SetLamp(int red, int green, int blue);
     QString ExportPath(const std::string& suffix, QString& note) const;
     void WriteExport(const std::string& suffix, const std::function<void(std::ostream&)>& produce);
     void ShowMessage(const QString& title, const QString& text);
+    void SetStatus(const QString& text);
 
     // DecodeSink
     void AppendFrameLog(std::string_view line) override;
     void SetBrowserMaximum(std::int32_t maximum) override;
 
     std::unique_ptr<DecoderSession> session_;
-    FrameLogModel* frameLog_ = nullptr;
     char decimalSeparator_ = '.';
     int selectedField_ = 0;
-    int browserMaximum_ = 32767;
     QString lastInputPath_;
-    QStringList list3_;
+    QStringList openedFiles_;   // the last open command's files, sorted
     QStringList loadedInputs_;  // every file read since start: exports never overwrite them
     QString imagePath_;
     QString dataFolder_;
@@ -158,40 +158,34 @@ private:
     const Clock* clock_ = &systemClock_;
     bool loading_ = false;
     bool closing_ = false;
+    bool placed_ = false;
     OpenDialog openDialog_;
     std::function<bool()> groupingKeyDown_;
     Launcher launcher_;
     MessageBox messageBox_;
-    QPointer<QWidget> info_;
+    QPointer<QWidget> about_;
 
-    // Controls
-    QCheckBox* check5_ = nullptr;
-    QWidget* shape10_ = nullptr;
-    QLabel* label2_ = nullptr;
-    QTabWidget* sstab1_ = nullptr;
-    QLabel* label7_ = nullptr;
-    QLabel* label3_ = nullptr;
-    QLabel* label4_ = nullptr;
-    QGroupBox* frame1_ = nullptr;
-    ParameterChart* mschart1_ = nullptr;
-    QCheckBox* check1_ = nullptr;
-    QProgressBar* progressBar1_ = nullptr;
-    QPushButton* command1_ = nullptr;
-    QLineEdit* text4_ = nullptr;
-    QLineEdit* text2_ = nullptr;
-    QScrollBar* hscroll1_ = nullptr;
-    FrameLogView* text5_ = nullptr;
-    QTimer* timer1_ = nullptr;
-    QButtonGroup* option1Group_ = nullptr;
-    QRadioButton* option1_[64] = {};
-    QLineEdit* text1_[64] = {};
-    QLabel* label1_[64] = {};
+    // The parts
+    QWidget* clientArea_ = nullptr;
+    LiveStatus* liveStatus_ = nullptr;
+    QScrollArea* scrollArea_ = nullptr;
+    QWidget* page_ = nullptr;  // what scrolls: tabs, record header and chart
+    QTabWidget* tabs_ = nullptr;
+    FieldGrid* fieldGrid_ = nullptr;
+    FrameLogModel* frameLog_ = nullptr;
+    FrameLogView* frameLogView_ = nullptr;
+    RecordHeader* recordHeader_ = nullptr;
+    ChartPanel* chartPanel_ = nullptr;
+    QProgressBar* progressBar_ = nullptr;
+    QPushButton* screenshotButton_ = nullptr;
+    ElidingLineEdit* statusLine_ = nullptr;
+    RecordBrowser* recordBrowser_ = nullptr;
     QAction* openKiss_ = nullptr;
     QAction* openSatnogs_ = nullptr;
     QAction* writeCsv_ = nullptr;
     QAction* writeTlm_ = nullptr;
     QAction* writeMag_ = nullptr;
-    QAction* infoAction_ = nullptr;
+    QAction* aboutAction_ = nullptr;
 };
 
 }  // namespace orva::ui

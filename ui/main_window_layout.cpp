@@ -1,50 +1,42 @@
-// Where every control of the main window sits. Geometry is in twips, as the
-// window was drawn up; see twips.h.
+// Where the parts of the main window sit. At its default size every
+// control stands where the window was drawn up (in twips, see twips.h);
+// extra room goes to the chart, and a smaller window first shrinks the
+// chart, then scrolls the middle while the top and bottom lines stay.
 #include <QAction>
-#include <QButtonGroup>
-#include <QCheckBox>
-#include <QGroupBox>
-#include <QLabel>
-#include <QLineEdit>
+#include <QEvent>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QScrollBar>
+#include <QScrollArea>
+#include <QStyle>
 #include <QTabWidget>
-#include <QTimer>
 
+#include "ui/chart_panel.h"
+#include "ui/eliding_line_edit.h"
+#include "ui/field_grid.h"
 #include "ui/frame_log_model.h"
 #include "ui/frame_log_view.h"
+#include "ui/live_status.h"
 #include "ui/main_window.h"
-#include "ui/parameter_chart.h"
+#include "ui/record_browser.h"
+#include "ui/record_header.h"
 #include "ui/twips.h"
 
 namespace orva::ui {
 namespace {
 
-// Tab pages start below the tab bar; the window's layout counts from the
-// top of the whole tab control.
-constexpr int kTabBarTwips = 360;
-
-QColor Rgb(int r, int g, int b) { return QColor(r, g, b); }
-
-template <typename W>
-W* Place(QWidget* parent, const char* name, QRect geometry)
-{
-    auto* widget = new W(parent);
-    widget->setObjectName(name);
-    widget->setGeometry(geometry);
-    return widget;
-}
-
-void SetTextColour(QWidget* widget, const QColor& colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    palette.setColor(QPalette::Text, colour);
-    widget->setPalette(palette);
-}
+// The client area as drawn up: wide and tall enough for the right-most
+// and lowest control.
+constexpr QSize kDefaultClient(Px(11040) - 6, Px(12375) + 4);
+constexpr int kTopLine = Px(480);          // the live status line
+constexpr int kBottomLines = Px(675);      // progress bar, status line and browser
+constexpr int kMargin = Px(120);
+constexpr QRect kTabs = TwipRect(120, 0, 10815, 5895);
+constexpr QRect kRecordHeader = TwipRect(120, 6000, 10815, 255);
+constexpr QRect kChart = TwipRect(120, 6360, 10815, 4935);
+constexpr int kChartMinimumHeight = 170;  // still readable: the labels, a few ticks and the bars
+constexpr int kStatusLineLeft = Px(720);
+constexpr int kStatusLineMinimumWidth = 120;
 
 // A read-only, borderless text box on the window's colour: a status line.
 void MakeStatusBox(QLineEdit* box, const QColor& text)
@@ -64,135 +56,116 @@ void MainWindow::BuildControls()
     setObjectName("Form1");
     setWindowTitle("ORVA-KX Telemetry Decoder");
     QPalette windowPalette = palette();
-    windowPalette.setColor(QPalette::Window, Rgb(240, 240, 240));
+    windowPalette.setColor(QPalette::Window, QColor(240, 240, 240));
     setPalette(windowPalette);
-
     QFont font("Liberation Sans");
     font.setPixelSize(11);
     setFont(font);
 
-    auto* client = new QWidget(this);
-    client->setObjectName("client");
-    setCentralWidget(client);
-    // Fixed size: wide and tall enough for the right-most and lowest control.
-    client->setFixedSize(Px(11040) - 6, Px(12375) + 4);
+    clientArea_ = new QWidget(this);
+    clientArea_->setObjectName("client");
+    setCentralWidget(clientArea_);
+    liveStatus_ = new LiveStatus(clientArea_);
 
-    check5_ = Place<QCheckBox>(client, "Check5", TwipRect(120, 120, 1215, 255));
-    check5_->setText("TCP client");
-    shape10_ = Place<QWidget>(client, "Shape10", TwipRect(1560, 180, 255, 135));
-    shape10_->setAutoFillBackground(true);
-    SetLamp(192, 192, 192);
-    label2_ = Place<QLabel>(client, "Label2", TwipRect(1920, 120, 5175, 255));
-    SetTextColour(label2_, Rgb(128, 128, 128));
+    scrollArea_ = new QScrollArea(clientArea_);
+    scrollArea_->setObjectName("Page");
+    scrollArea_->setFrameShape(QFrame::NoFrame);
+    scrollArea_->setWidgetResizable(true);
+    page_ = new QWidget;
+    page_->setObjectName("PageContent");
+    page_->setMinimumSize(kDefaultClient.width(), kChart.top() + kChartMinimumHeight);
+    page_->installEventFilter(this);
+    scrollArea_->setWidget(page_);
 
-    sstab1_ = Place<QTabWidget>(client, "SSTab1", TwipRect(120, 480, 10815, 5895));
-    auto* telemetry = new QWidget;
-    telemetry->setObjectName("Telemetry");
-    sstab1_->addTab(telemetry, "Telemetry");
+    tabs_ = new QTabWidget(page_);
+    tabs_->setObjectName("SSTab1");
+    tabs_->setGeometry(kTabs);
+    fieldGrid_ = new FieldGrid;
+    fieldGrid_->setObjectName("Telemetry");
+    tabs_->addTab(fieldGrid_, "Telemetry");
     auto* info = new QWidget;
     info->setObjectName("Info");
-    sstab1_->addTab(info, "Info");
-    BuildGrid(telemetry);
-
-    auto* frame3 = Place<QWidget>(info, "Frame3", TwipRect(120, 120, 10575, 4335));
-    text5_ = Place<FrameLogView>(frame3, "Text5", QRect(QPoint(0, 0), frame3->size()));
+    tabs_->addTab(info, "Info");
+    auto* logFrame = new QWidget(info);
+    logFrame->setObjectName("Frame3");
+    logFrame->setGeometry(TwipRect(120, 120, 10575, 4335));
+    frameLogView_ = new FrameLogView(logFrame);
+    frameLogView_->setObjectName("Text5");
+    frameLogView_->setGeometry(QRect(QPoint(0, 0), logFrame->size()));
     frameLog_ = new FrameLogModel(this);
-    text5_->setModel(frameLog_);
+    frameLogView_->setModel(frameLog_);
 
-    label7_ = Place<QLabel>(client, "Label7", TwipRect(120, 6480, 1815, 255));
-    QFont bold = font;
-    bold.setBold(true);
-    label7_->setFont(bold);
-    SetTextColour(label7_, Rgb(192, 0, 192));
-    label3_ = Place<QLabel>(client, "Label3", TwipRect(2160, 6480, 4815, 255));
-    label3_->setAlignment(Qt::AlignCenter);
-    QFont narrow("Liberation Sans Narrow");
-    narrow.setPixelSize(11);
-    label3_->setFont(narrow);  // two full receive times must fit
-    label4_ = Place<QLabel>(client, "Label4", TwipRect(7080, 6480, 3735, 255));
-    label4_->setFont(bold);
-    label4_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    recordHeader_ = new RecordHeader(page_);
+    recordHeader_->setGeometry(kRecordHeader);
+    chartPanel_ = new ChartPanel(page_);
+    chartPanel_->setGeometry(kChart);
 
-    frame1_ = Place<QGroupBox>(client, "Frame1", TwipRect(120, 6840, 10815, 4935));
-    QFont title = bold;
-    title.setPixelSize(13);
-    frame1_->setFont(title);
-    mschart1_ = Place<ParameterChart>(frame1_, "MSChart1", TwipRect(120, 240, 10575, 4575));
-    mschart1_->setFont(font);
-    // A little wider than drawn up: our check box indicator is larger.
-    check1_ = Place<QCheckBox>(frame1_, "Check1", TwipRect(10080, 4560, 375 + 90, 255));
-    check1_->setFont(font);
-    check1_->setText("B");
-    check1_->setChecked(true);
-    check1_->raise();
-
-    progressBar1_ = Place<QProgressBar>(client, "ProgressBar1", TwipRect(120, 11760, 10815, 255));
-    progressBar1_->setTextVisible(false);
-    command1_ = Place<QPushButton>(client, "Command1", TwipRect(120, 12000, 495, 315));
-    command1_->setText("S");
-    text4_ = Place<QLineEdit>(client, "Text4", TwipRect(720, 12000, 7575, 285));
-    MakeStatusBox(text4_, Rgb(128, 128, 128));
-    text2_ = Place<QLineEdit>(client, "Text2", TwipRect(8520, 12000, 975, 285));
-    MakeStatusBox(text2_, palette().color(QPalette::WindowText));
-    text2_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    hscroll1_ = Place<QScrollBar>(client, "HScroll1", TwipRect(9600, 12000, 1335, 375));
-    hscroll1_->setOrientation(Qt::Horizontal);
-    hscroll1_->setRange(1, browserMaximum_);
-    hscroll1_->setSingleStep(1);
-    hscroll1_->setPageStep(1);
-    hscroll1_->setValue(1);
-
-    timer1_ = new QTimer(this);
-    timer1_->setObjectName("Timer1");
-    timer1_->setInterval(1000);
+    progressBar_ = new QProgressBar(clientArea_);
+    progressBar_->setObjectName("ProgressBar1");
+    progressBar_->setTextVisible(false);
+    screenshotButton_ = new QPushButton("S", clientArea_);
+    screenshotButton_->setObjectName("Command1");
+    screenshotButton_->setToolTip("Save a picture of the window");
+    statusLine_ = new ElidingLineEdit(clientArea_, Qt::ElideMiddle);
+    statusLine_->setObjectName("Text4");
+    MakeStatusBox(statusLine_, QColor(128, 128, 128));
+    recordBrowser_ = new RecordBrowser(clientArea_);
+    recordBrowser_->SetMaximum(32767);
 
     BuildMenus();
-    setFixedSize(sizeHint());
+    clientArea_->installEventFilter(this);
+    setMinimumSize(360, 240);
+    resize(kDefaultClient.width(), kDefaultClient.height() + menuBar()->sizeHint().height());
+    LayOut();
 }
 
-void MainWindow::BuildGrid(QWidget* page)
+void MainWindow::LayOut()
 {
-    option1Group_ = new QButtonGroup(this);
-    option1Group_->setExclusive(true);
-    QFont narrow("Liberation Sans Narrow");
-    narrow.setPixelSize(11);
-    constexpr int kOptionLeft[3] = {120, 3600, 7080};
-    constexpr int kTextLeft[3] = {2040, 5520, 9000};
-    constexpr int kLabelLeft[3] = {2880, 6360, 9840};
-    for (int i = 0; i < 64; ++i) {
-        const int row = i / 3;
-        const int column = i % 3;
-        const int top = 480 + 240 * row - kTabBarTwips;
-        const QByteArray index = QByteArray::number(i);
+    const int width = clientArea_->width();
+    const int height = clientArea_->height();
+    liveStatus_->setGeometry(0, 0, width, kTopLine);
+    scrollArea_->setGeometry(0, kTopLine, width, height - kTopLine - kBottomLines + 1);
 
-        auto* option = Place<QRadioButton>(page, "Option1_" + index, TwipRect(kOptionLeft[column], top, 1815, 255));
-        option->installEventFilter(this);
-        option1Group_->addButton(option, i);
-        option1_[i] = option;
-
-        auto* text = Place<QLineEdit>(page, "Text1_" + index, TwipRect(kTextLeft[column], top, 735, 285));
-        text->setFrame(true);
-        text->setTextMargins(0, 0, 0, 0);
-        if (i == 0 || i == 1 || i == 37)
-            text->setFont(narrow);
-        text1_[i] = text;
-
-        label1_[i] = Place<QLabel>(page, "Label1_" + index, TwipRect(kLabelLeft[column], top, 495, 255));
-    }
-    option1_[0]->setChecked(true);
+    const int bottom = height - kBottomLines;
+    progressBar_->setGeometry(kMargin, bottom, width - kMargin - 1, Px(255));
+    const int line = bottom + Px(240);
+    screenshotButton_->setGeometry(TwipRect(120, 0, 495, 315).translated(0, line));
+    const int browserLeft = std::max(kStatusLineLeft + kStatusLineMinimumWidth + 4, width - 1 - recordBrowser_->width());
+    recordBrowser_->move(browserLeft, line);
+    statusLine_->setGeometry(kStatusLineLeft, line, browserLeft - 4 - kStatusLineLeft, Px(285));
+    // The page's own resize places the chart.
+    progressBar_->raise();
 }
 
-void MainWindow::FitOptionCaptions()
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    // Captions that do not fit their button in the window's font switch to
-    // the narrow face rather than being cut off.
-    QFont narrow("Liberation Sans Narrow");
-    narrow.setPixelSize(font().pixelSize());
-    for (QRadioButton* option : option1_) {
-        option->setFont(font());
-        if (option->sizeHint().width() > option->width())
-            option->setFont(narrow);
+    if (event->type() == QEvent::Resize) {
+        if (watched == clientArea_) {
+            LayOut();
+        } else if (watched == page_) {
+            // The chart takes whatever room the page has beyond the grid.
+            const int width = page_->width() - kMargin - 1;
+            recordHeader_->resize(width, recordHeader_->height());
+            chartPanel_->setGeometry(kChart.left(), kChart.top(), width, page_->height() - kChart.top());
+        }
     }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::PlaceOnScreen(const QRect& available)
+{
+    // Before the window is first shown the title bar is not known yet:
+    // keep room for a typical one.
+    QSize frame = frameGeometry().size() - geometry().size();
+    if (frame.isEmpty())
+        frame = QSize(2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth),
+                      style()->pixelMetric(QStyle::PM_TitleBarHeight));
+    const QSize wanted(kDefaultClient.width(), kDefaultClient.height() + menuBar()->sizeHint().height());
+    resize(wanted.boundedTo(available.size() - frame));
+    const QSize outer = size() + frame;
+    move(available.left() + (available.width() - outer.width()) / 2,
+         available.top() + (available.height() - outer.height()) / 2);
+    placed_ = true;
 }
 
 void MainWindow::BuildMenus()
@@ -216,8 +189,8 @@ void MainWindow::BuildMenus()
     writeMag_ = action(tlm, "MnuWriteMagFile", "Write Mag File");
     writeMag_->setVisible(false);
 
-    infoAction_ = menuBar()->addAction("Info");
-    infoAction_->setObjectName("MnuInfo");
+    aboutAction_ = menuBar()->addAction("Info");
+    aboutAction_->setObjectName("MnuInfo");
 }
 
 }  // namespace orva::ui

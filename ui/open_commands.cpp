@@ -3,31 +3,30 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
-#include <QLineEdit>
 
 #include <algorithm>
 
+#include "ui/field_grid.h"
 #include "ui/frame_log_model.h"
 #include "ui/main_window.h"
 #include "ui/window_load_observer.h"
 
 namespace orva::ui {
 
-void MainWindow::MnuOpenKISSFile_Click()
+void MainWindow::OpenKissFiles()
 {
     RunOpenCommand(SourceKind::Kiss, "KISS Files (*.kss *.KSS);;All Files (*)");
 }
 
-void MainWindow::MnuOpenServerLog_Click()
+void MainWindow::OpenSatnogsFiles()
 {
     RunOpenCommand(SourceKind::Satnogs, "Log Files (*.csv *.CSV);;All Files (*)");
 }
 
 void MainWindow::ResetForOpen()
 {
-    InitFieldCatalogue();
-    for (QLineEdit* box : text1_)
-        box->clear();
+    ResetGrid();
+    fieldGrid_->ClearValues();
     session_->store.ResetCount();
     frameLog_->Clear();
 }
@@ -48,8 +47,8 @@ void MainWindow::RunOpenCommand(SourceKind kind, const QString& filter)
     }
     // A cancel loads the previous selection again, with this command's reader.
     if (chosen) {
-        list3_ = *chosen;
-        std::sort(list3_.begin(), list3_.end());
+        openedFiles_ = *chosen;
+        std::sort(openedFiles_.begin(), openedFiles_.end());
     }
     LoadList([kind](const std::string&) { return kind; });
 }
@@ -57,8 +56,8 @@ void MainWindow::RunOpenCommand(SourceKind kind, const QString& filter)
 void MainWindow::OpenAtStart(const QStringList& paths)
 {
     ResetForOpen();
-    list3_ = paths;
-    std::sort(list3_.begin(), list3_.end());
+    openedFiles_ = paths;
+    std::sort(openedFiles_.begin(), openedFiles_.end());
     LoadList(SourceKindForPath);
 }
 
@@ -70,7 +69,7 @@ void MainWindow::LoadList(const std::function<SourceKind(const std::string&)>& r
 
     WindowLoadObserver observer(*this);
     LoadRun run{*session_, *this, observer, {}, {}};
-    for (const QString& entry : list3_) {
+    for (const QString& entry : openedFiles_) {
         if (observer.Cancelled())
             break;
         const std::string path = entry.toStdString();

@@ -66,8 +66,12 @@ ParameterChart::ParameterChart(QWidget* parent)
         axis->setTickLabelFont(small);
     legend->setFont(small);
     legend->setVisible(false);
-    legend->setBrush(QColor(255, 255, 255, 220));
-    axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
+    // The legend stands in a row of its own above the plot, never on the data.
+    legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
+    legend->setBorderPen(Qt::NoPen);
+    legend->setBrush(Qt::NoBrush);
+    legend->setMargins(QMargins(0, 0, 0, 0));
+    axisRect()->insetLayout()->take(legend);
     setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
     axisRect()->setRangeDrag(Qt::Horizontal);
     axisRect()->setRangeZoom(Qt::Horizontal);
@@ -127,6 +131,10 @@ void ParameterChart::Draw(const RecordStore& store, Plotted wanted)
 
 QPen ParameterChart::SeriesPen(std::size_t series) const
 {
+    // Side by side, a record's bars are a pixel or two wide: an outline
+    // would hide their colours.
+    if (plotted_.drawnAsBars && plotted_.fields.size() > 1)
+        return QPen(Qt::NoPen);
     const int width = series == 0 ? PixelWidth(plotted_.series1PenWidth) : 1;
     QColor colour = colours_[series];
     if (plotted_.drawnAsBars)
@@ -140,9 +148,14 @@ void ParameterChart::Rebuild(const RecordStore& store)
     clearPlottables();
     series_.clear();
     ticker_->labels().clear();
-    legend->setVisible(!plotted_.fields.empty());
+    ShowLegend(!plotted_.fields.empty());
 
     auto* group = plotted_.drawnAsBars && plotted_.fields.size() > 1 ? new QCPBarsGroup(this) : nullptr;
+    if (group) {
+        // The bars of one record side by side, filling its slot between them.
+        group->setSpacingType(QCPBarsGroup::stPlotCoords);
+        group->setSpacing(0);
+    }
     for (std::size_t s = 0; s < plotted_.fields.size(); ++s) {
         QCPAbstractPlottable* plottable = nullptr;
         if (plotted_.drawnAsBars) {
@@ -211,13 +224,29 @@ void ParameterChart::Append(const RecordStore& store, int fromRow)
             shown.expand(0);
         if (shown.size() == 0)
             shown = QCPRange(shown.lower - 1, shown.upper + 1);
-        yAxis->setRange(shown);
+        // A little room above and below, so no sample lies on the frame.
+        const double margin = shown.size() * kValueMargin;
+        yAxis->setRange(shown.lower - margin, shown.upper + margin);
     }
     if (followAll_ || fromRow == 1) {
         followAll_ = true;
         xAxis->setRange(0.5, rows + 0.5);
     }
     replot(QCustomPlot::rpQueuedReplot);
+}
+
+void ParameterChart::ShowLegend(bool shown)
+{
+    legend->setVisible(shown);
+    const bool placed = plotLayout()->hasElement(0, 0) && plotLayout()->element(0, 0) == legend;
+    if (shown && !placed) {
+        plotLayout()->insertRow(0);
+        plotLayout()->addElement(0, 0, legend);
+        plotLayout()->setRowStretchFactor(0, 0.001);
+    } else if (!shown && placed) {
+        plotLayout()->take(legend);
+        plotLayout()->simplify();
+    }
 }
 
 void ParameterChart::FitAll()

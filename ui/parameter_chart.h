@@ -33,6 +33,8 @@ public:
     // Above this many records bars are drawn as impulses: at that density
     // they look the same and cost a fraction.
     static constexpr int kMaxDrawnBars = 2000;
+    // Room above and below the values, as a share of their span.
+    static constexpr double kValueMargin = 0.05;
 
     // A single field. Sets bars or line, and the pen of series 1, from the
     // "B" box; keeps series 1's colour.
@@ -75,6 +77,7 @@ private:
     void Rebuild(const RecordStore& store);
     void Append(const RecordStore& store, int fromRow);
     void FitAll();
+    void ShowLegend(bool shown);
     QPen SeriesPen(std::size_t series) const;
     double ValueAt(std::size_t series, int row) const;
 

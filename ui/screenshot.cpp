@@ -1,24 +1,23 @@
 // The "S" button: a bitmap of the window in the screenshot folder, handed
 // to nconvert for a 256-colour PNG.
 #include <QApplication>
-#include <QCheckBox>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 
+#include "ui/chart_panel.h"
 #include "ui/main_window.h"
 
 namespace orva::ui {
 
-void MainWindow::Command1_Click()
+void MainWindow::SaveScreenshot()
 {
     // Neither button belongs in the picture.
-    check1_->hide();
-    command1_->hide();
+    chartPanel_->ShowControls(false);
+    screenshotButton_->hide();
     QApplication::processEvents();
-    const QImage picture = centralWidget()->grab().toImage();
+    const QImage picture = clientArea_->grab().toImage();
 
     if (lastInputPath_.isEmpty())
         lastInputPath_ = "orva_screenshot.bmp";
@@ -28,9 +27,9 @@ void MainWindow::Command1_Click()
     const QString baseName = dot > 0 ? name.left(dot) : name;
     const QString target = imagePath_ + baseName + ".bmp";
     const bool saved = picture.save(target, "BMP");
-    text4_->setText(saved ? target + " saved" : target + " could not be saved");
-    check1_->show();
-    command1_->show();
+    SetStatus(saved ? target + " saved" : target + " could not be saved");
+    chartPanel_->ShowControls(true);
+    screenshotButton_->show();
     if (!saved)
         return;
 
@@ -41,7 +40,7 @@ void MainWindow::Command1_Click()
         ShowMessage("Error", "nconvert.exe not found");
         return;
     }
-    text4_->setText(imagePath_ + baseName + ".png converted and saved");
+    SetStatus(imagePath_ + baseName + ".png converted and saved");
 }
 
 void MainWindow::ShowMessage(const QString& title, const QString& text)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QRect>
 
 namespace orva::ui {
@@ -11,6 +12,16 @@ constexpr int Px(int twips) { return (twips + 7) / 15; }
 constexpr QRect TwipRect(int left, int top, int width, int height)
 {
     return {Px(left), Px(top), Px(width), Px(height)};
+}
+
+// The narrow face of the window's font, the same size: for texts that
+// would not fit otherwise.
+inline QFont NarrowFont(const QFont& regular)
+{
+    QFont narrow("Liberation Sans Narrow");
+    narrow.setPixelSize(regular.pixelSize() > 0 ? regular.pixelSize() : 11);
+    narrow.setBold(regular.bold());
+    return narrow;
 }
 
 }  // namespace orva::ui

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "app/conf_ini.h"
+#include "sources/conf_ini.h"
 #include "decoder/frame_decoder.h"
 #include "sources/file_content.h"
 #include "sources/kiss_file_reader.h"
@@ -52,9 +52,9 @@ int main(int argc, char** argv)
     const int timeoutMs = std::atoi(argv[4]) * 1000;
 
     orva::ui::MainWindow window;
-    window.FormLoad(orva::ParseConfIni(std::string("TCP_SERVER = 127.0.0.1\nTCP_PORT = ") + argv[1] + "\nRECONNECT = 1\n"),
+    window.ApplySettings(orva::ParseConfIni(std::string("TCP_SERVER = 127.0.0.1\nTCP_PORT = ") + argv[1] + "\nRECONNECT = 1\n"),
                     QString::fromStdString(folder + "/"));
-    window.Check5_Click(true);
+    window.SetReceiving(true);
 
     QElapsedTimer clock;
     clock.start();

@@ -103,7 +103,7 @@ TEST_F(ChartTest, GroupChartsKeepTheLastSingleChartsStyle)
 
 TEST_F(ChartTest, NoRecordsLeaveEverythingAlone)
 {
-    window->Option1_Click(11);
+    window->SelectField(11);
     EXPECT_EQ(chart().rows(), 0);
     EXPECT_EQ(chart().rebuilds(), 0);
     EXPECT_TRUE(LabelText("Label3").isEmpty());

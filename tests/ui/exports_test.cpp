@@ -38,7 +38,7 @@ protected:
     void OpenSatnogs(const QStringList& files)
     {
         window->SetOpenDialog([files](const QString&) { return std::optional<QStringList>(files); });
-        window->MnuOpenServerLog_Click();
+        window->OpenSatnogsFiles();
     }
 };
 
@@ -46,7 +46,7 @@ TEST_F(ExportsTest, CsvIsByteForByteWhatTheCommandLineWrites)
 {
     const QString a = SampleLog("a.kss", 30, 8), b = SampleLog("b.kss", 20, 10);
     OpenKiss({b, a});
-    window->WriteCSVFile_Click();
+    window->WriteCsvFile();
     const std::string windowCsv = dir.File("b.csv");
     EXPECT_EQ(Text4().toStdString(), windowCsv + " has been written");
 
@@ -55,7 +55,7 @@ TEST_F(ExportsTest, CsvIsByteForByteWhatTheCommandLineWrites)
         << err.str();
     EXPECT_EQ(ReadFile(windowCsv), ReadFile(dir.File("cli.csv")));
 
-    window->MnuWriteMagFile_Click();
+    window->WriteMagFile();
     ASSERT_EQ(RunDecodeCli({"--mag", dir.File("cli_mag.csv"), a.toStdString(), b.toStdString()}, out, err, false), 0);
     EXPECT_EQ(ReadFile(dir.File("b_mag.csv")), ReadFile(dir.File("cli_mag.csv")));
 }
@@ -64,7 +64,7 @@ TEST_F(ExportsTest, TlmShowsTheGridAsItStands)
 {
     OpenKiss({SampleLog("day.kss", 3)});
     Text1(3)->setText("typed");
-    window->WriteTLMFile_Click();
+    window->WriteTlmFile();
     const std::string report = ReadFile(dir.File("day.tlm"));
     EXPECT_TRUE(report.starts_with("ORVA-KX Telemetry Decoder\r\n" + std::string(53, '=') + "\r\n\r\ntime span: "));
     EXPECT_NE(report.find("\r\nSystem Mode: NOMINAL \r\n"), std::string::npos);
@@ -79,16 +79,16 @@ TEST_F(ExportsTest, TlmShowsTheGridAsItStands)
 TEST_F(ExportsTest, WithoutInputTheCsvSaysSoAndTheReportTakesADefaultName)
 {
     const WorkingDirectory here(dir.path());
-    window->WriteCSVFile_Click();
+    window->WriteCsvFile();
     EXPECT_EQ(Text4(), "no input file");
-    window->MnuWriteMagFile_Click();
+    window->WriteMagFile();
     EXPECT_EQ(Text4(), "no input file");
 
-    window->WriteTLMFile_Click();
+    window->WriteTlmFile();
     EXPECT_EQ(Text4(), "orva.tlm has been written");
     EXPECT_TRUE(std::filesystem::exists(dir.File("orva.tlm")));
     EXPECT_EQ(window->lastInputPath(), "orva.tlm");
-    window->WriteCSVFile_Click();
+    window->WriteCsvFile();
     EXPECT_EQ(Text4(), "orva.csv has been written");
 }
 
@@ -98,7 +98,7 @@ TEST_F(ExportsTest, AnExportNeverOverwritesAnInput)
     const std::string before = ReadFile(input.toStdString());
     OpenSatnogs({input});
     ASSERT_EQ(window->session().store.recordCount(), 5);
-    window->WriteCSVFile_Click();
+    window->WriteCsvFile();
     EXPECT_EQ(ReadFile(input.toStdString()), before);
     EXPECT_TRUE(Text4().startsWith(QString::fromStdString(dir.File("passes_decoded.csv")) + " has been written"));
     EXPECT_TRUE(std::filesystem::exists(dir.File("passes_decoded.csv")));
@@ -111,7 +111,7 @@ TEST_F(ExportsTest, AnEarlierDecodedExportLoadedAgainIsNotOverwrittenEither)
     const std::string decodedBefore = ReadFile(decoded.toStdString());
     OpenSatnogs({decoded});
     OpenSatnogs({input});  // the last input, whose plain export name is itself
-    window->WriteCSVFile_Click();
+    window->WriteCsvFile();
     EXPECT_EQ(ReadFile(decoded.toStdString()), decodedBefore);
     const QString written = QString::fromStdString(dir.File("passes_decoded_2.csv"));
     EXPECT_EQ(Text4().toStdString(),
@@ -123,17 +123,17 @@ TEST_F(ExportsTest, AFailedExportKeepsTheOldFileAndSaysSo)
 {
     OpenKiss({SampleLog("day.kss", 3)});
     std::filesystem::create_directory(dir.File("day.tlm"));  // cannot be replaced by a file
-    window->WriteTLMFile_Click();
+    window->WriteTlmFile();
     EXPECT_TRUE(Text4().endsWith("could not be written: is a directory"));
 
     const std::string old = dir.Write("day.csv", "old export");
     std::filesystem::remove(dir.File("day.kss"));
-    window->WriteCSVFile_Click();  // still works: the records are in memory
+    window->WriteCsvFile();  // still works: the records are in memory
     EXPECT_NE(ReadFile(old), "old export");
 
     window->findChild<QLineEdit*>("Text4")->clear();
     std::filesystem::remove_all(dir.path());
-    window->MnuWriteMagFile_Click();
+    window->WriteMagFile();
     EXPECT_TRUE(Text4().contains("could not be written"));
     EXPECT_FALSE(Text4().contains("has been written"));
     std::filesystem::create_directory(dir.path());
@@ -142,7 +142,7 @@ TEST_F(ExportsTest, AFailedExportKeepsTheOldFileAndSaysSo)
 TEST_F(ExportsTest, ScreenshotLeavesTheButtonsOutAndStartsTheConverter)
 {
     window->show();
-    window->FormLoad(ConfIni{}, QString::fromStdString(dir.path() + "/"));
+    window->ApplySettings(ConfIni{}, QString::fromStdString(dir.path() + "/"));
     OpenKiss({SampleLog("2022-08-18_orva.kss", 3)});
     QString program;
     QStringList arguments;
@@ -174,18 +174,18 @@ TEST_F(ExportsTest, ScreenshotLeavesTheButtonsOutAndStartsTheConverter)
 
 TEST_F(ExportsTest, ScreenshotWithoutConverterOrInput)
 {
-    window->FormLoad(ConfIni{}, QString::fromStdString(dir.path() + "/"));
+    window->ApplySettings(ConfIni{}, QString::fromStdString(dir.path() + "/"));
     QString message;
     window->SetMessageBox([&](const QString& title, const QString& text) { message = title + ": " + text; });
     window->SetLauncher([](const QString&, const QStringList&) { return false; });
-    window->Command1_Click();
+    window->SaveScreenshot();
     EXPECT_EQ(message, "Error: nconvert.exe not found");
     EXPECT_EQ(Text4(), QString::fromStdString(dir.File("orva_screenshot.bmp")) + " saved");
     EXPECT_TRUE(std::filesystem::exists(dir.File("orva_screenshot.bmp")));
     EXPECT_EQ(window->lastInputPath(), "orva_screenshot.bmp");
 
-    window->FormLoad(ConfIni{}, QString::fromStdString(dir.File("missing/")));
-    window->Command1_Click();
+    window->ApplySettings(ConfIni{}, QString::fromStdString(dir.File("missing/")));
+    window->SaveScreenshot();
     EXPECT_TRUE(Text4().endsWith("could not be saved"));
     EXPECT_FALSE(Find<QPushButton>("Command1")->isHidden());
 }

@@ -34,7 +34,7 @@ protected:
 
     void Start(const std::string& conf)
     {
-        window->FormLoad(ParseConfIni(conf), QString::fromStdString(dir.path() + "/"));
+        window->ApplySettings(ParseConfIni(conf), QString::fromStdString(dir.path() + "/"));
     }
 
     void Connect()
@@ -63,7 +63,7 @@ protected:
 TEST_F(LiveClientTest, AFrameIsDecodedShownAndLogged)
 {
     Connect();
-    window->Timer1_Timer();
+    window->RefreshConnectionState();
     EXPECT_EQ(LabelText("Label2"), "Connected");
     EXPECT_EQ(Lamp(), QColor(0, 255, 0));
 
@@ -147,7 +147,7 @@ TEST_F(LiveClientTest, ServerClosingMidFrameAndUnticking)
     QTest::qWait(20);
     peer->disconnectFromHost();
     QTRY_COMPARE(window->client().State(), ConnectionState::PeerClosing);
-    window->Timer1_Timer();
+    window->RefreshConnectionState();
     EXPECT_EQ(LabelText("Label2"), "Peer is closing the connection");
     EXPECT_EQ(Lamp(), QColor(255, 255, 0));
     EXPECT_EQ(Records(), 0);
@@ -164,7 +164,7 @@ TEST_F(LiveClientTest, RefusedPortAndMissingServerShowError)
     Start("TCP_SERVER = 127.0.0.1\nTCP_PORT = " + std::to_string(port) + "\n");
     Find<QCheckBox>("Check5")->click();
     QTRY_COMPARE(window->client().State(), ConnectionState::Error);
-    window->Timer1_Timer();
+    window->RefreshConnectionState();
     EXPECT_EQ(LabelText("Label2"), "Error");
     EXPECT_EQ(Lamp(), QColor(255, 0, 0));
     Find<QCheckBox>("Check5")->click();
@@ -177,7 +177,7 @@ TEST_F(LiveClientTest, RefusedPortAndMissingServerShowError)
 
 TEST_F(LiveClientTest, AnUnwritableDayLogIsReportedAndDecodingGoesOn)
 {
-    window->FormLoad(ParseConfIni("TCP_SERVER = 127.0.0.1\nTCP_PORT = " + std::to_string(server.serverPort())),
+    window->ApplySettings(ParseConfIni("TCP_SERVER = 127.0.0.1\nTCP_PORT = " + std::to_string(server.serverPort())),
                      QString::fromStdString(dir.File("missing/")));
     Connect();
     Send(KissDataFrame(Beacon(1)));

@@ -11,6 +11,7 @@
 #include "decoder/field_catalogue.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/frame_log_model.h"
+#include "ui/live_status.h"
 
 namespace orva::test {
 namespace {
@@ -23,7 +24,7 @@ TEST_F(MainWindowTest, ControlsMenusAndCaptions)
 {
     EXPECT_EQ(window->objectName(), "Form1");
     EXPECT_EQ(window->windowTitle(), "ORVA-KX Telemetry Decoder");
-    EXPECT_EQ(window->minimumSize(), window->maximumSize());  // fixed size
+    EXPECT_NE(window->minimumSize(), window->maximumSize());  // resizable
     for (int i = 0; i < 64; ++i) {
         EXPECT_EQ(Find<QRadioButton>(QString("Option1_%1").arg(i))->text().toStdString(),
                   FieldCatalogue()[static_cast<std::size_t>(i)].caption);
@@ -32,7 +33,7 @@ TEST_F(MainWindowTest, ControlsMenusAndCaptions)
     EXPECT_EQ(LabelText("Label1_0"), "");
     EXPECT_EQ(LabelText("Label1_2"), "min");
     EXPECT_EQ(LabelText("Label1_11"), "V");
-    window->InitFieldCatalogue();
+    window->ResetGrid();
     EXPECT_EQ(LabelText("Label1_2"), "min");
     EXPECT_FALSE(Find<QProgressBar>("ProgressBar1")->isVisible());
     EXPECT_TRUE(Find<QCheckBox>("Check1")->isChecked());
@@ -55,11 +56,11 @@ TEST_F(MainWindowTest, ControlsMenusAndCaptions)
 
 TEST_F(MainWindowTest, SelectionHighlightsOneBoxAndTitlesTheChart)
 {
-    window->Option1_Click(5);
+    window->SelectField(5);
     EXPECT_EQ(Find<QGroupBox>("Frame1")->title(), "UHF Temperature (C)");
-    window->Option1_Click(11);
+    window->SelectField(11);
     EXPECT_EQ(Find<QGroupBox>("Frame1")->title(), "Bus Voltage (V)");
-    window->Option1_Click(0);
+    window->SelectField(0);
     EXPECT_EQ(Find<QGroupBox>("Frame1")->title(), "System Mode");
     for (int i = 0; i < 64; ++i)
         EXPECT_EQ(BaseOf(Text1(i)), i == 0 ? QColor(255, 255, 192) : QColor(Qt::white)) << i;
@@ -72,10 +73,10 @@ TEST_F(MainWindowTest, BrowserMaximumRulesBeforeAnyLoad)
     EXPECT_EQ(Text2(), "#2 / 32767");
     EXPECT_EQ(LabelText("Label4"), "RX Timestamp: ");  // the never-written record 2
     EXPECT_EQ(Text1(2)->text(), "0");
-    window->Option1_Click(0);  // field 0 leaves the maximum alone
+    window->SelectField(0);  // field 0 leaves the maximum alone
     EXPECT_EQ(window->browserMaximum(), 32767);
     Text1(2)->setText("x");
-    window->Option1_Click(7);
+    window->SelectField(7);
     EXPECT_EQ(window->browserMaximum(), 0);
     EXPECT_EQ(Text2(), "#1 / 0");
     EXPECT_EQ(Text1(2)->text(), "x");  // no record shown
@@ -99,8 +100,9 @@ TEST_F(MainWindowTest, LoadShowsFieldOneAndBrowsesAllRecords)
     EXPECT_EQ(Text2(), "#12 / 340");
     const QString twelfth = LabelText("Label4");
     EXPECT_NE(twelfth, "RX Timestamp: 2022-08-18 08:00:00.000 UTC");
-    window->Option1_Click(20);  // a chart is drawn: the grid goes back to record 1
-    EXPECT_EQ(Text2(), "#12 / 340");
+    window->SelectField(20);  // a chart is drawn: grid and browser go back to record 1
+    EXPECT_EQ(Text2(), "#1 / 340");
+    EXPECT_EQ(Browser()->value(), 1);
     EXPECT_EQ(LabelText("Label4"), "RX Timestamp: 2022-08-18 08:00:00.000 UTC");
     Browser()->setValue(340);
     EXPECT_EQ(Text2(), "#340 / 340");
@@ -130,7 +132,7 @@ TEST_F(MainWindowTest, OpenSortsTheSelectionIntoOneSequence)
 {
     const QString c = SampleLog("c.kss", 2, 12), a = SampleLog("a.kss", 3, 8), b = SampleLog("b.kss", 4, 10);
     OpenKiss({c, a, b});
-    EXPECT_EQ(window->list3(), (QStringList{a, b, c}));
+    EXPECT_EQ(window->openedFiles(), (QStringList{a, b, c}));
     ASSERT_EQ(window->session().store.recordCount(), 9);
     EXPECT_EQ(window->session().store.slot(1).rxTimestamp.substr(11, 2), "08");
     EXPECT_EQ(window->session().store.slot(4).rxTimestamp.substr(11, 2), "10");
@@ -144,7 +146,7 @@ TEST_F(MainWindowTest, CancelFirstEmptiesEverythingAndLoadsNothing)
 {
     Text1(3)->setText("stale");
     window->SetOpenDialog([](const QString&) { return std::nullopt; });
-    window->MnuOpenKISSFile_Click();
+    window->OpenKissFiles();
     EXPECT_EQ(Text1(3)->text(), "");
     EXPECT_EQ(window->session().store.recordCount(), 0);
     EXPECT_TRUE(window->lastInputPath().isEmpty());
@@ -158,7 +160,7 @@ TEST_F(MainWindowTest, CancelReloadsThePreviousSelectionWithTheCancelledCommands
     ASSERT_EQ(window->session().store.recordCount(), 5);
 
     window->SetOpenDialog([](const QString&) { return std::nullopt; });
-    window->MnuOpenKISSFile_Click();
+    window->OpenKissFiles();
     EXPECT_EQ(window->session().store.recordCount(), 5);  // loaded again
 
     QString filter;
@@ -166,7 +168,7 @@ TEST_F(MainWindowTest, CancelReloadsThePreviousSelectionWithTheCancelledCommands
         filter = f;
         return std::nullopt;
     });
-    window->MnuOpenServerLog_Click();
+    window->OpenSatnogsFiles();
     EXPECT_TRUE(filter.startsWith("Log Files (*.csv"));
     EXPECT_EQ(window->session().store.recordCount(), 0);  // a KISS log read as an export
     EXPECT_EQ(window->frameLog().Line(0), "file: " + log.toStdString());
@@ -198,7 +200,7 @@ TEST_F(MainWindowTest, StartUpSettings)
     };
     for (const Case& c : cases) {
         ui::MainWindow w;
-        w.FormLoad(ParseConfIni(c.conf), "/tmp/");
+        w.ApplySettings(ParseConfIni(c.conf), "/tmp/");
         w.show();
         EXPECT_EQ(w.findChild<QLabel*>("Label2")->text(), c.label2) << c.conf;
         EXPECT_EQ(w.findChild<QPushButton*>("Command1")->isVisible(), c.screenshot) << c.conf;
@@ -209,13 +211,16 @@ TEST_F(MainWindowTest, StartUpSettings)
 
 TEST_F(MainWindowTest, TimerShowsTheConnectionState)
 {
-    window->FormLoad(ParseConfIni("TCP_SERVER = localhost\nTCP_PORT = 8001\n"), "/tmp/");
+    window->ApplySettings(ParseConfIni("TCP_SERVER = localhost\nTCP_PORT = 8001\n"), "/tmp/");
     EXPECT_EQ(LabelText("Label2"), "[localhost:8001]");
     QTRY_COMPARE_WITH_TIMEOUT(LabelText("Label2"), QString("Closed"), 2500);
     EXPECT_EQ(Find("Shape10")->palette().color(QPalette::Window), QColor(192, 192, 192));
-    EXPECT_EQ(window->Winsock_State(9), "Error");
+    auto* status = Find<ui::LiveStatus>("LiveStatus");
+    status->ShowState(9);
+    EXPECT_EQ(LabelText("Label2"), "Error");
     EXPECT_EQ(Find("Shape10")->palette().color(QPalette::Window), QColor(255, 0, 0));
-    EXPECT_EQ(window->Winsock_State(10), "");
+    status->ShowState(10);  // no such state: the display stays
+    EXPECT_EQ(LabelText("Label2"), "Error");
     EXPECT_EQ(Find("Shape10")->palette().color(QPalette::Window), QColor(255, 0, 0));
 }
 

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-#include "app/conf_ini.h"
+#include "sources/conf_ini.h"
 #include "examples/beacon_builder.h"
 #include "examples/sample_data.h"
 #include "sources/kiss_framing.h"
@@ -25,7 +25,7 @@ class WindowTest : public ::testing::Test {
 protected:
     WindowTest() : window(std::make_unique<ui::MainWindow>())
     {
-        window->FormLoad(ConfIni{}, "/tmp/");
+        window->ApplySettings(ConfIni{}, "/tmp/");
         window->SetGroupingKeyQuery([this] { return groupingKey; });
     }
     ~WindowTest() override { window->close(); }
@@ -56,7 +56,7 @@ protected:
     void OpenKiss(const QStringList& files)
     {
         window->SetOpenDialog([files](const QString&) { return std::optional<QStringList>(files); });
-        window->MnuOpenKISSFile_Click();
+        window->OpenKissFiles();
     }
 
     TempDir dir;

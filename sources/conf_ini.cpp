@@ -1,4 +1,4 @@
-#include "app/conf_ini.h"
+#include "sources/conf_ini.h"
 
 #include <sys/stat.h>
 

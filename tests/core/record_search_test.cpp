@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include "decoder/record_search.h"
+#include "timebase/timestamp_text.h"
+
+namespace orva {
+namespace {
+
+using namespace std::chrono;
+
+TEST(ParseUtcTime, TheFormsOperatorsTypeAndRecordsCarry)
+{
+    const UtcMilliseconds day{sys_days{year{2026} / 12 / 12}};
+    struct Case {
+        std::string text;
+        bool trailing;
+        std::optional<UtcMilliseconds> time;
+    };
+    const std::vector<Case> cases = {
+        {"2026-12-12", false, day},
+        {"2026-12-12 09:52", false, day + hours{9} + minutes{52}},
+        {"2026-12-12 09:52:05", false, day + hours{9} + minutes{52} + seconds{5}},
+        {"2026-12-12 09:52:05.250 UTC", true, day + hours{9} + minutes{52} + seconds{5} + milliseconds{250}},
+        {"2026-12-12 09:52:05 UTC", false, std::nullopt},  // only a receive time may go on
+        {"2026-02-30", false, std::nullopt},
+        {"2026-12-12 24:00", false, std::nullopt},
+        {"2026-12-12 9:52", false, std::nullopt},
+        {"12/12/2026", false, std::nullopt},
+        {"", false, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ParseUtcTime(c.text, c.trailing), c.time) << c.text;
+    EXPECT_EQ(ParseTimeOfDay("09:52"), hours{9} + minutes{52});
+    EXPECT_EQ(ParseTimeOfDay("09:52:05"), hours{9} + minutes{52} + seconds{5});
+    EXPECT_EQ(ParseTimeOfDay("09:52:05 x"), std::nullopt);
+}
+
+class FindRecordTest : public ::testing::Test {
+protected:
+    void Add(const std::string& time) { store.AppendSlot()->rxTimestamp = time; }
+    RecordStore store;
+};
+
+TEST_F(FindRecordTest, NumbersAndTimesNameTheNearestRecord)
+{
+    Add("2026-12-12 08:14:05.000 UTC");
+    Add("2026-12-12 08:14:15.000 UTC");
+    Add("2026-12-12 09:49:05.000 UTC");
+    Add("2026-12-13 08:00:00");  // a SatNOGS time of the next day
+    struct Case {
+        std::string text;
+        std::int32_t shown;
+        std::optional<std::int32_t> record;
+    };
+    const std::vector<Case> cases = {
+        {"3", 1, 3},
+        {"#4", 1, 4},
+        {"0", 1, std::nullopt},
+        {"5", 1, std::nullopt},
+        {"2026-12-12 08:14:11", 1, 2},
+        {"2026-12-12 08:14:10", 1, 1},  // halfway: the first
+        {"2026-12-12 09:30", 1, 3},
+        {"2026-12-20", 1, 4},
+        {"08:14", 1, 1},                // on the day of the record shown
+        {"08:14", 4, 4},
+        {"23:59:59", 1, 4},
+        {"yesterday", 1, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FindRecord(store, c.text, c.shown), c.record) << c.text;
+}
+
+TEST_F(FindRecordTest, NothingWithoutRecords)
+{
+    EXPECT_EQ(FindRecord(store, "1", 1), std::nullopt);
+    EXPECT_EQ(FindRecord(store, "08:14", 1), std::nullopt);
+}
+
+}  // namespace
+}  // namespace orva

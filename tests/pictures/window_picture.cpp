@@ -1,0 +1,54 @@
+// Pictures of the window for the README, drawn offscreen: the bundled
+// sample loaded, a field charted, written as PNG files.
+//   orva-window-picture OUT.png [FIELD [group]] [--size WxH] [--record N]
+#include <QApplication>
+#include <QImage>
+#include <QScrollBar>
+
+#include <cstdio>
+
+#include "sources/conf_ini.h"
+#include "ui/main_window.h"
+#include "ui/record_browser.h"
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    const QStringList args = application.arguments().mid(1);
+    if (args.isEmpty()) {
+        std::fprintf(stderr, "usage: orva-window-picture OUT.png [FIELD [group]] [--size WxH] [--record N]\n");
+        return 2;
+    }
+    int field = 11;
+    bool group = false;
+    QSize size;
+    int record = 1;
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        if (args[i] == "--size" && i + 1 < args.size()) {
+            const QStringList wh = args[++i].split('x');
+            size = QSize(wh.value(0).toInt(), wh.value(1).toInt());
+        } else if (args[i] == "--record" && i + 1 < args.size()) {
+            record = args[++i].toInt();
+        } else if (args[i] == "group") {
+            group = true;
+        } else {
+            field = args[i].toInt();
+        }
+    }
+
+    orva::ui::MainWindow window;
+    window.ApplySettings(orva::ConfIni{}, "/tmp/");
+    window.show();
+    if (size.isValid())
+        window.resize(size);
+    window.OpenAtStart({QString(ORVA_SAMPLE_LOG)});
+    window.SelectField(field, group);
+    window.recordBrowser().scrollBar()->setValue(record);
+    QApplication::processEvents();
+    if (!window.grab().save(args[0], "PNG")) {
+        std::fprintf(stderr, "could not write %s\n", qPrintable(args[0]));
+        return 1;
+    }
+    return 0;
+}

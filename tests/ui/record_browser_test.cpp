@@ -1,0 +1,151 @@
+#include <QAction>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "tests/ui/window_fixture.h"
+#include "ui/parameter_chart.h"
+#include "ui/record_browser.h"
+
+namespace orva::test {
+namespace {
+
+TEST(RecordBrowser, KeysStepThroughTheRecords)
+{
+    ui::RecordBrowser browser;
+    browser.SetMaximum(180);
+    browser.show();
+    QScrollBar* bar = browser.scrollBar();
+    bar->setFocus();
+    QSignalSpy moved(&browser, &ui::RecordBrowser::Moved);
+    struct Step {
+        Qt::Key key;
+        int position;
+    };
+    const std::vector<Step> steps = {
+        {Qt::Key_End, 180},     {Qt::Key_Left, 179},  {Qt::Key_PageUp, 161}, {Qt::Key_Home, 1},
+        {Qt::Key_Right, 2},     {Qt::Key_PageDown, 20}, {Qt::Key_Left, 19},
+    };
+    for (const Step& step : steps) {
+        QTest::keyClick(bar, step.key);
+        EXPECT_EQ(browser.position(), step.position) << step.key;
+        EXPECT_EQ(moved.takeLast().at(0).toInt(), step.position);
+    }
+    EXPECT_EQ(browser.findChild<QLineEdit*>("Text2")->text(), "#19 / 180");
+}
+
+TEST(RecordBrowser, MovingByProgramIsNotAnnounced)
+{
+    ui::RecordBrowser browser;
+    browser.SetMaximum(10);
+    QSignalSpy moved(&browser, &ui::RecordBrowser::Moved);
+    browser.MoveTo(7);
+    EXPECT_EQ(browser.position(), 7);
+    EXPECT_EQ(browser.findChild<QLineEdit*>("Text2")->text(), "#7 / 10");
+    EXPECT_TRUE(moved.isEmpty());
+    browser.SetMaximum(5);  // the position had to move: that is announced
+    EXPECT_EQ(moved.takeLast().at(0).toInt(), 5);
+}
+
+class BrowsingTest : public WindowTest {
+protected:
+    QString Shown() const { return LabelText("Label4").mid(QString("RX Timestamp: ").size()); }
+    QString TimeOf(int n) const { return QString::fromStdString(window->session().store.slot(n).rxTimestamp); }
+    void GoTo(const QString& text)
+    {
+        auto* box = Find<QLineEdit>("GoTo");
+        box->setText(text);
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+};
+
+TEST_F(BrowsingTest, GridAndBrowserAgreeAfterEveryChartCommand)
+{
+    OpenKiss({SampleLog("day.kss", 40)});
+    const std::vector<std::function<void()>> commands = {
+        [&] { window->SelectField(11); },
+        [&] { groupingKey = true; window->SelectField(17); groupingKey = false; },  // a pair
+        [&] { window->SelectField(44, true); },                                        // a triple
+        [&] { Find<QCheckBox>("Check1")->click(); },                                   // bars / line
+    };
+    for (std::size_t c = 0; c < commands.size(); ++c) {
+        Browser()->setValue(12);
+        ASSERT_EQ(Shown(), TimeOf(12));
+        commands[c]();
+        EXPECT_EQ(Browser()->value(), 1) << c;
+        EXPECT_EQ(Text2(), "#1 / 40") << c;
+        EXPECT_EQ(Shown(), TimeOf(1)) << c;
+    }
+}
+
+TEST_F(BrowsingTest, GoToTakesRecordNumbersAndTimes)
+{
+    OpenKiss({SampleLog("day.kss", 40)});  // one frame every 10 s from 08:00:00
+    GoTo("25");
+    EXPECT_EQ(Browser()->value(), 25);
+    EXPECT_EQ(Shown(), TimeOf(25));
+    GoTo("2022-08-18 08:01:31");
+    EXPECT_EQ(Browser()->value(), 10);
+    GoTo("08:02");
+    EXPECT_EQ(Browser()->value(), 13);
+    EXPECT_EQ(Text2(), "#13 / 40");
+    GoTo("soon");
+    EXPECT_EQ(Browser()->value(), 13);
+    EXPECT_TRUE(Text4().contains("neither a record number nor a time")) << Text4().toStdString();
+}
+
+TEST_F(BrowsingTest, TheCsvExportWritesTheRecordsThereAre)
+{
+    auto rows = [&](const std::string& path) {
+        const std::string text = ReadFile(path);
+        return std::count(text.begin(), text.end(), '\n') - 1;  // less the header
+    };
+    // Before any load "Write TLM File" names the exports; the browser stands at 32767.
+    window->WriteTlmFile();
+    window->WriteCsvFile();
+    EXPECT_EQ(rows("orva.csv"), 0);
+    std::filesystem::remove("orva.csv");
+    std::filesystem::remove("orva.tlm");
+
+    for (int frames : {1, 7}) {
+        const QString log = SampleLog("day" + std::to_string(frames) + ".kss", frames);
+        OpenKiss({log});
+        window->WriteCsvFile();
+        EXPECT_EQ(rows(dir.File("day" + std::to_string(frames) + ".csv")), frames);
+    }
+}
+
+TEST_F(BrowsingTest, ChartsKeepTheirDataClearOfLegendAndFrame)
+{
+    OpenKiss({SampleLog("day.kss", 30)});
+    window->SelectField(16, true);  // the three board temperatures, as bars
+    ui::ParameterChart& chart = window->chart();
+    chart.resize(700, 300);
+    chart.replot();
+    EXPECT_FALSE(chart.legend->outerRect().intersects(chart.axisRect()->rect()));
+
+    // A margin above and below the values.
+    double low = 1e9, high = -1e9;
+    for (int s = 0; s < 3; ++s)
+        for (double v : chart.seriesValues(s)) {
+            low = std::min(low, v);
+            high = std::max(high, v);
+        }
+    EXPECT_LT(chart.yAxis->range().upper, high + (high - std::min(0.0, low)) * 0.051);
+    EXPECT_GT(chart.yAxis->range().upper, high);
+    EXPECT_LT(chart.yAxis->range().lower, std::min(0.0, low));
+
+    // The three bars of one record stand side by side.
+    std::vector<double> left;
+    for (int s = 0; s < 3; ++s) {
+        auto* bars = qobject_cast<QCPBars*>(chart.plottable(s));
+        ASSERT_NE(bars, nullptr);
+        left.push_back(bars->dataPixelPosition(0).x());
+    }
+    EXPECT_LT(left[0], left[1]);
+    EXPECT_LT(left[1], left[2]);
+}
+
+}  // namespace
+}  // namespace orva::test

@@ -1,0 +1,92 @@
+#include "ui/eliding_line_edit.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QStyleOptionFrame>
+
+namespace orva::ui {
+namespace {
+
+// QLineEdit keeps this much room between its frame and its text.
+constexpr int kInnerMargin = 2;
+
+}  // namespace
+
+ElidingLineEdit::ElidingLineEdit(QWidget* parent, Qt::TextElideMode mode) : QLineEdit(parent), mode_(mode)
+{
+    regular_ = font();
+    connect(this, &QLineEdit::textChanged, this, &ElidingLineEdit::Fit);
+}
+
+void ElidingLineEdit::SetNarrowFont(const QFont& font)
+{
+    narrow_ = font;
+    Fit();
+}
+
+int ElidingLineEdit::TextRoom() const
+{
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
+    const QMargins margins = textMargins();
+    return contents.width() - margins.left() - margins.right() - 2 * kInnerMargin;
+}
+
+void ElidingLineEdit::Fit()
+{
+    fitting_ = true;
+    const QString full = text();
+    const int room = TextRoom();
+    QFont chosen = regular_;
+    if (narrow_ && QFontMetrics(regular_).horizontalAdvance(full) > room)
+        chosen = *narrow_;
+    if (font() != chosen)
+        setFont(chosen);
+    elided_ = QFontMetrics(chosen).horizontalAdvance(full) > room;
+    setToolTip(elided_ ? full : QString());
+    if (!hasFocus())
+        setCursorPosition(0);  // the start of the text, not its end, is what shows
+    fitting_ = false;
+    update();
+}
+
+void ElidingLineEdit::paintEvent(QPaintEvent* event)
+{
+    if (!elided_ || hasFocus()) {
+        QLineEdit::paintEvent(event);  // editing shows the whole text, scrolling
+        return;
+    }
+    QPainter painter(this);
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &option, &painter, this);
+    QRect room = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
+    room = room.marginsRemoved(textMargins()).adjusted(kInnerMargin, 0, -kInnerMargin, 0);
+    painter.setPen(palette().color(QPalette::Text));
+    const QString shown = fontMetrics().elidedText(text(), mode_, room.width());
+    painter.drawText(room, static_cast<int>(alignment() & ~Qt::AlignVertical_Mask) | Qt::AlignVCenter, shown);
+}
+
+void ElidingLineEdit::resizeEvent(QResizeEvent* event)
+{
+    QLineEdit::resizeEvent(event);
+    Fit();
+}
+
+void ElidingLineEdit::changeEvent(QEvent* event)
+{
+    QLineEdit::changeEvent(event);
+    if (event->type() == QEvent::FontChange && !fitting_) {
+        regular_ = font();  // somebody chose a new regular face
+        Fit();
+    }
+}
+
+void ElidingLineEdit::focusOutEvent(QFocusEvent* event)
+{
+    QLineEdit::focusOutEvent(event);
+    Fit();
+}
+
+}  // namespace orva::ui

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QWidget>
+
+class QCheckBox;
+class QLabel;
+class QTimer;
+
+namespace orva::ui {
+
+// The top line of the window: the "TCP client" box ("Check5"), the state
+// lamp ("Shape10") and the state text ("Label2"), refreshed every second
+// while the box is ticked.
+class LiveStatus final : public QWidget {
+    Q_OBJECT
+public:
+    explicit LiveStatus(QWidget* parent = nullptr);
+
+    // The state's text and lamp colour; the state numbers are the client's.
+    void ShowState(int state);
+    void ShowText(const QString& text);
+    // Ticks the box as a click would, connecting.
+    void Tick();
+    QCheckBox* toggle() const { return toggle_; }
+    QTimer* refresh() const { return refresh_; }
+
+signals:
+    void Toggled(bool ticked);
+
+private:
+    void SetLamp(const QColor& colour);
+
+    QCheckBox* toggle_;
+    QWidget* lamp_;
+    QLabel* text_;
+    QTimer* refresh_;
+};
+
+}  // namespace orva::ui

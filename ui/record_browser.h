@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QWidget>
+
+class QLineEdit;
+class QScrollBar;
+
+namespace orva::ui {
+
+class ElidingLineEdit;
+
+// Steps through the records: a scroll bar ("HScroll1") that also takes the
+// keyboard (arrows one record, Page Up/Down a tenth, Home/End the first and
+// last), the "#n / m" counter ("Text2"), and a go-to box ("GoTo") that
+// takes a record number or a UTC time.
+class RecordBrowser final : public QWidget {
+    Q_OBJECT
+public:
+    explicit RecordBrowser(QWidget* parent = nullptr);
+
+    // The number of records to browse. The scroll bar cannot go below 1, so
+    // with none it stands on 1 and the counter says "#1 / 0".
+    void SetMaximum(int maximum);
+    // Moves to record n without announcing it: the caller shows it.
+    void MoveTo(int n);
+
+    int position() const;
+    int maximum() const { return maximum_; }
+    QScrollBar* scrollBar() const { return scrollBar_; }
+    QLineEdit* goToBox() const { return goTo_; }
+
+signals:
+    // The operator moved to record n.
+    void Moved(int n);
+    // The operator asked to go to a record or a time (the text as typed).
+    void GoToRequested(const QString& text);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void ShowCounter();
+
+    QLineEdit* goTo_;
+    ElidingLineEdit* counter_;
+    QScrollBar* scrollBar_;
+    int maximum_ = 0;
+};
+
+}  // namespace orva::ui
