@@ -1,5 +1,7 @@
 #include "sources/tcp_kiss_client.h"
 
+#include <algorithm>
+
 namespace orva {
 
 TcpKissClient::TcpKissClient(QObject* parent)
@@ -10,6 +12,7 @@ TcpKissClient::TcpKissClient(QObject* parent)
 {
     socket_.setReadBufferSize(kReadBufferBytes);
     reconnect_.setSingleShot(true);
+    reconnect_.setTimerType(Qt::PreciseTimer);  // "retrying in 5 s" should mean five
     connect(&reconnect_, &QTimer::timeout, this, [this] {
         if (wanted_)
             Connect();
@@ -17,6 +20,24 @@ TcpKissClient::TcpKissClient(QObject* parent)
     connect(&socket_, &QTcpSocket::readyRead, this, &TcpKissClient::OnReadyRead);
     connect(&socket_, &QTcpSocket::errorOccurred, this, &TcpKissClient::OnError);
     connect(&socket_, &QTcpSocket::disconnected, this, &TcpKissClient::OnDisconnected);
+    connect(&socket_, &QTcpSocket::connected, this, [this] {
+        nextWait_ = reconnectSeconds_;  // a working connection starts the waits afresh
+        emit Connected();
+    });
+}
+
+void TcpKissClient::SetReconnectSeconds(int seconds, int longest)
+{
+    reconnectSeconds_ = std::max(0, seconds);
+    longestWait_ = std::max(reconnectSeconds_, longest);
+    nextWait_ = reconnectSeconds_;
+}
+
+std::optional<int> TcpKissClient::SecondsToRetry() const
+{
+    if (!reconnect_.isActive())
+        return std::nullopt;
+    return std::max(1, (reconnect_.remainingTime() + 500) / 1000);
 }
 
 TcpKissClient::~TcpKissClient()
@@ -132,8 +153,12 @@ void TcpKissClient::Ended(ConnectionState state)
     // reconnect can reset the socket.
     DrainReceived();
     ended_ = state;
-    if (reconnectSeconds_ > 0)
-        reconnect_.start(reconnectSeconds_ * 1000);
+    const int wait = reconnectSeconds_ > 0 ? nextWait_ : 0;
+    if (wait > 0) {
+        reconnect_.start(wait * 1000);
+        nextWait_ = std::min(nextWait_ * 2, longestWait_);
+    }
+    emit ConnectionLost(errorText_.isEmpty() ? QString("the server closed the connection") : errorText_, wait);
 }
 
 }  // namespace orva

@@ -27,8 +27,9 @@ public:
     ~TcpKissClient() override;
 
     void SetRemote(const QString& host, int port);
-    // Seconds before a dropped connection is tried again; 0 never retries.
-    void SetReconnectSeconds(int seconds) { reconnectSeconds_ = seconds; }
+    // Seconds before a dropped connection is tried again, doubling after
+    // every failed attempt up to `longest`; 0 never retries.
+    void SetReconnectSeconds(int seconds, int longest = 60);
 
     // Starts connecting in the background; false (and the state "Error")
     // when no usable server is configured.
@@ -39,6 +40,8 @@ public:
     // connection" stay until the operator closes or connects again.
     ConnectionState State() const;
     QString ErrorText() const { return errorText_; }
+    // Whole seconds until the next attempt to connect, while one is pending.
+    std::optional<int> SecondsToRetry() const;
     // Bytes received and not yet cut into frames: bounded by
     // kReadBufferBytes plus the deframer's own bound.
     qint64 BufferedBytes() const;
@@ -48,6 +51,11 @@ public:
 signals:
     // One KISS frame: its bytes as received and unescaped.
     void FrameReceived(const QByteArray& raw, const QByteArray& unescaped);
+    // A connection stands (again).
+    void Connected();
+    // The connection ended or could not be made; `retrySeconds` until the
+    // next attempt, 0 when there is none.
+    void ConnectionLost(const QString& reason, int retrySeconds);
 
 private:
     void OnReadyRead();
@@ -65,6 +73,8 @@ private:
     QString host_;
     int port_ = 0;
     int reconnectSeconds_ = 0;
+    int longestWait_ = 60;
+    int nextWait_ = 0;  // seconds before the next attempt: doubles while attempts fail
     bool wanted_ = false;      // the operator asked for a connection
     bool continuing_ = false;  // the rest of a large read is queued
     std::optional<ConnectionState> ended_;

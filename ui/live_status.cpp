@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QTimer>
 
+#include <algorithm>
+
 #include "sources/connection_state.h"
 #include "ui/twips.h"
 
@@ -11,7 +13,7 @@ namespace orva::ui {
 
 LiveStatus::LiveStatus(QWidget* parent)
     : QWidget(parent), toggle_(new QCheckBox("TCP client", this)), lamp_(new QWidget(this)),
-      text_(new QLabel(this)), refresh_(new QTimer(this))
+      text_(new QLabel(this)), detail_(new QLabel(this)), refresh_(new QTimer(this))
 {
     setObjectName("LiveStatus");
     toggle_->setObjectName("Check5");
@@ -25,6 +27,7 @@ LiveStatus::LiveStatus(QWidget* parent)
     QPalette palette = text_->palette();
     palette.setColor(QPalette::WindowText, QColor(128, 128, 128));
     text_->setPalette(palette);
+    detail_->setObjectName("LiveDetail");
     refresh_->setObjectName("Timer1");
     refresh_->setInterval(1000);
     connect(toggle_, &QCheckBox::clicked, this, &LiveStatus::Toggled);
@@ -41,6 +44,17 @@ void LiveStatus::ShowState(int state)
 }
 
 void LiveStatus::ShowText(const QString& text) { text_->setText(text); }
+
+void LiveStatus::ShowDetail(const QString& text) { detail_->setText(text); }
+
+void LiveStatus::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // The state texts are short: the detail starts at the middle of the line.
+    const QRect state = text_->geometry();
+    const int left = state.left() + text_->fontMetrics().horizontalAdvance("Peer is closing the connection") + 16;
+    detail_->setGeometry(left, state.top(), std::max(0, width() - left - 8), state.height());
+}
 
 void LiveStatus::Tick() { toggle_->click(); }
 

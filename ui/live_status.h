@@ -19,6 +19,9 @@ public:
     // The state's text and lamp colour; the state numbers are the client's.
     void ShowState(int state);
     void ShowText(const QString& text);
+    // What the operator wants to know besides the state: frames and the
+    // time since the last one, or when the next attempt to connect is.
+    void ShowDetail(const QString& text);
     // Ticks the box as a click would, connecting.
     void Tick();
     QCheckBox* toggle() const { return toggle_; }
@@ -27,12 +30,16 @@ public:
 signals:
     void Toggled(bool ticked);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void SetLamp(const QColor& colour);
 
     QCheckBox* toggle_;
     QWidget* lamp_;
     QLabel* text_;
+    QLabel* detail_;
     QTimer* refresh_;
 };
 

@@ -55,7 +55,7 @@ void MainWindow::ConnectControls()
             [this](int k, bool rightButton) { SelectField(k, rightButton || (groupingKeyDown_ && groupingKeyDown_())); });
     connect(recordBrowser_, &RecordBrowser::Moved, this, &MainWindow::ShowRecord);
     connect(recordBrowser_, &RecordBrowser::GoToRequested, this, &MainWindow::GoTo);
-    connect(chartPanel_, &ChartPanel::StyleToggled, this, [this] { ChartField(selectedField_); });
+    connect(chartPanel_, &ChartPanel::StyleToggled, this, &MainWindow::ToggleChartStyle);
     connect(openKiss_, &QAction::triggered, this, &MainWindow::OpenKissFiles);
     connect(openSatnogs_, &QAction::triggered, this, &MainWindow::OpenSatnogsFiles);
     connect(writeCsv_, &QAction::triggered, this, &MainWindow::WriteCsvFile);
@@ -66,6 +66,8 @@ void MainWindow::ConnectControls()
     connect(liveStatus_->refresh(), &QTimer::timeout, this, &MainWindow::RefreshConnectionState);
     connect(liveStatus_, &LiveStatus::Toggled, this, &MainWindow::SetReceiving);
     connect(client_, &TcpKissClient::FrameReceived, this, &MainWindow::OnLiveFrame);
+    connect(client_, &TcpKissClient::Connected, this, &MainWindow::OnConnected);
+    connect(client_, &TcpKissClient::ConnectionLost, this, &MainWindow::RefreshConnectionState);
 }
 
 void MainWindow::ApplySettings(const ConfIni& conf, const QString& dataFolder)
@@ -170,6 +172,17 @@ void MainWindow::ChartFieldTriple(int a, int b, int c)
     chart().ChartGroup(session_->store, {a, b, c},
                        {fieldGrid_->Caption(a), fieldGrid_->Caption(b), fieldGrid_->Caption(c)});
     ShowBrowsedRecord(1);
+}
+
+void MainWindow::ToggleChartStyle()
+{
+    // The chart on display changes style, group and all; the record shown stays.
+    if (session_->store.recordCount() == 0)
+        return;
+    if (chart().fields().empty())
+        ChartField(selectedField_);
+    else
+        chart().SetBarsStyle(session_->store, chartPanel_->bars());
 }
 
 void MainWindow::ShowAbout()

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -68,6 +69,8 @@ public:
     void ChartField(int k);
     void ChartFieldPair(int a, int b);
     void ChartFieldTriple(int a, int b, int c);
+    // "B": the chart on display in the other style.
+    void ToggleChartStyle();
 
     // The open commands of the File menu.
     void OpenKissFiles();
@@ -140,6 +143,8 @@ private:
     void WriteExport(const std::string& suffix, const std::function<void(std::ostream&)>& produce);
     void ShowMessage(const QString& title, const QString& text);
     void SetStatus(const QString& text);
+    void OnConnected();
+    QString LiveFramesText() const;
 
     // DecodeSink
     void AppendFrameLog(std::string_view line) override;
@@ -159,6 +164,10 @@ private:
     bool loading_ = false;
     bool closing_ = false;
     bool placed_ = false;
+    bool fileOpened_ = false;  // an open command read files in this run
+    QString liveInputPath_;    // the day's log, while it names the exports
+    int liveFrames_ = 0;       // beacons on this connection
+    std::chrono::system_clock::time_point lastLiveFrame_;
     OpenDialog openDialog_;
     std::function<bool()> groupingKeyDown_;
     Launcher launcher_;

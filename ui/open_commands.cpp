@@ -74,6 +74,7 @@ void MainWindow::LoadList(const std::function<SourceKind(const std::string&)>& r
             break;
         const std::string path = entry.toStdString();
         loadedInputs_ << entry;
+        fileOpened_ = true;
         observer.Yield();
         LoadFile(path, readerFor(path), run);
     }

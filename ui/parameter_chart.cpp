@@ -110,6 +110,22 @@ void ParameterChart::ChartGroup(const RecordStore& store, const std::vector<int>
     Draw(store, wanted);
 }
 
+bool ParameterChart::Extend(const RecordStore& store)
+{
+    if (plotted_.fields.empty())
+        return false;
+    Draw(store, plotted_);
+    return true;
+}
+
+void ParameterChart::SetBarsStyle(const RecordStore& store, bool bars)
+{
+    Plotted wanted = plotted_;
+    wanted.bars = bars;
+    wanted.series1PenWidth = bars ? 1 : 30;
+    Draw(store, wanted);
+}
+
 void ParameterChart::Draw(const RecordStore& store, Plotted wanted)
 {
     wanted.rows = store.recordCount();

@@ -42,6 +42,11 @@ public:
     // Two or three fields in the group colours, with the style and pen the
     // last single chart left.
     void ChartGroup(const RecordStore& store, const std::vector<int>& fields, const QStringList& captions);
+    // The chart on display, single or group, over the store's records now:
+    // new records are appended, nothing is rebuilt. False when nothing is charted.
+    bool Extend(const RecordStore& store);
+    // The chart on display in the other style: bars, or a line with the thick pen.
+    void SetBarsStyle(const RecordStore& store, bool bars);
 
     // What is drawn, for tests and the hover readout.
     int rows() const { return plotted_.rows; }

@@ -222,6 +222,93 @@ TEST_F(LiveClientTest, ASenderThatNeverSendsFendCannotFillMemory)
     EXPECT_TRUE(Find<QCheckBox>("Check5")->isChecked());
 }
 
+TEST_F(LiveClientTest, TheBrowserFollowsTheNewestFrameUnlessTheOperatorWentBack)
+{
+    Connect();
+    const QStringList modes = {"PHOENIX", "SAFE", "NOMINAL"};
+    for (int n = 1; n <= 3; ++n) {
+        Send(KissDataFrame(Beacon(n - 1)));
+        QTRY_COMPARE(Records(), n);
+        EXPECT_EQ(Browser()->value(), n);  // on the last record: it follows
+        EXPECT_EQ(Text2(), QString("#%1 / %1").arg(n));
+        EXPECT_EQ(Text1(0)->text(), modes[n - 1]);
+    }
+    Browser()->setValue(2);  // the operator looks back
+    Send(KissDataFrame(Beacon(0)));
+    QTRY_COMPARE(Records(), 4);
+    EXPECT_EQ(Browser()->value(), 2);
+    EXPECT_EQ(Text2(), "#2 / 4");
+    EXPECT_EQ(Text1(0)->text(), "SAFE");  // the grid shows the browser's record, 2
+    Browser()->setValue(4);  // back on the last: following again
+    Send(KissDataFrame(Beacon(1)));
+    QTRY_COMPARE(Records(), 5);
+    EXPECT_EQ(Browser()->value(), 5);
+    EXPECT_EQ(Text1(0)->text(), "SAFE");
+}
+
+TEST_F(LiveClientTest, AGroupChartSurvivesLiveFramesAndTheStyleSwitch)
+{
+    Connect();
+    Send(KissDataFrame(Beacon(1)));
+    QTRY_COMPARE(Records(), 1);
+    window->SelectField(16, true);  // the three board temperatures
+    const std::vector<int> group = {16, 23, 32};
+    ASSERT_EQ(window->chart().fields(), group);
+    const int rebuilds = window->chart().rebuilds();
+    for (int i = 0; i < 10; ++i)
+        Send(KissDataFrame(Beacon(2)));
+    QTRY_COMPARE(Records(), 11);
+    EXPECT_EQ(window->chart().fields(), group);
+    EXPECT_EQ(window->chart().rows(), 11);
+    EXPECT_EQ(window->chart().rebuilds(), rebuilds);  // extended, never rebuilt
+    EXPECT_EQ(window->chart().legendTexts().size(), 3);
+
+    Find<QCheckBox>("Check1")->click();
+    EXPECT_EQ(window->chart().fields(), group);
+    EXPECT_FALSE(window->chart().bars());
+    Send(KissDataFrame(Beacon(3)));
+    QTRY_COMPARE(Records(), 12);
+    EXPECT_EQ(window->chart().fields(), group);
+    EXPECT_FALSE(window->chart().bars());
+    EXPECT_EQ(window->chart().rows(), 12);
+}
+
+TEST_F(LiveClientTest, TheStatusCountsFramesAndAnnouncesReconnects)
+{
+    Start("TCP_SERVER = 127.0.0.1\nTCP_PORT = " + std::to_string(server.serverPort()) + "\nRECONNECT = 1\n");
+    Connect();
+    window->RefreshConnectionState();
+    EXPECT_EQ(LabelText("LiveDetail"), "no frames yet");
+    Send(KissDataFrame(Beacon(1)) + KissDataFrame(Beacon(2)));
+    QTRY_COMPARE(Records(), 2);
+    clock.Set(clock.Now() + seconds{3});
+    window->RefreshConnectionState();
+    EXPECT_EQ(LabelText("LiveDetail"), "2 frames, last 3 s ago");
+
+    peer->disconnectFromHost();
+    QTRY_VERIFY(window->client().SecondsToRetry().has_value());
+    window->RefreshConnectionState();
+    EXPECT_EQ(LabelText("LiveDetail"), "Connection lost; retrying in 1 s");
+    QTRY_VERIFY_WITH_TIMEOUT(server.hasPendingConnections(), 4000);
+    peer = server.nextPendingConnection();
+    QTRY_COMPARE(window->client().State(), ConnectionState::Connected);
+    window->RefreshConnectionState();
+    EXPECT_EQ(LabelText("LiveDetail"), "no frames yet");  // counted per connection
+}
+
+TEST_F(LiveClientTest, ALiveSessionExportsUnderTheDaysLogName)
+{
+    Connect();
+    Send(KissDataFrame(Beacon(1)) + KissDataFrame(Beacon(2)) + KissDataFrame(Beacon(3)));
+    QTRY_COMPARE(Records(), 3);
+    const std::string log = DayLog("2022-08-18");
+    window->WriteCsvFile();
+    const std::string csv = ReadFile(dir.File("2022-08-18_orva.csv"));
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 4);
+    EXPECT_EQ(DayLog("2022-08-18"), log);  // the log itself is an input: never written
+    EXPECT_EQ(window->lastInputPath(), QString::fromStdString(dir.File("2022-08-18_orva.kss")));
+}
+
 TEST_F(LiveClientTest, AFrameDuringAFileLoadLandsBetweenTheFilesFrames)
 {
     Connect();

@@ -67,7 +67,6 @@ TEST_F(BrowsingTest, GridAndBrowserAgreeAfterEveryChartCommand)
         [&] { window->SelectField(11); },
         [&] { groupingKey = true; window->SelectField(17); groupingKey = false; },  // a pair
         [&] { window->SelectField(44, true); },                                        // a triple
-        [&] { Find<QCheckBox>("Check1")->click(); },                                   // bars / line
     };
     for (std::size_t c = 0; c < commands.size(); ++c) {
         Browser()->setValue(12);
@@ -77,6 +76,16 @@ TEST_F(BrowsingTest, GridAndBrowserAgreeAfterEveryChartCommand)
         EXPECT_EQ(Text2(), "#1 / 40") << c;
         EXPECT_EQ(Shown(), TimeOf(1)) << c;
     }
+}
+
+TEST_F(BrowsingTest, SwitchingBarsAndLineKeepsTheRecordShown)
+{
+    OpenKiss({SampleLog("day.kss", 40)});
+    Browser()->setValue(12);
+    Find<QCheckBox>("Check1")->click();
+    EXPECT_EQ(Browser()->value(), 12);
+    EXPECT_EQ(Shown(), TimeOf(12));
+    EXPECT_FALSE(window->chart().bars());
 }
 
 TEST_F(BrowsingTest, GoToTakesRecordNumbersAndTimes)

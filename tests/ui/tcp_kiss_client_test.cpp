@@ -1,4 +1,6 @@
 #include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTcpServer>
 #include <QTest>
 #include <QTimer>
 
@@ -115,6 +117,26 @@ TEST(TcpKissClient, HoldsABoundedAmountOfWhatAFastServerSends)
     client.Close();
     EXPECT_GT(largest, 0);
     EXPECT_LE(largest, TcpKissClient::kReadBufferBytes + static_cast<qint64>(KissStreamDeframer::kMaxFrameBytes));
+}
+
+TEST(TcpKissClient, FailedAttemptsWaitLongerEachTime)
+{
+    QTcpServer probe;  // a port that nobody listens on once the probe closes
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const quint16 port = probe.serverPort();
+    probe.close();
+
+    TcpKissClient client;
+    client.SetRemote("127.0.0.1", port);
+    client.SetReconnectSeconds(1, 4);
+    QSignalSpy lost(&client, &TcpKissClient::ConnectionLost);
+    client.Connect();
+    QTRY_COMPARE_WITH_TIMEOUT(lost.size(), 3, 8000);
+    EXPECT_EQ(lost[0][1].toInt(), 1);
+    EXPECT_EQ(lost[1][1].toInt(), 2);
+    EXPECT_EQ(lost[2][1].toInt(), 4);
+    client.Close();
+    EXPECT_FALSE(client.SecondsToRetry().has_value());
 }
 
 }  // namespace
