@@ -245,6 +245,10 @@ int RunAndWrite(const std::vector<std::string>& args, std::ostream& out, std::os
         out << kProgram << ' ' << ORVA_VERSION << '\n';
         return 0;
     }
+    if (options.receiver) {
+        err << kProgram << ": --connect: this build has no live reception (it needs Qt's network module)\n";
+        return 2;
+    }
     if (const auto refused = CheckOutputPaths(options, err))
         return *refused;
 

@@ -8,7 +8,26 @@ namespace {
 bool TakesValue(const std::string& option)
 {
     return option == "--csv" || option == "--tlm" || option == "--mag" || option == "--frame-log"
-        || option == "--record";
+        || option == "--record" || option == "--connect" || option == "--log-dir" || option == "--reconnect";
+}
+
+// "host:port", "[v6 address]:port"; the port 1 to 65535.
+bool ParseServer(const std::string& text, std::string& host, int& port)
+{
+    const auto colon = text.rfind(':');
+    if (colon == std::string::npos || colon == 0)
+        return false;
+    host = text.substr(0, colon);
+    if (host.front() == '[') {
+        if (host.size() < 3 || host.back() != ']')
+            return false;
+        host = host.substr(1, host.size() - 2);
+    } else if (host.find(':') != std::string::npos) {
+        return false;  // a bare IPv6 address needs its brackets
+    }
+    const std::string portText = text.substr(colon + 1);
+    const auto [end, ec] = std::from_chars(portText.data(), portText.data() + portText.size(), port);
+    return ec == std::errc{} && end == portText.data() + portText.size() && port >= 1 && port <= 65535;
 }
 
 }  // namespace
@@ -23,6 +42,9 @@ ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args)
     };
 
     bool optionsEnded = false;
+    std::string logDir;
+    int reconnect = 0;
+    bool reconnectGiven = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
         if (optionsEnded || arg == "-" || arg.rfind("-", 0) != 0) {
@@ -65,6 +87,17 @@ ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args)
             o.magPath = value;
         } else if (arg == "--frame-log") {
             o.frameLogPath = value;
+        } else if (arg == "--connect") {
+            ReceiverSettings& live = o.receiver.emplace();
+            if (!ParseServer(value, live.host, live.port))
+                return fail("--connect needs HOST:PORT (for example localhost:8001), not '" + value + "'");
+        } else if (arg == "--log-dir") {
+            logDir = value;
+        } else if (arg == "--reconnect") {
+            const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), reconnect);
+            if (ec != std::errc{} || end != value.data() + value.size() || reconnect < 0)
+                return fail("--reconnect needs a number of seconds, 0 or more, not '" + value + "'");
+            reconnectGiven = true;
         } else if (arg == "--record") {
             int n = 0;
             const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
@@ -75,12 +108,24 @@ ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args)
         } else {
             return fail("unknown option " + arg);
         }
-        if (TakesValue(arg) && arg != "--record" && value.empty())
+        if ((arg == "--csv" || arg == "--tlm" || arg == "--mag" || arg == "--frame-log" || arg == "--log-dir")
+            && value.empty())
             return fail("option " + arg + " needs a file name");
     }
 
     if (o.help || o.version)
         return parsed;
+    if (o.receiver) {
+        if (!o.inputs.empty() || !o.csvPath.empty() || !o.tlmPath.empty() || !o.magPath.empty()
+            || !o.frameLogPath.empty() || o.forcedKind)
+            return fail("--connect receives live: it takes no FILE and no file options");
+        o.receiver->logDir = logDir.empty() ? "." : logDir;
+        if (reconnectGiven)
+            o.receiver->reconnectSeconds = reconnect;
+        return parsed;
+    }
+    if (!logDir.empty() || reconnectGiven)
+        return fail("--log-dir and --reconnect only go with --connect");
     if (o.recordGiven && o.tlmPath.empty())
         return fail("--record only goes with --tlm");
     if (o.inputs.empty())

@@ -8,6 +8,14 @@
 
 namespace orva {
 
+// Live reception without a window (--connect).
+struct ReceiverSettings {
+    std::string host;
+    int port = 0;
+    std::string logDir = ".";
+    int reconnectSeconds = 10;  // doubling after each failed attempt up to 5 minutes; 0 ends at the first loss
+};
+
 struct DecodeOptions {
     std::optional<SourceKind> forcedKind;
     std::string csvPath;
@@ -19,6 +27,7 @@ struct DecodeOptions {
     bool help = false;
     bool version = false;
     std::vector<std::string> inputs;
+    std::optional<ReceiverSettings> receiver;  // --connect: receive instead of reading files
 };
 
 struct ParsedOptions {
@@ -32,6 +41,7 @@ ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args);
 inline constexpr const char* kDecodeUsage =
     "Usage: orva-decode [--kiss | --satnogs] [--csv OUT] [--tlm OUT [--record N]]\n"
     "                   [--mag OUT] [--frame-log OUT] FILE...\n"
+    "       orva-decode --connect HOST:PORT [--log-dir DIR] [--reconnect SECONDS]\n"
     "\n"
     "Decodes ORVA-KX beacon frames from KISS logs (*.kss) and SatNOGS CSV exports.\n"
     "All FILEs are loaded in the order given into one sequence of records.\n"
@@ -43,9 +53,16 @@ inline constexpr const char* kDecodeUsage =
     "  --record N          the record for --tlm, counted from 1 (default 1)\n"
     "  --mag OUT           write the magnetometer file\n"
     "  --frame-log OUT     write the frame log, one line per decoded frame\n"
+    "  --connect HOST:PORT receive live from a KISS server (Dire Wolf: localhost:8001),\n"
+    "                      append every beacon to DIR/<UTC date>_orva.kss and print a\n"
+    "                      line per frame; SIGINT or SIGTERM ends it cleanly\n"
+    "  --log-dir DIR       where the day's logs go (default: the current folder)\n"
+    "  --reconnect SECONDS wait before connecting again after a loss (default 10,\n"
+    "                      doubling up to 300); 0 ends at the first loss\n"
     "  --help, --version   show this help / the version and exit\n"
     "\n"
     "Without an output option a short summary is printed.\n"
-    "Exit status: 0 success, 1 an input or output failed, 2 usage error.\n";
+    "Exit status: 0 success, 1 an input or output failed (or the connection, with\n"
+    "--reconnect 0), 2 usage error.\n";
 
 }  // namespace orva

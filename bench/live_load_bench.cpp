@@ -1,9 +1,11 @@
 // 20,000 beacons from a KISS server on the loopback address, in writes of
-// random size as fast as TCP takes them, into the open window. Every frame
-// must arrive decoded, logged and in order while the window keeps
+// random size as fast as TCP takes them: first into the open window, then
+// into orva-decode --connect, the station receiver without a window. Every
+// frame must arrive decoded, logged and in order while the window keeps
 // answering its event loop.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTimer>
 
 #include <arpa/inet.h>
@@ -16,9 +18,9 @@
 #include <random>
 #include <thread>
 
-#include "sources/conf_ini.h"
 #include "decoder/decoder_session.h"
 #include "examples/beacon_builder.h"
+#include "sources/conf_ini.h"
 #include "sources/kiss_file_reader.h"
 #include "sources/kiss_framing.h"
 #include "ui/frame_log_model.h"
@@ -39,6 +41,21 @@ std::string Stream()
     return stream;
 }
 
+// A listening socket on the loopback address; its port in `port`.
+int Listen(int& port)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener, 1) != 0
+        || ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        return -1;
+    port = ntohs(address.sin_port);
+    return listener;
+}
+
 // A plain blocking server in its own thread: accepts one client and writes
 // the whole stream in random-sized pieces.
 void Serve(int listener, const std::string& stream)
@@ -57,41 +74,46 @@ void Serve(int listener, const std::string& stream)
     ::close(client);
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+// The beacons in a folder's day logs, and how many of them are out of order.
+std::pair<int, int> LoggedFrames(const std::filesystem::path& folder)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    const auto folder = std::filesystem::temp_directory_path() / "orva-live-bench";
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
+    orva::DecoderSession check;
+    orva::NullDecodeSink sink;
+    orva::LoadObserver observer;
+    orva::LoadRun run{check, sink, observer, {}, {}};
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.is_regular_file())
+            orva::LoadKissFile(entry.path().string(), run);
+    int outOfOrder = 0;
+    for (int r = 1; r <= check.store.recordCount(); ++r)
+        outOfOrder += check.store.slot(r).values[2] != (r - 1) % 65536;
+    return {check.store.recordCount(), outOfOrder};
+}
 
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener, 1) != 0
-        || ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        std::perror("listen");
-        return 1;
-    }
-    const std::string stream = Stream();
+struct WindowRun {
+    double seconds = 0;
+    int decoded = 0;
+    int outOfOrder = 0;
+    int frameLogLines = 0;
+    qint64 worstStall = 0;
+};
+
+WindowRun RunWindow(QApplication& application, const std::string& stream, const std::filesystem::path& folder)
+{
+    int port = 0;
+    const int listener = Listen(port);
     std::thread server(Serve, listener, std::cref(stream));
 
     orva::ui::MainWindow window;
-    window.ApplySettings(orva::ParseConfIni("TCP_SERVER = 127.0.0.1\nTCP_PORT = " + std::to_string(ntohs(address.sin_port))),
-                    QString::fromStdString(folder.string() + "/"));
+    window.ApplySettings(orva::ParseConfIni("TCP_SERVER = 127.0.0.1\nTCP_PORT = " + std::to_string(port)),
+                         QString::fromStdString(folder.string() + "/"));
     window.show();
 
     // How long the event loop goes without running a 5 ms timer.
+    WindowRun result;
     QElapsedTimer sinceTick, clock;
-    qint64 worstStall = 0;
     QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        worstStall = std::max(worstStall, sinceTick.restart());
-    });
+    QObject::connect(&tick, &QTimer::timeout, [&] { result.worstStall = std::max(result.worstStall, sinceTick.restart()); });
     tick.start(5);
     sinceTick.start();
 
@@ -104,29 +126,75 @@ int main(int argc, char** argv)
     });
     poll.start(10);
     application.exec();
-    const double seconds = static_cast<double>(clock.elapsed()) / 1000.0;
+    result.seconds = static_cast<double>(clock.elapsed()) / 1000.0;
     server.join();
     ::close(listener);
 
     const orva::RecordStore& store = window.session().store;
-    int outOfOrder = 0;
+    result.decoded = store.recordCount();
     for (int r = 1; r <= store.recordCount(); ++r)
-        outOfOrder += store.slot(r).values[2] != (r - 1) % 65536;
+        result.outOfOrder += store.slot(r).values[2] != (r - 1) % 65536;
+    result.frameLogLines = window.frameLog().rowCount();
+    return result;
+}
 
-    orva::DecoderSession check;
-    orva::NullDecodeSink sink;
-    orva::LoadObserver observer;
-    orva::LoadRun run{check, sink, observer, {}, {}};
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        orva::LoadKissFile(entry.path().string(), run);
+// The time until the receiver printed its line for the last frame.
+double RunHeadless(const std::string& stream, const std::filesystem::path& folder, int& printed)
+{
+    int port = 0;
+    const int listener = Listen(port);
+    std::thread server(Serve, listener, std::cref(stream));
+    QProcess receiver;
+    printed = 0;
+    QElapsedTimer clock;
+    double seconds = 0;
+    QObject::connect(&receiver, &QProcess::readyReadStandardOutput, [&] {
+        while (receiver.canReadLine()) {
+            receiver.readLine();
+            if (++printed == kFrames)
+                seconds = static_cast<double>(clock.elapsed()) / 1000.0;
+        }
+    });
+    clock.start();
+    receiver.start(ORVA_DECODE_PATH, {"--connect", QString("127.0.0.1:%1").arg(port), "--reconnect", "0",
+                                      "--log-dir", QString::fromStdString(folder.string())});
+    receiver.waitForFinished(180000);  // it ends when the server closes
+    server.join();
+    ::close(listener);
+    return seconds;
+}
 
-    std::printf("Live load: %d frames in random writes of 1 to 8192 bytes over loopback\n", kFrames);
-    std::printf("  decoded:             %d (lost %d, out of order %d)\n", store.recordCount(),
-                kFrames - store.recordCount(), outOfOrder);
-    std::printf("  frame-log lines:     %d\n", window.frameLog().rowCount());
-    std::printf("  in the day's log:    %d\n", check.store.recordCount());
-    std::printf("  frames per second:   %.0f\n", store.recordCount() / seconds);
-    std::printf("  longest event-loop stall: %lld ms\n", static_cast<long long>(worstStall));
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    const auto folder = std::filesystem::temp_directory_path() / "orva-live-bench";
     std::filesystem::remove_all(folder);
-    return store.recordCount() == kFrames && outOfOrder == 0 ? 0 : 1;
+    std::filesystem::create_directories(folder / "window");
+    std::filesystem::create_directories(folder / "headless");
+    const std::string stream = Stream();
+
+    const WindowRun window = RunWindow(application, stream, folder / "window");
+    const auto [logged, loggedOutOfOrder] = LoggedFrames(folder / "window");
+    int printed = 0;
+    const double headlessSeconds = RunHeadless(stream, folder / "headless", printed);
+    const auto [headlessLogged, headlessOutOfOrder] = LoggedFrames(folder / "headless");
+
+    const double windowRate = window.decoded / window.seconds;
+    const double headlessRate = headlessSeconds > 0 ? kFrames / headlessSeconds : 0;
+    std::printf("Live load: %d frames in random writes of 1 to 8192 bytes over loopback\n", kFrames);
+    std::printf("  window:       decoded %d (lost %d, out of order %d), frame-log lines %d,\n", window.decoded,
+                kFrames - window.decoded, window.outOfOrder, window.frameLogLines);
+    std::printf("                in the day's log %d (out of order %d), longest event-loop stall %lld ms\n", logged,
+                loggedOutOfOrder, static_cast<long long>(window.worstStall));
+    std::printf("  orva-decode --connect: printed %d, in the day's log %d (lost %d, out of order %d)\n", printed,
+                headlessLogged, kFrames - headlessLogged, headlessOutOfOrder);
+    std::printf("  frames per second: window %.0f, orva-decode --connect %.0f (ratio %.2f)\n", windowRate, headlessRate,
+                windowRate > 0 ? headlessRate / windowRate : 0.0);
+    std::filesystem::remove_all(folder);
+    const bool complete = window.decoded == kFrames && window.outOfOrder == 0 && logged == kFrames
+        && headlessLogged == kFrames && headlessOutOfOrder == 0 && printed == kFrames;
+    return complete ? 0 : 1;
 }

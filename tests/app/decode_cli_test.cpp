@@ -173,6 +173,12 @@ TEST_F(DecodeCliTest, ExitStatusesAndMessages)
         {{"--tlm", dir.File("x.tlm"), "--record", "0", kiss}, 2, "--record needs"},
         {{"--tlm", dir.File("x.tlm"), "--record", "7", kiss}, 2, "there are only 6 records"},
         {{"--csv", kiss}, 2, ""},  // the input is taken as the output's value: no input left
+        {{"--connect", "localhost"}, 2, "--connect needs HOST:PORT"},
+        {{"--connect", "localhost:0"}, 2, "--connect needs HOST:PORT"},
+        {{"--connect", "::1:8001"}, 2, "--connect needs HOST:PORT"},
+        {{"--connect", "localhost:8001", kiss}, 2, "takes no FILE"},
+        {{"--connect", "localhost:8001", "--reconnect", "-1"}, 2, "--reconnect needs"},
+        {{"--log-dir", "/tmp", kiss}, 2, "only go with --connect"},
         {{"--csv"}, 2, "needs a value"},
         {{"--csv", dir.File("a.csv"), "--mag", dir.File("a.csv"), kiss}, 2, "named for two outputs"},
         {{missing}, 1, missing + ": No such file or directory"},

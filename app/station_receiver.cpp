@@ -1,0 +1,166 @@
+#include "app/station_receiver.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <iostream>
+#include <unistd.h>
+
+#include "decoder/field_catalogue.h"
+#include "decoder/number_text.h"
+#include "decoder/render_field_value.h"
+#include "sources/live_frame.h"
+
+namespace orva {
+namespace {
+
+constexpr const char* kProgram = "orva-decode";
+constexpr int kLongestWaitSeconds = 300;
+
+// The values an operator checks first, with the label printed before each.
+struct Glance {
+    int field;
+    const char* label;
+};
+constexpr Glance kGlance[] = {
+    {0, ""}, {11, "bus"}, {21, "batt1"}, {22, "batt2"}, {16, "CDH"}, {23, "EPS"}, {32, "IF"},
+};
+
+std::string Server(const ReceiverSettings& settings)
+{
+    const bool v6 = settings.host.find(':') != std::string::npos;
+    return (v6 ? "[" + settings.host + "]" : settings.host) + ":" + std::to_string(settings.port);
+}
+
+}  // namespace
+
+StationReceiver::StationReceiver(ReceiverSettings settings, std::ostream& out, std::ostream& err, const Clock& clock)
+    : settings_(std::move(settings)), out_(out), err_(err), clock_(clock)
+{
+    client_.SetRemote(QString::fromStdString(settings_.host), settings_.port);
+    client_.SetReconnectSeconds(settings_.reconnectSeconds, kLongestWaitSeconds);
+    connect(&client_, &TcpKissClient::FrameReceived, this, &StationReceiver::OnFrame);
+    connect(&client_, &TcpKissClient::Connected, this, &StationReceiver::OnConnected);
+    connect(&client_, &TcpKissClient::ConnectionLost, this, &StationReceiver::OnConnectionLost);
+}
+
+void StationReceiver::Start()
+{
+    err_ << kProgram << ": connecting to " << Server(settings_) << "; logs go to " << settings_.logDir << '\n';
+    client_.Connect();
+}
+
+void StationReceiver::Stop()
+{
+    stopping_ = true;
+    client_.Close();  // hands on every byte already received
+    out_.flush();
+    err_ << kProgram << ": stopped after " << frames_ << " frames\n";
+    emit Finished(0);
+}
+
+std::string StationReceiver::FrameLine(const TelemetryRecord& record, std::int64_t number)
+{
+    std::string line = record.rxTimestamp + " UTC  #" + std::to_string(number);
+    const auto& catalogue = FieldCatalogue();
+    for (const Glance& glance : kGlance) {
+        const auto at = static_cast<std::size_t>(glance.field);
+        const std::string text = RenderFieldValue(glance.field, record.values[at], '.').value_or("?");
+        line += "  ";
+        if (*glance.label) {
+            line += glance.label;
+            line += ' ';
+        }
+        line += text;
+        if (!catalogue[at].unit.empty()) {
+            line += ' ';
+            line += catalogue[at].unit;
+        }
+    }
+    return line;
+}
+
+void StationReceiver::OnFrame(const QByteArray& raw, const QByteArray& unescaped)
+{
+    const std::string_view frame(unescaped.constData(), static_cast<std::size_t>(unescaped.size()));
+    if (!IsBeaconFrame(frame))
+        return;
+    // One record at a time: a station runs for months, the store would fill.
+    session_.store.ResetCount();
+    NullDecodeSink sink;
+    DecodeLiveFrame(frame, session_, sink, clock_);
+    ++frames_;
+
+    const std::string path = DayLogPath(settings_.logDir, clock_);
+    const AppendResult appended = AppendToDayLog(
+        path, std::string_view(raw.constData(), static_cast<std::size_t>(raw.size())), session_, clock_);
+    if (!appended.ok() && appended.error != lastLogError_)
+        err_ << kProgram << ": " << path << ": could not be written: " << appended.error << '\n';
+    lastLogError_ = appended.ok() ? std::string() : appended.error;
+
+    out_ << FrameLine(session_.store.slot(1), frames_) << '\n' << std::flush;
+}
+
+void StationReceiver::OnConnected()
+{
+    err_ << kProgram << ": connected to " << Server(settings_) << '\n';
+}
+
+void StationReceiver::OnConnectionLost(const QString& reason, int retrySeconds)
+{
+    if (stopping_)
+        return;
+    err_ << kProgram << ": " << Server(settings_) << ": " << reason.toStdString();
+    if (retrySeconds > 0) {
+        err_ << "; retrying in " << retrySeconds << " s\n";
+        return;
+    }
+    err_ << '\n';
+    // Without retries the run ends here: a server that closed in good
+    // order ends it well, anything else is a failure.
+    emit Finished(client_.State() == ConnectionState::PeerClosing && frames_ > 0 ? 0 : 1);
+}
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void OnStopSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
+}
+
+}  // namespace
+
+int RunStationReceiver(const ReceiverSettings& settings, int& argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    SystemClock clock;
+    StationReceiver receiver(settings, std::cout, std::cerr, clock);
+
+    // Signals arrive through a pipe, so that stopping happens in the event
+    // loop, between frames, never inside one.
+    if (::pipe(signalPipe) != 0) {
+        std::cerr << kProgram << ": cannot watch for signals\n";
+        return 1;
+    }
+    QSocketNotifier stopRequested(signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&stopRequested, &QSocketNotifier::activated, &receiver, [&] {
+        stopRequested.setEnabled(false);
+        receiver.Stop();
+    });
+    struct sigaction action{};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGTERM, &action, nullptr);
+
+    QObject::connect(&receiver, &StationReceiver::Finished, &application, &QCoreApplication::exit,
+                     Qt::QueuedConnection);
+    receiver.Start();
+    return application.exec();
+}
+
+}  // namespace orva

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QObject>
+
+#include <ostream>
+#include <string>
+
+#include "app/decode_options.h"
+#include "decoder/decoder_session.h"
+#include "sources/tcp_kiss_client.h"
+#include "timebase/clock.h"
+
+namespace orva {
+
+// Reception on a station computer without a display: every beacon from
+// the KISS server goes into the day's log exactly as the window writes it,
+// and one line per frame to `out`; losses and reconnects go to `err`.
+class StationReceiver final : public QObject {
+    Q_OBJECT
+public:
+    StationReceiver(ReceiverSettings settings, std::ostream& out, std::ostream& err, const Clock& clock);
+
+    void Start();
+    // Ends reception cleanly: what was received is decoded and logged first.
+    void Stop();
+    std::int64_t frames() const { return frames_; }
+
+    // The line printed for a frame: receive time, record number and the
+    // values an operator checks first.
+    static std::string FrameLine(const TelemetryRecord& record, std::int64_t number);
+
+signals:
+    // Reception is over, with the program's exit status.
+    void Finished(int status);
+
+private:
+    void OnFrame(const QByteArray& raw, const QByteArray& unescaped);
+    void OnConnected();
+    void OnConnectionLost(const QString& reason, int retrySeconds);
+
+    ReceiverSettings settings_;
+    std::ostream& out_;
+    std::ostream& err_;
+    const Clock& clock_;
+    TcpKissClient client_;
+    DecoderSession session_;
+    std::int64_t frames_ = 0;
+    std::string lastLogError_;
+    bool stopping_ = false;
+};
+
+// Runs reception until SIGINT or SIGTERM (exit status 0), or until the
+// connection is lost for good with --reconnect 0.
+int RunStationReceiver(const ReceiverSettings& settings, int& argc, char** argv);
+
+}  // namespace orva
