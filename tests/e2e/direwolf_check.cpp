@@ -1,12 +1,15 @@
 // Receives beacons from a real KISS server with the window's own client and
 // checks that every expected frame was decoded, in order, and logged to the
-// day's KISS file. Exit status 0 when all of them were.
+// day's KISS file. Exit status 0 when all of them were. With --log it only
+// checks the day's logs another receiver (orva-decode --connect) wrote.
 //
 //   orva-direwolf-check PORT FRAMES.bin LOG_FOLDER TIMEOUT_SECONDS
+//   orva-direwolf-check --log FRAMES.bin LOG_FOLDER
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -36,10 +39,36 @@ int Mismatches(const orva::RecordStore& store, const std::string& frames, int ex
     return bad + std::abs(expected - store.recordCount());
 }
 
+// Every beacon in the folder's day logs, in file-name order.
+std::unique_ptr<orva::DecoderSession> Logged(const std::string& folder)
+{
+    auto logged = std::make_unique<orva::DecoderSession>();
+    orva::NullDecodeSink sink;
+    orva::LoadObserver observer;
+    orva::LoadRun run{*logged, sink, observer, {}, {}};
+    std::vector<std::string> logs;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().extension() == ".kss")
+            logs.push_back(entry.path().string());
+    std::sort(logs.begin(), logs.end());
+    for (const std::string& log : logs)
+        orva::LoadKissFile(log, run);
+    return logged;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 4 && std::string(argv[1]) == "--log") {
+        const std::string frames = orva::ReadWholeFile(argv[2]).bytes;
+        const int expected = static_cast<int>(frames.size() / 272);
+        const auto logged = Logged(argv[3]);
+        const int bad = Mismatches(logged->store, frames, expected);
+        std::printf("expected %d, in the day's log %d (%d wrong or missing)\n", expected,
+                    logged->store.recordCount(), bad);
+        return bad == 0 ? 0 : 1;
+    }
     if (argc != 5) {
         std::fprintf(stderr, "usage: orva-direwolf-check PORT FRAMES.bin LOG_FOLDER TIMEOUT_SECONDS\n");
         return 2;
@@ -67,18 +96,11 @@ int main(int argc, char** argv)
     application.exec();
 
     const orva::RecordStore& store = window.session().store;
-    orva::DecoderSession logged;
-    orva::NullDecodeSink sink;
-    orva::LoadObserver observer;
-    orva::LoadRun run{logged, sink, observer, {}, {}};
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        if (entry.path().extension() == ".kss")
-            orva::LoadKissFile(entry.path().string(), run);
-
+    const auto logged = Logged(folder);
     const int badLive = Mismatches(store, frames, expected);
-    const int badLog = Mismatches(logged.store, frames, expected);
+    const int badLog = Mismatches(logged->store, frames, expected);
     std::printf("expected %d, decoded %d (%d wrong or missing), in the day's log %d (%d wrong or missing), %.1f s\n",
-                expected, store.recordCount(), badLive, logged.store.recordCount(), badLog,
+                expected, store.recordCount(), badLive, logged->store.recordCount(), badLog,
                 static_cast<double>(clock.elapsed()) / 1000);
     return badLive == 0 && badLog == 0 ? 0 : 1;
 }
