@@ -258,8 +258,17 @@ int RunAndWrite(const std::vector<std::string>& args, std::ostream& out, std::os
     auto session = std::make_unique<DecoderSession>();
     CliObserver observer(err, showProgress);
     LoadRun run{*session, outputs, observer, {}, {}, &outputs};
-    for (const std::string& path : options.inputs)
+    std::vector<std::string> empty;
+    for (const std::string& path : options.inputs) {
+        const std::int64_t before = run.counts.decoded;
+        const std::size_t failures = observer.failures().size();
         LoadFile(path, options.forcedKind.value_or(SourceKindForPath(path)), run);
+        if (run.counts.decoded == before && observer.failures().size() == failures)
+            empty.push_back(path);
+    }
+    // A file without a single frame is most likely the wrong file.
+    for (const std::string& path : empty)
+        err << kProgram << ": warning: " << path << ": no ORVA-KX frame found\n";
 
     for (const std::string& failure : observer.failures())
         err << kProgram << ": " << failure << '\n';

@@ -87,8 +87,12 @@ int main(int argc, char** argv)
         QTimer::singleShot(0, &window, [&] {
             if (!files.isEmpty())
                 window.OpenAtStart(files);
-            if (quit)
-                QApplication::exit(0);
+            if (!quit)
+                return;
+            // Unattended: say which files could not be read, and fail.
+            for (const QString& failure : window.readFailures())
+                std::fprintf(stderr, "orva-decoder: %s\n", qPrintable(failure));
+            QApplication::exit(window.readFailures().isEmpty() ? 0 : 1);
         });
     return QApplication::exec();
 }

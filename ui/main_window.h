@@ -102,6 +102,8 @@ public:
     int browserMaximum() const;
     const QString& lastInputPath() const { return lastInputPath_; }
     const QStringList& openedFiles() const { return openedFiles_; }
+    // "<path>: could not be read: <reason>" for every file that failed since start.
+    const QStringList& readFailures() const { return readFailures_; }
     const QString& imagePath() const { return imagePath_; }
     bool loading() const { return loading_; }
     FrameLogModel& frameLog() { return *frameLog_; }
@@ -156,6 +158,7 @@ private:
     QString lastInputPath_;
     QStringList openedFiles_;   // the last open command's files, sorted
     QStringList loadedInputs_;  // every file read since start: exports never overwrite them
+    QStringList readFailures_;
     QString imagePath_;
     QString dataFolder_;
     TcpKissClient* client_ = nullptr;

@@ -22,13 +22,18 @@ WindowLoadObserver::WindowLoadObserver(MainWindow& window) : window_(window)
 
 void WindowLoadObserver::FileStarting(const std::string& path)
 {
+    decodedBefore_ = window_.session_->store.recordCount();
+    failed_ = false;
     window_.lastInputPath_ = QString::fromStdString(path);
     window_.SetStatus(window_.lastInputPath_);
 }
 
 void WindowLoadObserver::ReadFailed(const std::string& path, const std::string& reason)
 {
-    window_.SetStatus(QString::fromStdString(path + ": could not be read: " + reason));
+    const QString message = QString::fromStdString(path + ": could not be read: " + reason);
+    window_.SetStatus(message);
+    window_.readFailures_ << message;
+    failed_ = true;
 }
 
 void WindowLoadObserver::ProgressMaximum(std::int32_t maximum)
@@ -63,8 +68,14 @@ void WindowLoadObserver::FrameRefused()
                                 .arg(RecordStore::kCapacity));
 }
 
-void WindowLoadObserver::FileFinished(const std::string&)
+void WindowLoadObserver::FileFinished(const std::string& path)
 {
+    // A file without a single frame is most likely the wrong file.
+    if (!failed_ && window_.session_->store.recordCount() == decodedBefore_ && !refusedReported_) {
+        const QString warning = QString::fromStdString(path) + ": no ORVA-KX frame found";
+        window_.frameLog_->Append(warning.toStdString());
+        window_.SetStatus(warning);
+    }
     window_.frameLog_->Flush();
     while (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();

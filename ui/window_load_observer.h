@@ -30,6 +30,8 @@ private:
     MainWindow& window_;
     QElapsedTimer sinceYield_;
     bool refusedReported_ = false;
+    int decodedBefore_ = 0;  // records before the current file
+    bool failed_ = false;    // the current file could not be read
 };
 
 }  // namespace orva::ui

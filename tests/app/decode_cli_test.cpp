@@ -148,6 +148,16 @@ TEST_F(DecodeCliTest, StreamedOutputsEqualTheWindowsExportsByteForByte)
     EXPECT_TRUE(test::ReadFile(dir.File("out_mag.csv")) == mag.str());
 }
 
+TEST_F(DecodeCliTest, AFileWithoutFramesIsNamedInAWarning)
+{
+    const std::string notes = dir.Write("README.md", "# notes\nnot a beacon in sight\n");
+    const CliResult r = RunCli({kiss, notes});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "orva-decode: warning: " + notes + ": no ORVA-KX frame found\n");
+    EXPECT_NE(r.out.find("records:   6"), std::string::npos);
+    EXPECT_TRUE(RunCli({kiss}).err.empty());
+}
+
 TEST_F(DecodeCliTest, ReaderFollowsTheNameUnlessForced)
 {
     const std::string renamed = dir.Write("frames.KSS", test::ReadFile(kiss));

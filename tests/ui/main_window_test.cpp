@@ -108,6 +108,20 @@ TEST_F(MainWindowTest, LoadShowsFieldOneAndBrowsesAllRecords)
     EXPECT_EQ(Text2(), "#340 / 340");
 }
 
+TEST_F(MainWindowTest, AFileWithoutFramesIsNamedInTheStatusAndTheFrameLog)
+{
+    const QString notes = QString::fromStdString(dir.Write("notes.kss", "no frames here"));
+    OpenKiss({notes});
+    EXPECT_EQ(Text4(), notes + ": no ORVA-KX frame found");
+    const auto& log = window->frameLog();
+    EXPECT_EQ(log.Line(log.rowCount() - 1), (notes + ": no ORVA-KX frame found").toStdString());
+    EXPECT_TRUE(window->readFailures().isEmpty());
+
+    OpenKiss({QString::fromStdString(dir.File("missing.kss"))});
+    EXPECT_EQ(window->readFailures().size(), 1);
+    EXPECT_TRUE(Text4().contains("could not be read")) << Text4().toStdString();
+}
+
 TEST_F(MainWindowTest, UnknownStatesKeepThePreviousText)
 {
     std::string unknownMode(272, '\0');

@@ -70,8 +70,8 @@ TEST_F(WindowLayoutTest, SmallScreensKeepTheBottomLineInView)
         ShowAt(available);
         const QRect frame = window->frameGeometry();
         EXPECT_TRUE(available.contains(frame)) << available.height();
-        for (const QString& name : {"HScroll1", "Text2", "Text4", "Command1", "GoTo"})
-            EXPECT_TRUE(available.contains(OnScreen(name))) << name.toStdString() << " at " << available.height();
+        for (const char* name : {"HScroll1", "Text2", "Text4", "Command1", "GoTo"})
+            EXPECT_TRUE(available.contains(OnScreen(name))) << name << " at " << available.height();
         EXPECT_GE(Find("Frame1")->height(), 170);  // shrunk to a usable chart, not below
         EXPECT_LT(Find("Frame1")->height(), 329);
         // Where even the smallest chart does not fit, the middle scrolls.
