@@ -1,5 +1,10 @@
 // The "TLM File" menu: the CSV export, the text report of the record on
 // display and the magnetometer file, all named after the last input.
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+
 #include "export/atomic_file.h"
 #include "export/csv_export.h"
 #include "export/mag_export.h"
@@ -22,15 +27,65 @@ QString MainWindow::ExportPath(const std::string& suffix, QString& note) const
     return QString::fromStdString(name.path);
 }
 
+std::optional<QString> MainWindow::ConfirmExportPath(const QString& path)
+{
+    const QFileInfo target(path);
+    if (!target.exists() || writtenThisRun_.contains(target.absoluteFilePath()))
+        return path;
+    ReplaceAnswer answer = ReplaceAnswer::Cancel;
+    if (replaceQuestion_) {
+        answer = replaceQuestion_(path);
+    } else {
+        QMessageBox question(QMessageBox::Question, "Replace file?",
+                             path + " already exists and was not written by this program in this session.",
+                             QMessageBox::NoButton, this);
+        QPushButton* replace = question.addButton("Replace", QMessageBox::DestructiveRole);
+        QPushButton* saveAs = question.addButton("Save as…", QMessageBox::AcceptRole);
+        question.addButton(QMessageBox::Cancel);
+        question.exec();
+        answer = question.clickedButton() == replace  ? ReplaceAnswer::Replace
+            : question.clickedButton() == saveAs ? ReplaceAnswer::SaveAs
+                                                 : ReplaceAnswer::Cancel;
+    }
+    if (answer == ReplaceAnswer::Replace)
+        return path;
+    if (answer == ReplaceAnswer::SaveAs) {
+        std::optional<QString> chosen;
+        if (saveAsDialog_) {
+            chosen = saveAsDialog_(path);
+        } else {
+            const QString name = QFileDialog::getSaveFileName(this, "Save as", path);
+            if (!name.isEmpty())
+                chosen = name;
+        }
+        if (chosen)
+            return chosen;
+    }
+    return std::nullopt;
+}
+
 void MainWindow::WriteExport(const std::string& suffix, const std::function<void(std::ostream&)>& produce)
 {
     QString note;
-    const QString path = ExportPath(suffix, note);
-    const WriteResult result = WriteFileAtomically(path.toStdString(), produce);
-    if (result.ok())
-        SetStatus(path + " has been written" + note);
-    else
-        SetStatus(path + " could not be written: " + QString::fromStdString(result.error));
+    const QString proposed = ExportPath(suffix, note);
+    const std::optional<QString> path = ConfirmExportPath(proposed);
+    if (!path) {
+        SetStatus(proposed + " was not written: the file there is kept");
+        return;
+    }
+    // A name chosen by hand must not be a file this program has read either.
+    for (const QString& loaded : loadedInputs_)
+        if (SameFile(path->toStdString(), loaded.toStdString())) {
+            SetStatus(*path + " was not written: it is one of the files read");
+            return;
+        }
+    const WriteResult result = WriteFileAtomically(path->toStdString(), produce);
+    if (!result.ok()) {
+        SetStatus(*path + " could not be written: " + QString::fromStdString(result.error));
+        return;
+    }
+    writtenThisRun_ << QFileInfo(*path).absoluteFilePath();
+    SetStatus(*path + " has been written" + (*path == proposed ? note : QString()));
 }
 
 void MainWindow::WriteCsvFile()

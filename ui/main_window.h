@@ -89,6 +89,13 @@ public:
     void SetLauncher(Launcher launcher) { launcher_ = std::move(launcher); }
     using MessageBox = std::function<void(const QString& title, const QString& text)>;
     void SetMessageBox(MessageBox messageBox) { messageBox_ = std::move(messageBox); }
+    // Asked before an export replaces a file this run did not write.
+    enum class ReplaceAnswer { Replace, SaveAs, Cancel };
+    using ReplaceQuestion = std::function<ReplaceAnswer(const QString& path)>;
+    void SetReplaceQuestion(ReplaceQuestion question) { replaceQuestion_ = std::move(question); }
+    // The "Save as…" dialog, opened at the proposed name; nothing = cancelled.
+    using SaveAsDialog = std::function<std::optional<QString>(const QString& proposed)>;
+    void SetSaveAsDialog(SaveAsDialog dialog) { saveAsDialog_ = std::move(dialog); }
 
     // The "TLM File" menu, the screenshot button and the about window.
     void WriteCsvFile();
@@ -142,6 +149,9 @@ private:
     void ResetForOpen();
     void ShowGroupedChart(int k);
     QString ExportPath(const std::string& suffix, QString& note) const;
+    // Where an export may go: `path`, another name the operator chose, or
+    // nothing when the operator would rather keep the file that is there.
+    std::optional<QString> ConfirmExportPath(const QString& path);
     void WriteExport(const std::string& suffix, const std::function<void(std::ostream&)>& produce);
     void ShowMessage(const QString& title, const QString& text);
     void SetStatus(const QString& text);
@@ -175,6 +185,9 @@ private:
     std::function<bool()> groupingKeyDown_;
     Launcher launcher_;
     MessageBox messageBox_;
+    ReplaceQuestion replaceQuestion_;
+    SaveAsDialog saveAsDialog_;
+    QStringList writtenThisRun_;  // exports this run wrote: replaced without asking
     QPointer<QWidget> about_;
 
     // The parts

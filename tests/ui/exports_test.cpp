@@ -29,6 +29,8 @@ private:
 
 class ExportsTest : public WindowTest {
 protected:
+    FixedClock clock{std::chrono::sys_days{std::chrono::year{2026} / 12 / 12} + std::chrono::hours{9}
+                     + std::chrono::minutes{30} + std::chrono::seconds{15}};
     QString SatnogsExport(const std::string& name, int frames)
     {
         samples::SampleShape shape;
@@ -119,6 +121,56 @@ TEST_F(ExportsTest, AnEarlierDecodedExportLoadedAgainIsNotOverwrittenEither)
     EXPECT_TRUE(std::filesystem::exists(written.toStdString()));
 }
 
+TEST_F(ExportsTest, AStrangersFileIsReplacedOnlyWhenTheOperatorSaysSo)
+{
+    using Answer = ui::MainWindow::ReplaceAnswer;
+    OpenKiss({SampleLog("month.kss", 4)});
+    const std::string stranger = dir.Write("month.csv", "an unrelated SatNOGS export");
+    std::vector<QString> asked;
+    Answer answer = Answer::Cancel;
+    window->SetReplaceQuestion([&](const QString& path) {
+        asked.push_back(path);
+        return answer;
+    });
+    std::optional<QString> savedAs;
+    window->SetSaveAsDialog([&](const QString& proposed) {
+        EXPECT_EQ(proposed, QString::fromStdString(stranger));
+        return savedAs;
+    });
+
+    window->WriteCsvFile();  // Cancel
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_EQ(ReadFile(stranger), "an unrelated SatNOGS export");
+    EXPECT_EQ(Text4(), QString::fromStdString(stranger) + " was not written: the file there is kept");
+
+    answer = Answer::SaveAs;  // ... then the dialog is cancelled: nothing written either
+    window->WriteCsvFile();
+    EXPECT_EQ(ReadFile(stranger), "an unrelated SatNOGS export");
+    savedAs = QString::fromStdString(dir.File("month_decoded.csv"));
+    window->WriteCsvFile();
+    EXPECT_EQ(ReadFile(stranger), "an unrelated SatNOGS export");
+    EXPECT_TRUE(ReadFile(dir.File("month_decoded.csv")).starts_with("time;"));
+    EXPECT_EQ(Text4(), *savedAs + " has been written");
+
+    answer = Answer::Replace;
+    window->WriteCsvFile();
+    EXPECT_TRUE(ReadFile(stranger).starts_with("time;"));
+    EXPECT_EQ(asked.size(), 4u);
+    window->WriteCsvFile();  // written by this run now: no question
+    EXPECT_EQ(asked.size(), 4u);
+
+    // "Save as" onto a file that was read is refused like any export.
+    std::filesystem::remove(dir.File("month.tlm"));
+    dir.Write("month.tlm", "a report from another program");
+    answer = Answer::SaveAs;
+    savedAs = QString::fromStdString(dir.File("month.kss"));
+    window->SetSaveAsDialog([&](const QString&) { return savedAs; });
+    const std::string log = ReadFile(dir.File("month.kss"));
+    window->WriteTlmFile();
+    EXPECT_EQ(ReadFile(dir.File("month.kss")), log);
+    EXPECT_TRUE(Text4().endsWith("was not written: it is one of the files read")) << Text4().toStdString();
+}
+
 TEST_F(ExportsTest, AFailedExportKeepsTheOldFileAndSaysSo)
 {
     OpenKiss({SampleLog("day.kss", 3)});
@@ -143,6 +195,7 @@ TEST_F(ExportsTest, ScreenshotLeavesTheButtonsOutAndStartsTheConverter)
 {
     window->show();
     window->ApplySettings(ConfIni{}, QString::fromStdString(dir.path() + "/"));
+    window->SetClock(clock);
     OpenKiss({SampleLog("2022-08-18_orva.kss", 3)});
     QString program;
     QStringList arguments;
@@ -154,10 +207,11 @@ TEST_F(ExportsTest, ScreenshotLeavesTheButtonsOutAndStartsTheConverter)
     auto* command1 = Find<QPushButton>("Command1");
     QTest::mouseClick(command1, Qt::LeftButton);
 
-    const QString bmp = QString::fromStdString(dir.File("2022-08-18_orva.bmp"));
+    const QString bmp = QString::fromStdString(dir.File("2022-08-18_orva_2026-12-12T093015Z.bmp"));
     EXPECT_EQ(program, "nconvert");
     EXPECT_EQ(arguments, (QStringList{"-out", "png", "-colors", "256", "-quiet", "-D", bmp}));
-    EXPECT_EQ(Text4(), QString::fromStdString(dir.File("2022-08-18_orva.png")) + " converted and saved");
+    EXPECT_EQ(Text4(), QString::fromStdString(dir.File("2022-08-18_orva_2026-12-12T093015Z.png")) + " converted and saved");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("2022-08-18_orva_2026-12-12T093015Z.png")));  // nconvert's to write
     EXPECT_TRUE(command1->isVisible());
     EXPECT_TRUE(Find<QCheckBox>("Check1")->isVisible());
 
@@ -172,17 +226,27 @@ TEST_F(ExportsTest, ScreenshotLeavesTheButtonsOutAndStartsTheConverter)
             ASSERT_EQ(shot.pixelColor(x, y), background) << x << "," << y;
 }
 
-TEST_F(ExportsTest, ScreenshotWithoutConverterOrInput)
+TEST_F(ExportsTest, WithoutTheConverterQtWritesThePngAndEveryPictureKeepsItsName)
 {
     window->ApplySettings(ConfIni{}, QString::fromStdString(dir.path() + "/"));
+    window->SetClock(clock);
     QString message;
     window->SetMessageBox([&](const QString& title, const QString& text) { message = title + ": " + text; });
     window->SetLauncher([](const QString&, const QStringList&) { return false; });
     window->SaveScreenshot();
-    EXPECT_EQ(message, "Error: nconvert.exe not found");
-    EXPECT_EQ(Text4(), QString::fromStdString(dir.File("orva_screenshot.bmp")) + " saved");
-    EXPECT_TRUE(std::filesystem::exists(dir.File("orva_screenshot.bmp")));
-    EXPECT_EQ(window->lastInputPath(), "orva_screenshot.bmp");
+    const std::string png = dir.File("orva_screenshot_2026-12-12T093015Z.png");
+    EXPECT_TRUE(message.isEmpty());  // no error box
+    EXPECT_TRUE(Text4().startsWith(QString::fromStdString(png) + " saved (nconvert is not installed"))
+        << Text4().toStdString();
+    EXPECT_FALSE(QImage(QString::fromStdString(png)).isNull());
+    EXPECT_TRUE(std::filesystem::exists(dir.File("orva_screenshot_2026-12-12T093015Z.bmp")));
+
+    window->SaveScreenshot();  // the same second: a counter
+    EXPECT_TRUE(std::filesystem::exists(dir.File("orva_screenshot_2026-12-12T093015Z_2.png")));
+    clock.Set(clock.Now() + std::chrono::seconds{75});
+    window->SaveScreenshot();
+    EXPECT_TRUE(std::filesystem::exists(dir.File("orva_screenshot_2026-12-12T093130Z.png")));
+    EXPECT_FALSE(QImage(QString::fromStdString(png)).isNull());  // the first is still there
 
     window->ApplySettings(ConfIni{}, QString::fromStdString(dir.File("missing/")));
     window->SaveScreenshot();

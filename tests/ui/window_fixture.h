@@ -27,6 +27,8 @@ protected:
     {
         window->ApplySettings(ConfIni{}, "/tmp/");
         window->SetGroupingKeyQuery([this] { return groupingKey; });
+        // Tests that replace files they made themselves; the question has tests of its own.
+        window->SetReplaceQuestion([](const QString&) { return ui::MainWindow::ReplaceAnswer::Replace; });
     }
     ~WindowTest() override { window->close(); }
 
