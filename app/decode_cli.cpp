@@ -11,6 +11,7 @@
 #include "export/atomic_file.h"
 #include "export/background_batches.h"
 #include "export/csv_export.h"
+#include "export/jsonl_export.h"
 #include "export/mag_export.h"
 #include "export/output_path.h"
 #include "export/tlm_report.h"
@@ -79,16 +80,16 @@ public:
     {
         csv_ = Open(options.csvPath);
         mag_ = Open(options.magPath);
+        jsonl_ = Open(options.jsonlPath);
         frameLog_ = Open(options.frameLogPath);
         if (csv_)
             WriteCsvHeader(csv_->stream());
         if (mag_)
             WriteMagHeader(mag_->stream());
-        if (csv_ || mag_)
+        if (csv_ || mag_ || jsonl_)
             rows_ = std::make_unique<BackgroundBatches>(
-                [this](const BackgroundBatches::Batch& batch, std::size_t count, BackgroundBatches::Texts& texts) {
-                    FormatRows(batch, count, texts);
-                },
+                [this](const BackgroundBatches::Batch& batch, std::size_t count, std::int64_t first,
+                       BackgroundBatches::Texts& texts) { FormatRows(batch, count, first, texts); },
                 [this](const BackgroundBatches::Texts& texts) { WriteRows(texts); });
     }
 
@@ -154,20 +155,24 @@ public:
             finish(options_.tlmPath, &tlm);
         }
         finish(options_.magPath, mag_.get());
+        finish(options_.jsonlPath, jsonl_.get());
         finish(options_.frameLogPath, frameLog_.get());
         return ok;
     }
 
 private:
-    // On a worker: the CSV and the magnetometer lines of a batch.
-    void FormatRows(const BackgroundBatches::Batch& batch, std::size_t count, BackgroundBatches::Texts& texts) const
+    // On a worker: the CSV, magnetometer and JSON lines of a batch.
+    void FormatRows(const BackgroundBatches::Batch& batch, std::size_t count, std::int64_t first,
+                    BackgroundBatches::Texts& texts) const
     {
-        texts.resize(2);
+        texts.resize(3);
         for (std::size_t i = 0; i < count; ++i) {
             if (csv_)
                 AppendCsvRow(texts[0], batch[i], separator_);
             if (mag_)
                 AppendMagRow(texts[1], batch[i], separator_);
+            if (jsonl_)
+                AppendJsonLine(texts[2], batch[i], first + static_cast<std::int64_t>(i));
         }
     }
     // On one worker at a time, in record order.
@@ -177,6 +182,8 @@ private:
             csv_->stream() << texts[0];
         if (mag_)
             mag_->stream() << texts[1];
+        if (jsonl_)
+            jsonl_->stream() << texts[2];
     }
 
     static std::unique_ptr<AtomicFile> Open(const std::string& path)
@@ -186,7 +193,7 @@ private:
 
     const DecodeOptions& options_;
     char separator_;
-    std::unique_ptr<AtomicFile> csv_, mag_, frameLog_;
+    std::unique_ptr<AtomicFile> csv_, mag_, jsonl_, frameLog_;
     std::int64_t count_ = 0;
     std::string first_, last_;
     TelemetryRecord tlmRecord_;
@@ -209,7 +216,7 @@ std::optional<int> CheckOutputPaths(const DecodeOptions& options, std::ostream& 
 {
     const std::vector<std::pair<const char*, const std::string*>> outputs = {
         {"--csv", &options.csvPath}, {"--tlm", &options.tlmPath},
-        {"--mag", &options.magPath}, {"--frame-log", &options.frameLogPath}};
+        {"--mag", &options.magPath}, {"--jsonl", &options.jsonlPath}, {"--frame-log", &options.frameLogPath}};
     std::vector<std::string> chosen;
     for (const auto& [option, path] : outputs) {
         if (path->empty())
@@ -243,6 +250,10 @@ int RunAndWrite(const std::vector<std::string>& args, std::ostream& out, std::os
     }
     if (options.version) {
         out << kProgram << ' ' << ORVA_VERSION << '\n';
+        return 0;
+    }
+    if (options.jsonKeys) {
+        out << JsonKeysTable();
         return 0;
     }
     if (options.receiver) {
@@ -281,7 +292,7 @@ int RunAndWrite(const std::vector<std::string>& args, std::ostream& out, std::os
         return 2;
     }
     const bool anyOutput = !options.csvPath.empty() || !options.tlmPath.empty() || !options.magPath.empty()
-        || !options.frameLogPath.empty();
+        || !options.jsonlPath.empty() || !options.frameLogPath.empty();
     if (!anyOutput) {
         PrintSummary(out, options, run, outputs);
         return 0;

@@ -7,7 +7,7 @@ namespace {
 
 bool TakesValue(const std::string& option)
 {
-    return option == "--csv" || option == "--tlm" || option == "--mag" || option == "--frame-log"
+    return option == "--csv" || option == "--tlm" || option == "--mag" || option == "--frame-log" || option == "--jsonl"
         || option == "--record" || option == "--connect" || option == "--log-dir" || option == "--reconnect";
 }
 
@@ -87,6 +87,10 @@ ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args)
             o.magPath = value;
         } else if (arg == "--frame-log") {
             o.frameLogPath = value;
+        } else if (arg == "--jsonl") {
+            o.jsonlPath = value;
+        } else if (arg == "--json-keys") {
+            o.jsonKeys = true;
         } else if (arg == "--connect") {
             ReceiverSettings& live = o.receiver.emplace();
             if (!ParseServer(value, live.host, live.port))
@@ -108,16 +112,17 @@ ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args)
         } else {
             return fail("unknown option " + arg);
         }
-        if ((arg == "--csv" || arg == "--tlm" || arg == "--mag" || arg == "--frame-log" || arg == "--log-dir")
+        if ((arg == "--csv" || arg == "--tlm" || arg == "--mag" || arg == "--frame-log" || arg == "--jsonl"
+             || arg == "--log-dir")
             && value.empty())
             return fail("option " + arg + " needs a file name");
     }
 
-    if (o.help || o.version)
+    if (o.help || o.version || o.jsonKeys)
         return parsed;
     if (o.receiver) {
         if (!o.inputs.empty() || !o.csvPath.empty() || !o.tlmPath.empty() || !o.magPath.empty()
-            || !o.frameLogPath.empty() || o.forcedKind)
+            || !o.frameLogPath.empty() || !o.jsonlPath.empty() || o.forcedKind)
             return fail("--connect receives live: it takes no FILE and no file options");
         o.receiver->logDir = logDir.empty() ? "." : logDir;
         if (reconnectGiven)

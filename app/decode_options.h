@@ -22,6 +22,8 @@ struct DecodeOptions {
     std::string tlmPath;
     std::string magPath;
     std::string frameLogPath;
+    std::string jsonlPath;
+    bool jsonKeys = false;  // --json-keys: print the JSON Lines keys and exit
     int tlmRecord = 1;
     bool recordGiven = false;
     bool help = false;
@@ -40,7 +42,7 @@ ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args);
 
 inline constexpr const char* kDecodeUsage =
     "Usage: orva-decode [--kiss | --satnogs] [--csv OUT] [--tlm OUT [--record N]]\n"
-    "                   [--mag OUT] [--frame-log OUT] FILE...\n"
+    "                   [--mag OUT] [--jsonl OUT] [--frame-log OUT] FILE...\n"
     "       orva-decode --connect HOST:PORT [--log-dir DIR] [--reconnect SECONDS]\n"
     "\n"
     "Decodes ORVA-KX beacon frames from KISS logs (*.kss) and SatNOGS CSV exports.\n"
@@ -52,6 +54,8 @@ inline constexpr const char* kDecodeUsage =
     "  --tlm OUT           write the text report of one record\n"
     "  --record N          the record for --tlm, counted from 1 (default 1)\n"
     "  --mag OUT           write the magnetometer file\n"
+    "  --jsonl OUT         write every record as a line of JSON (JSON Lines)\n"
+    "  --json-keys         list the JSON Lines keys, units and state names\n"
     "  --frame-log OUT     write the frame log, one line per decoded frame\n"
     "  --connect HOST:PORT receive live from a KISS server (Dire Wolf: localhost:8001),\n"
     "                      append every beacon to DIR/<UTC date>_orva.kss and print a\n"

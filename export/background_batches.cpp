@@ -83,7 +83,7 @@ void BackgroundBatches::Work()
         }
         for (std::string& text : texts)
             text.clear();  // keeps the storage: no fresh pages for every batch
-        format_(job.batch, job.count, texts);
+        format_(job.batch, job.count, static_cast<std::int64_t>(job.sequence * kBatchRecords) + 1, texts);
         {
             std::lock_guard lock(writeMutex_);
             formatted_.emplace(job.sequence, std::move(texts));

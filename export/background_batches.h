@@ -25,8 +25,9 @@ public:
     using Batch = std::vector<TelemetryRecord>;
     using Texts = std::vector<std::string>;
     // On any worker, for several batches at once: the texts of `count`
-    // records of a batch (the texts come cleared).
-    using Format = std::function<void(const Batch& batch, std::size_t count, Texts& texts)>;
+    // records of a batch, the first of them record `first` of the run
+    // (counted from 1). The texts come cleared.
+    using Format = std::function<void(const Batch& batch, std::size_t count, std::int64_t first, Texts& texts)>;
     // On one worker at a time, in the order the batches were added.
     // Whichever worker completes the next batch in line writes it, and any
     // later ones already done, so no worker waits for another.

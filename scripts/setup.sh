@@ -13,7 +13,8 @@ build="${ORVA_BUILD_DIR:-$root/build}"
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libqcustomplot-dev libgl-dev
-  libgtest-dev libgmock-dev
+  help2man man-db
+  libgtest-dev libgmock-dev nlohmann-json3-dev
   fonts-dejavu-core fonts-liberation
 )
 

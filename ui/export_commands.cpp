@@ -7,6 +7,7 @@
 
 #include "export/atomic_file.h"
 #include "export/csv_export.h"
+#include "export/jsonl_export.h"
 #include "export/mag_export.h"
 #include "export/output_path.h"
 #include "export/tlm_report.h"
@@ -100,6 +101,16 @@ void MainWindow::WriteCsvFile()
     WriteExport(".csv", [this, rows](std::ostream& out) {
         WriteCsvExport(out, session_->store, std::max(0, rows), decimalSeparator_);
     });
+}
+
+void MainWindow::WriteJsonLinesFile()
+{
+    if (lastInputPath_.isEmpty()) {
+        SetStatus("no input file");
+        return;
+    }
+    const std::int32_t rows = std::min(browserMaximum(), session_->store.recordCount());
+    WriteExport(".jsonl", [this, rows](std::ostream& out) { WriteJsonLinesExport(out, session_->store, std::max(0, rows)); });
 }
 
 void MainWindow::WriteTlmFile()

@@ -59,6 +59,7 @@ void MainWindow::ConnectControls()
     connect(openKiss_, &QAction::triggered, this, &MainWindow::OpenKissFiles);
     connect(openSatnogs_, &QAction::triggered, this, &MainWindow::OpenSatnogsFiles);
     connect(writeCsv_, &QAction::triggered, this, &MainWindow::WriteCsvFile);
+    connect(writeJsonLines_, &QAction::triggered, this, &MainWindow::WriteJsonLinesFile);
     connect(writeTlm_, &QAction::triggered, this, &MainWindow::WriteTlmFile);
     connect(writeMag_, &QAction::triggered, this, &MainWindow::WriteMagFile);
     connect(screenshotButton_, &QPushButton::clicked, this, &MainWindow::SaveScreenshot);

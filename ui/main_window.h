@@ -99,6 +99,7 @@ public:
 
     // The "TLM File" menu, the screenshot button and the about window.
     void WriteCsvFile();
+    void WriteJsonLinesFile();
     void WriteTlmFile();
     void WriteMagFile();
     void SaveScreenshot();
@@ -208,6 +209,7 @@ private:
     QAction* openKiss_ = nullptr;
     QAction* openSatnogs_ = nullptr;
     QAction* writeCsv_ = nullptr;
+    QAction* writeJsonLines_ = nullptr;
     QAction* writeTlm_ = nullptr;
     QAction* writeMag_ = nullptr;
     QAction* aboutAction_ = nullptr;

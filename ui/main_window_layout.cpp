@@ -185,6 +185,7 @@ void MainWindow::BuildMenus()
     QMenu* tlm = menuBar()->addMenu("TLM File");
     tlm->setObjectName("MnuSettings");
     writeCsv_ = action(tlm, "WriteCSVFile", "Write CSV File");
+    writeJsonLines_ = action(tlm, "WriteJsonLinesFile", "Write JSON Lines File");
     writeTlm_ = action(tlm, "WriteTLMFile", "Write TLM File");
     writeMag_ = action(tlm, "MnuWriteMagFile", "Write Mag File");
     writeMag_->setVisible(false);

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "app/decode_cli.h"
+#include <nlohmann/json.hpp>
 #include "export/csv_export.h"
 #include "export/mag_export.h"
 #include "sources/kiss_file_reader.h"
@@ -156,6 +157,41 @@ TEST_F(DecodeCliTest, AFileWithoutFramesIsNamedInAWarning)
     EXPECT_EQ(r.err, "orva-decode: warning: " + notes + ": no ORVA-KX frame found\n");
     EXPECT_NE(r.out.find("records:   6"), std::string::npos);
     EXPECT_TRUE(RunCli({kiss}).err.empty());
+}
+
+TEST_F(DecodeCliTest, JsonLinesOfTheSampleParseAndAgreeWithTheCsv)
+{
+    const std::string sample = ORVA_SOURCE_DIR "/examples/2026-12-12_orva.kss";
+    const CliResult r = RunCli({"--jsonl", dir.File("day.jsonl"), "--csv", dir.File("day.csv"), sample});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::istringstream jsonl(test::ReadFile(dir.File("day.jsonl")));
+    std::istringstream csv(test::ReadFile(dir.File("day.csv")));
+    std::string jsonLine, csvLine;
+    std::getline(csv, csvLine);  // the header
+    int records = 0;
+    while (std::getline(jsonl, jsonLine)) {
+        ++records;
+        const auto json = nlohmann::json::parse(jsonLine);
+        ASSERT_TRUE(std::getline(csv, csvLine));
+        EXPECT_EQ(json["record"], records);
+        // The CSV's time, its bus voltage and GPS time: the same values.
+        const std::string time = csvLine.substr(0, csvLine.find(';'));
+        EXPECT_EQ(json["time"].get<std::string>().substr(0, 19), time.substr(0, 10) + "T" + time.substr(11, 8));
+        std::vector<std::string> cells;
+        for (std::size_t at = 0, next; (next = csvLine.find(';', at)) != std::string::npos; at = next + 1)
+            cells.push_back(csvLine.substr(at, next - at));
+        EXPECT_EQ(json["bus_voltage"].dump(), cells[1 + 11]);
+        EXPECT_EQ(json["adcs_gps_time"].dump(), cells[1 + 50]);
+    }
+    EXPECT_EQ(records, 180);
+}
+
+TEST_F(DecodeCliTest, TheReadmeListsTheJsonKeysAsTheProgramDoes)
+{
+    const CliResult r = RunCli({"--json-keys"});
+    ASSERT_EQ(r.status, 0);
+    EXPECT_NE(test::ReadFile(ORVA_SOURCE_DIR "/README.md").find(r.out), std::string::npos)
+        << "README.md needs the table that orva-decode --json-keys prints";
 }
 
 TEST_F(DecodeCliTest, ReaderFollowsTheNameUnlessForced)

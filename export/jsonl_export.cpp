@@ -1,0 +1,140 @@
+#include "export/jsonl_export.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+
+#include "decoder/field_catalogue.h"
+#include "decoder/number_text.h"
+#include "timebase/timestamp_text.h"
+
+namespace orva {
+namespace {
+
+std::string SnakeCase(std::string_view caption)
+{
+    std::string key;
+    for (char c : caption) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte))
+            key += static_cast<char>(std::tolower(byte));
+        else if (!key.empty() && key.back() != '_')
+            key += '_';
+    }
+    while (!key.empty() && key.back() == '_')
+        key.pop_back();
+    return key;
+}
+
+// Keys, state names and times are plain ASCII without quotes or
+// backslashes, so they go into the JSON text as they are.
+void AppendString(std::string& line, std::string_view text)
+{
+    line += '"';
+    line += text;
+    line += '"';
+}
+
+void AppendIsoTime(std::string& line, const std::string& rxTimestamp)
+{
+    using namespace std::chrono;
+    const auto time = ParseUtcTime(rxTimestamp, true);
+    if (!time) {
+        line += "null";
+        return;
+    }
+    const auto wholeSeconds = floor<seconds>(*time);
+    char millis[8];
+    std::snprintf(millis, sizeof millis, ".%03d", static_cast<int>((*time - wholeSeconds).count()));
+    std::string text = FormatTimestamp(wholeSeconds);
+    text[10] = 'T';
+    AppendString(line, text + millis + "Z");
+}
+
+// The number as the CSV writes it (15 significant digits, "1E-05" for small
+// ones): valid JSON, and the value the operator sees elsewhere.
+void AppendNumber(std::string& line, double value)
+{
+    if (std::isfinite(value))
+        AppendGeneralNumberText(line, value, '.');
+    else
+        line += "null";
+}
+
+void AppendStateText(std::string& line, const FieldInfo& field, double value)
+{
+    for (const FieldState& state : field.states)
+        if (state.code == value) {
+            AppendString(line, state.text);
+            return;
+        }
+    line += "null";
+}
+
+}  // namespace
+
+const std::array<std::string, kFieldCount>& JsonFieldKeys()
+{
+    static const auto keys = [] {
+        std::array<std::string, kFieldCount> made;
+        for (std::size_t i = 0; i < made.size(); ++i)
+            made[i] = SnakeCase(FieldCatalogue()[i].caption);
+        return made;
+    }();
+    return keys;
+}
+
+void AppendJsonLine(std::string& line, const TelemetryRecord& record, std::int64_t number)
+{
+    const auto& catalogue = FieldCatalogue();
+    const auto& keys = JsonFieldKeys();
+    line += "{\"time\":";
+    AppendIsoTime(line, record.rxTimestamp);
+    line += ",\"record\":";
+    line += std::to_string(number);
+    for (std::size_t i = 0; i < catalogue.size(); ++i) {
+        line += ',';
+        AppendString(line, keys[i]);
+        line += ':';
+        AppendNumber(line, record.values[i]);
+        if (catalogue[i].rendering == Rendering::States) {
+            line += ",\"";
+            line += keys[i];
+            line += "_text\":";
+            AppendStateText(line, catalogue[i], record.values[i]);
+        }
+    }
+    line += "}\n";
+}
+
+void WriteJsonLinesExport(std::ostream& out, const RecordStore& store, std::int32_t rows)
+{
+    std::string line;
+    for (std::int32_t r = 1; r <= rows && out; ++r) {
+        line.clear();
+        AppendJsonLine(line, store.slot(r), r);
+        out << line;
+    }
+}
+
+std::string JsonKeysTable()
+{
+    std::string table = "| key | field | unit | values |\n|---|---|---|---|\n";
+    const auto& catalogue = FieldCatalogue();
+    for (std::size_t i = 0; i < catalogue.size(); ++i) {
+        const FieldInfo& field = catalogue[i];
+        table.append("| `").append(JsonFieldKeys()[i]).append("` | ").append(std::to_string(i)).append(" ");
+        table.append(field.caption).append(" | ").append(field.unit).append(" | ");
+        table.append(field.rendering == Rendering::FixedPoint ? "number" : "integer");
+        if (field.rendering == Rendering::States) {
+            table.append("; `").append(JsonFieldKeys()[i]).append("_text`:");
+            for (const FieldState& state : field.states)
+                table.append(" ").append(std::to_string(static_cast<int>(state.code))).append(" ").append(state.text).append(",");
+            table.append(" else null");
+        }
+        table.append(" |\n");
+    }
+    return table;
+}
+
+}  // namespace orva

@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <set>
+
+#include "decoder/field_catalogue.h"
+#include "export/jsonl_export.h"
+
+namespace orva {
+namespace {
+
+TEST(JsonFieldKeys, SnakeCaseUniqueAndStable)
+{
+    const auto& keys = JsonFieldKeys();
+    const std::set<std::string> unique(keys.begin(), keys.end());
+    EXPECT_EQ(unique.size(), keys.size());
+    const std::regex snake("[a-z0-9]+(_[a-z0-9]+)*");
+    for (const std::string& key : keys)
+        EXPECT_TRUE(std::regex_match(key, snake)) << key;
+    EXPECT_EQ(keys[0], "system_mode");
+    EXPECT_EQ(keys[9], "orva_12v_monitor");
+    EXPECT_EQ(keys[12], "3_3v_voltage");
+    EXPECT_EQ(keys[63], "adcs_body_quat_4");
+}
+
+TEST(JsonLines, ALineParsesAndCarriesEveryField)
+{
+    TelemetryRecord record;
+    record.rxTimestamp = "2026-12-12 09:52:05.250 UTC";
+    record.values[0] = 2;           // NOMINAL
+    record.values[1] = 7;           // no such state
+    record.values[11] = 8.3214;
+    record.values[47] = -0.00001;   // Digital Bus Volt, with an exponent
+    record.values[50] = 4294967295.0;
+    record.values[57] = 1.0 / 3;    // ADCS Body FR 1, 15 digits
+    std::string line;
+    AppendJsonLine(line, record, 67);
+    ASSERT_EQ(line.back(), '\n');
+    ASSERT_EQ(std::count(line.begin(), line.end(), '\n'), 1);
+
+    const auto json = nlohmann::json::parse(line);
+    EXPECT_EQ(json["time"], "2026-12-12T09:52:05.250Z");
+    EXPECT_EQ(json["record"], 67);
+    EXPECT_EQ(json["system_mode"], 2);
+    EXPECT_EQ(json["system_mode_text"], "NOMINAL");
+    EXPECT_TRUE(json["sband_sync_state_text"].is_null());
+    EXPECT_DOUBLE_EQ(json["bus_voltage"].get<double>(), 8.3214);
+    EXPECT_DOUBLE_EQ(json["digital_bus_volt"].get<double>(), -0.00001);
+    EXPECT_NE(line.find("\"digital_bus_volt\":-1E-05"), std::string::npos);
+    EXPECT_EQ(json["adcs_gps_time"].get<std::uint64_t>(), 4294967295u);
+    EXPECT_NEAR(json["adcs_body_fr_1"].get<double>(), 1.0 / 3, 1e-15);
+    EXPECT_DOUBLE_EQ(json["adcs_body_quat_1"].get<double>(), 0.0);
+    // Every field, and a name beside every state field.
+    std::size_t states = 0;
+    for (const FieldInfo& field : FieldCatalogue())
+        states += field.rendering == Rendering::States;
+    EXPECT_EQ(json.size(), 2 + kFieldCount + states);
+    EXPECT_NE(line.find("\"tracker_det_temp\":0"), std::string::npos);
+
+    record.rxTimestamp = "garbled";
+    line.clear();
+    AppendJsonLine(line, record, 1);
+    EXPECT_TRUE(nlohmann::json::parse(line)["time"].is_null());
+}
+
+TEST(JsonLines, SatnogsTimesGetMilliseconds)
+{
+    TelemetryRecord record;
+    record.rxTimestamp = "2026-12-12 08:14:55";
+    std::string line;
+    AppendJsonLine(line, record, 1);
+    EXPECT_EQ(nlohmann::json::parse(line)["time"], "2026-12-12T08:14:55.000Z");
+}
+
+}  // namespace
+}  // namespace orva
