@@ -41,9 +41,8 @@ struct ParsedOptions {
 ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args);
 
 inline constexpr const char* kDecodeUsage =
-    "Usage: orva-decode [--kiss | --satnogs] [--csv OUT] [--tlm OUT [--record N]]\n"
-    "                   [--mag OUT] [--jsonl OUT] [--frame-log OUT] FILE...\n"
-    "       orva-decode --connect HOST:PORT [--log-dir DIR] [--reconnect SECONDS]\n"
+    "Usage: orva-decode [OPTION]... FILE...\n"
+    "  or:  orva-decode --connect HOST:PORT [--log-dir DIR] [--reconnect SECONDS]\n"
     "\n"
     "Decodes ORVA-KX beacon frames from KISS logs (*.kss) and SatNOGS CSV exports.\n"
     "All FILEs are loaded in the order given into one sequence of records.\n"
