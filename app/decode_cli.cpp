@@ -1,11 +1,14 @@
 #include "app/decode_cli.h"
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string_view>
 
 #include "app/decode_options.h"
 #include "decoder/decoder_session.h"
+#include "decoder/field_statistics.h"
+#include "decoder/limits.h"
 #include "decoder/number_text.h"
 #include "decoder/render_field_value.h"
 #include "export/atomic_file.h"
@@ -75,8 +78,8 @@ struct Output {
 // length runs in the same memory.
 class StreamedOutputs final : public DecodeSink, public RecordStream {
 public:
-    StreamedOutputs(const DecodeOptions& options, char decimalSeparator)
-        : options_(options), separator_(decimalSeparator)
+    StreamedOutputs(const DecodeOptions& options, char decimalSeparator, const Limits* limits)
+        : options_(options), separator_(decimalSeparator), statistics_(limits)
     {
         csv_ = Open(options.csvPath);
         mag_ = Open(options.magPath);
@@ -103,7 +106,13 @@ public:
 
     void Take(const TelemetryRecord& record) override
     {
+        if (options_.from || options_.until) {
+            const auto time = ParseUtcTime(record.rxTimestamp, true);
+            if (!time || (options_.from && *time < *options_.from) || (options_.until && *time >= *options_.until))
+                return;
+        }
         ++count_;
+        statistics_.Add(record);
         if (count_ == 1)
             first_ = record.rxTimestamp;
         last_ = record.rxTimestamp;
@@ -114,6 +123,7 @@ public:
     }
 
     std::int64_t count() const { return count_; }
+    const StatisticsGatherer& statistics() const { return statistics_; }
     std::string TimeSpan() const { return count_ == 0 ? std::string() : TimeSpanText(first_, last_); }
 
     // The report as a freshly opened window would show the chosen record:
@@ -193,6 +203,7 @@ private:
 
     const DecodeOptions& options_;
     char separator_;
+    StatisticsGatherer statistics_;
     std::unique_ptr<AtomicFile> csv_, mag_, jsonl_, frameLog_;
     std::int64_t count_ = 0;
     std::string first_, last_;
@@ -263,9 +274,19 @@ int RunAndWrite(const std::vector<std::string>& args, std::ostream& out, std::os
     if (const auto refused = CheckOutputPaths(options, err))
         return *refused;
 
+    std::optional<LimitsFile> limits;
+    if (!options.limitsPath.empty()) {
+        limits = ReadLimits(options.limitsPath);
+        for (const std::string& problem : limits->problems)
+            err << kProgram << ": " << problem << '\n';
+        if (!limits->problems.empty() && !limits->limits.any() && !std::filesystem::is_regular_file(options.limitsPath))
+            return 1;
+    }
+
     // Outputs are written while the inputs are read and put in place only
     // when every input could be read: otherwise nothing is written at all.
-    StreamedOutputs outputs(options, LocaleDecimalSeparator());
+    const char separator = LocaleDecimalSeparator();
+    StreamedOutputs outputs(options, separator, limits ? &limits->limits : nullptr);
     auto session = std::make_unique<DecoderSession>();
     CliObserver observer(err, showProgress);
     LoadRun run{*session, outputs, observer, {}, {}, &outputs};
@@ -293,11 +314,19 @@ int RunAndWrite(const std::vector<std::string>& args, std::ostream& out, std::os
     }
     const bool anyOutput = !options.csvPath.empty() || !options.tlmPath.empty() || !options.magPath.empty()
         || !options.jsonlPath.empty() || !options.frameLogPath.empty();
-    if (!anyOutput) {
+    if (options.stats)
+        out << outputs.statistics().Report(separator);
+    else if (!anyOutput)
         PrintSummary(out, options, run, outputs);
-        return 0;
+    if (anyOutput && !outputs.Commit(err))
+        return 1;
+    if (limits && outputs.statistics().recordsOutsideRed() > 0) {
+        err << kProgram << ": " << outputs.statistics().recordsOutsideRed() << " of " << outputs.count()
+            << " records are beyond a red limit\n";
+        if (options.check)
+            return 3;
     }
-    return outputs.Commit(err) ? 0 : 1;
+    return 0;
 }
 
 }  // namespace

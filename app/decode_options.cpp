@@ -8,7 +8,20 @@ namespace {
 bool TakesValue(const std::string& option)
 {
     return option == "--csv" || option == "--tlm" || option == "--mag" || option == "--frame-log" || option == "--jsonl"
-        || option == "--record" || option == "--connect" || option == "--log-dir" || option == "--reconnect";
+        || option == "--record" || option == "--connect" || option == "--log-dir" || option == "--reconnect"
+        || option == "--limits" || option == "--from" || option == "--to";
+}
+
+// The end of the span a --to time names: the day, minute or second it
+// writes out is taken in whole.
+UtcMilliseconds EndOfSpan(UtcMilliseconds time, std::size_t length)
+{
+    using namespace std::chrono;
+    if (length == 10)
+        return time + days{1};
+    if (length == 16)
+        return time + minutes{1};
+    return time + seconds{1};
 }
 
 // "host:port", "[v6 address]:port"; the port 1 to 65535.
@@ -91,6 +104,20 @@ ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args)
             o.jsonlPath = value;
         } else if (arg == "--json-keys") {
             o.jsonKeys = true;
+        } else if (arg == "--stats") {
+            o.stats = true;
+        } else if (arg == "--check") {
+            o.check = true;
+        } else if (arg == "--limits") {
+            o.limitsPath = value;
+        } else if (arg == "--from" || arg == "--to") {
+            const auto time = ParseUtcTime(value);
+            if (!time || (value.size() != 10 && value.size() != 16 && value.size() != 19))
+                return fail(arg + " needs a UTC time YYYY-MM-DD[ HH:MM[:SS]], not '" + value + "'");
+            if (arg == "--from")
+                o.from = time;
+            else
+                o.until = EndOfSpan(*time, value.size());
         } else if (arg == "--connect") {
             ReceiverSettings& live = o.receiver.emplace();
             if (!ParseServer(value, live.host, live.port))
@@ -113,7 +140,7 @@ ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args)
             return fail("unknown option " + arg);
         }
         if ((arg == "--csv" || arg == "--tlm" || arg == "--mag" || arg == "--frame-log" || arg == "--jsonl"
-             || arg == "--log-dir")
+             || arg == "--log-dir" || arg == "--limits")
             && value.empty())
             return fail("option " + arg + " needs a file name");
     }
@@ -122,7 +149,8 @@ ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args)
         return parsed;
     if (o.receiver) {
         if (!o.inputs.empty() || !o.csvPath.empty() || !o.tlmPath.empty() || !o.magPath.empty()
-            || !o.frameLogPath.empty() || !o.jsonlPath.empty() || o.forcedKind)
+            || !o.frameLogPath.empty() || !o.jsonlPath.empty() || o.forcedKind || o.stats || o.check
+            || !o.limitsPath.empty() || o.from || o.until)
             return fail("--connect receives live: it takes no FILE and no file options");
         o.receiver->logDir = logDir.empty() ? "." : logDir;
         if (reconnectGiven)
@@ -131,6 +159,10 @@ ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args)
     }
     if (!logDir.empty() || reconnectGiven)
         return fail("--log-dir and --reconnect only go with --connect");
+    if (o.check && o.limitsPath.empty())
+        return fail("--check needs --limits FILE");
+    if (o.from && o.until && *o.until <= *o.from)
+        return fail("--to is before --from");
     if (o.recordGiven && o.tlmPath.empty())
         return fail("--record only goes with --tlm");
     if (o.inputs.empty())

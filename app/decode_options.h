@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "sources/open_files.h"
+#include "timebase/timestamp_text.h"
 
 namespace orva {
 
@@ -24,6 +25,12 @@ struct DecodeOptions {
     std::string frameLogPath;
     std::string jsonlPath;
     bool jsonKeys = false;  // --json-keys: print the JSON Lines keys and exit
+    bool stats = false;     // --stats: print per-field statistics
+    std::string limitsPath;
+    bool check = false;     // --check: exit 3 when a record is beyond a red limit
+    // --from / --to: only records received from `from` and before `until`.
+    std::optional<UtcMilliseconds> from;
+    std::optional<UtcMilliseconds> until;
     int tlmRecord = 1;
     bool recordGiven = false;
     bool help = false;
@@ -55,6 +62,12 @@ inline constexpr const char* kDecodeUsage =
     "  --mag OUT           write the magnetometer file\n"
     "  --jsonl OUT         write every record as a line of JSON (JSON Lines)\n"
     "  --json-keys         list the JSON Lines keys, units and state names\n"
+    "  --stats             print minimum, maximum, mean and last value of every field\n"
+    "  --limits FILE       limits.ini: count (and with --stats show) values beyond them\n"
+    "  --check             with --limits: exit 3 when any record is beyond a red limit\n"
+    "  --from TIME, --to TIME\n"
+    "                      only records received in that range (UTC, YYYY-MM-DD[ HH:MM[:SS]];\n"
+    "                      --to takes in the whole day, minute or second it names)\n"
     "  --frame-log OUT     write the frame log, one line per decoded frame\n"
     "  --connect HOST:PORT receive live from a KISS server (Dire Wolf: localhost:8001),\n"
     "                      append every beacon to DIR/<UTC date>_orva.kss and print a\n"
@@ -66,6 +79,6 @@ inline constexpr const char* kDecodeUsage =
     "\n"
     "Without an output option a short summary is printed.\n"
     "Exit status: 0 success, 1 an input or output failed (or the connection, with\n"
-    "--reconnect 0), 2 usage error.\n";
+    "--reconnect 0), 2 usage error, 3 a record beyond a red limit (--check).\n";
 
 }  // namespace orva

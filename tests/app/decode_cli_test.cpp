@@ -194,6 +194,57 @@ TEST_F(DecodeCliTest, TheReadmeListsTheJsonKeysAsTheProgramDoes)
         << "README.md needs the table that orva-decode --json-keys prints";
 }
 
+TEST_F(DecodeCliTest, FromAndToKeepTheRecordsInTheirRange)
+{
+    // The fixture's frames came at 08:14:05, :15, :25, :35, :45 and :55
+    // (and a fraction of a second).
+    struct Case {
+        std::vector<std::string> range;
+        int records;
+    };
+    const std::vector<Case> cases = {
+        {{"--from", "2026-12-12 08:14:25", "--to", "2026-12-12 08:14:45"}, 3},  // both edges inside
+        {{"--from", "2026-12-12 08:14:26"}, 3},
+        {{"--to", "2026-12-12 08:14"}, 6},                                      // the whole minute
+        {{"--to", "2026-12-12"}, 6},                                            // the whole day
+        {{"--from", "2026-12-12 08:15"}, 0},
+        {{"--to", "2026-12-11"}, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.range;
+        args.insert(args.end(), {"--csv", dir.File("range.csv"), kiss});
+        const CliResult r = RunCli(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string csv = test::ReadFile(dir.File("range.csv"));
+        EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), c.records + 1) << c.range[1];
+    }
+    ASSERT_EQ(RunCli({"--from", "2026-12-12 08:14:25", "--csv", dir.File("range.csv"), kiss}).status, 0);
+    EXPECT_TRUE(test::ReadFile(dir.File("range.csv")).find("\r\n2026-12-12 08:14:25.") != std::string::npos);
+    EXPECT_EQ(RunCli({"--from", "12:00", kiss}).status, 2);
+    EXPECT_EQ(RunCli({"--from", "2026-12-12", "--to", "2026-12-11", kiss}).status, 2);
+}
+
+TEST_F(DecodeCliTest, StatsAndTheLimitCheck)
+{
+    const std::string tight = dir.Write("tight.ini", "Bus Voltage = , , , 1\n");   // every record is red
+    const std::string loose = dir.Write("loose.ini", "Bus Voltage = 0, 1, 100, 200\nNo Such Field = 1, 2, 3, 4\n");
+    const CliResult red = RunCli({"--limits", tight, "--check", kiss});
+    EXPECT_EQ(red.status, 3);
+    EXPECT_NE(red.err.find("6 of 6 records are beyond a red limit"), std::string::npos) << red.err;
+    const CliResult fine = RunCli({"--limits", loose, "--check", kiss});
+    EXPECT_EQ(fine.status, 0) << fine.err;
+    EXPECT_NE(fine.err.find(loose + ":2: no field \"No Such Field\""), std::string::npos) << fine.err;
+    EXPECT_EQ(RunCli({"--limits", tight, kiss}).status, 0);  // without --check: said, not failed
+    EXPECT_EQ(RunCli({"--check", kiss}).status, 2);
+
+    const CliResult stats = RunCli({"--stats", "--limits", tight, kiss});
+    EXPECT_EQ(stats.status, 0);
+    EXPECT_TRUE(stats.out.starts_with("field                 unit      minimum      maximum         mean         last  >yellow     >red\n"));
+    EXPECT_EQ(std::count(stats.out.begin(), stats.out.end(), '\n'), kFieldCount + 1);
+    EXPECT_NE(stats.out.find("\nBus Voltage           V     "), std::string::npos);
+    EXPECT_NE(stats.out.find("        6        6\n"), std::string::npos);  // beyond yellow and red: all six
+}
+
 TEST_F(DecodeCliTest, ReaderFollowsTheNameUnlessForced)
 {
     const std::string renamed = dir.Write("frames.KSS", test::ReadFile(kiss));

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "decoder/telemetry_record.h"
+
+namespace orva {
+
+// How far outside its limits a value is.
+enum class LimitLevel { Within, Yellow, Red };
+
+// The four limits of one field; an absent one does not apply.
+struct FieldLimits {
+    std::optional<double> redLow, yellowLow, yellowHigh, redHigh;
+    bool any() const { return redLow || yellowLow || yellowHigh || redHigh; }
+    LimitLevel Check(double value) const;
+};
+
+struct Limits {
+    std::array<FieldLimits, kFieldCount> fields;
+    LimitLevel Check(int field, double value) const { return fields[static_cast<std::size_t>(field)].Check(value); }
+    // The worst level among a record's fields.
+    LimitLevel Worst(const TelemetryRecord& record) const;
+    bool any() const;
+};
+
+struct LimitsFile {
+    Limits limits;
+    // "<file>:<line>: <what is wrong>" for every line that was skipped.
+    std::vector<std::string> problems;
+};
+
+// Reads limits.ini text: one line per field, by caption (any case) or
+// number, "Bus Voltage = 7.0, 7.4, 8.4, 8.6" giving red low, yellow low,
+// yellow high and red high; an empty place means no limit there. Blank
+// lines and lines starting with "#" or ";" are skipped silently; unknown
+// fields, bad numbers and limits out of order are reported with the file
+// name and line number, and the line is skipped.
+LimitsFile ParseLimits(std::string_view text, const std::string& fileName);
+
+// Reads and parses a limits file; a file that cannot be read is a problem.
+LimitsFile ReadLimits(const std::string& path);
+
+}  // namespace orva

@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include "decoder/field_statistics.h"
+#include "decoder/limits.h"
+
+namespace orva {
+namespace {
+
+TEST(Limits, GoodLinesApplyAndBadOnesAreNamedWithTheirLine)
+{
+    const std::string text =
+        "# limits\n"
+        "Bus Voltage = 7.0, 7.4, 8.4, 8.6\n"           // 2: by caption
+        "cdh temperature = , , 50, 60\r\n"             // 3: any case, open below
+        "16 = -20, -10, 45, 55\n"                      // 4: by number, later lines win
+        "\n"
+        "Warp Core = 1, 2, 3, 4\n"                     // 6: unknown field
+        "Battery 1 Voltage = 7, seven, 8, 9\n"         // 7: bad number
+        "Battery 2 Voltage = 8, 7, 9, 10\n"            // 8: out of order
+        "EPS Board Temp = 1, 2, 3\n"                   // 9: three places
+        "just words\n"                                 // 10: no "="
+        "64 = 1, 2, 3, 4\n"                            // 11: no field 64
+        "Wheel 1 Temp = , 0, 45,\n";                   // 12: open above
+    const LimitsFile file = ParseLimits(text, "limits.ini");
+    const std::vector<std::string> lines = {"limits.ini:6: ", "limits.ini:7: ", "limits.ini:8: ",
+                                            "limits.ini:9: ", "limits.ini:10: ", "limits.ini:11: "};
+    ASSERT_EQ(file.problems.size(), lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        EXPECT_TRUE(file.problems[i].starts_with(lines[i])) << file.problems[i];
+    EXPECT_NE(file.problems[0].find("Warp Core"), std::string::npos);
+    EXPECT_NE(file.problems[1].find("seven"), std::string::npos);
+
+    const Limits& limits = file.limits;
+    EXPECT_TRUE(limits.fields[11].any());
+    EXPECT_EQ(limits.fields[16].redLow, -20.0);  // line 4 replaced line 3
+    EXPECT_FALSE(limits.fields[21].any());
+    EXPECT_FALSE(limits.fields[22].any());
+    EXPECT_FALSE(limits.fields[23].any());
+    EXPECT_EQ(limits.fields[44].yellowLow, 0.0);
+    EXPECT_FALSE(limits.fields[44].redHigh.has_value());
+}
+
+TEST(Limits, LevelsBelowBetweenAndAbove)
+{
+    const FieldLimits bus{7.0, 7.4, 8.4, 8.6};
+    const std::vector<std::pair<double, LimitLevel>> cases = {
+        {6.9, LimitLevel::Red},    {7.0, LimitLevel::Yellow}, {7.3, LimitLevel::Yellow}, {7.4, LimitLevel::Within},
+        {8.0, LimitLevel::Within}, {8.4, LimitLevel::Within}, {8.5, LimitLevel::Yellow}, {8.6, LimitLevel::Yellow},
+        {8.7, LimitLevel::Red},
+    };
+    for (const auto& [value, level] : cases)
+        EXPECT_EQ(bus.Check(value), level) << value;
+    const FieldLimits upperOnly{std::nullopt, std::nullopt, 50.0, 60.0};
+    EXPECT_EQ(upperOnly.Check(-1000), LimitLevel::Within);
+    EXPECT_EQ(upperOnly.Check(61), LimitLevel::Red);
+}
+
+TEST(StatisticsGatherer, MinimumMaximumMeanLastAndLimitCounts)
+{
+    Limits limits;
+    limits.fields[11] = {7.0, 7.4, 8.4, 8.6};
+    StatisticsGatherer gatherer(&limits);
+    for (double bus : {8.0, 6.5, 8.5, 9.0}) {
+        TelemetryRecord record;
+        record.values[11] = bus;
+        record.values[0] = 2;
+        gatherer.Add(record);
+    }
+    EXPECT_EQ(gatherer.records(), 4);
+    EXPECT_EQ(gatherer.field(11).minimum, 6.5);
+    EXPECT_EQ(gatherer.field(11).maximum, 9.0);
+    EXPECT_DOUBLE_EQ(gatherer.Mean(11), 8.0);
+    EXPECT_EQ(gatherer.field(11).last, 9.0);
+    EXPECT_EQ(gatherer.field(11).outsideYellow, 3);
+    EXPECT_EQ(gatherer.field(11).outsideRed, 2);
+    EXPECT_EQ(gatherer.recordsOutsideRed(), 2);
+
+    const std::string report = gatherer.Report('.');
+    EXPECT_NE(report.find("\nBus Voltage           V             6.5            9            8         9.00        3        2\n"),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find("\nSystem Mode                           2            2            2      NOMINAL\n"),
+              std::string::npos);
+}
+
+}  // namespace
+}  // namespace orva
