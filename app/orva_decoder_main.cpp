@@ -9,6 +9,7 @@
 
 #include "sources/conf_ini.h"
 #include "app/startup_paths.h"
+#include "decoder/limits.h"
 #include "export/temporary_files.h"
 #include "ui/main_window.h"
 
@@ -57,6 +58,8 @@ int main(int argc, char** argv)
     const QCommandLineOption quitAfterLoad("quit-after-load", "Exit once the FILEs are loaded and shown.");
     const QCommandLineOption config("config", "Read settings from FILE instead of conf.ini.", "FILE");
     const QCommandLineOption connectAtStart("connect", "Tick \"TCP client\" at start: receive from the KISS server.");
+    const QCommandLineOption limitsFile("limits", "Read value limits from FILE instead of limits.ini.", "FILE");
+    parser.addOption(limitsFile);
     parser.addOption(quitAfterLoad);
     parser.addOption(connectAtStart);
     parser.addOption(config);
@@ -64,7 +67,7 @@ int main(int argc, char** argv)
     parser.process(application);
 
     const orva::app::StartupPaths paths =
-        orva::app::FindStartupPaths(QApplication::applicationDirPath(), parser.value(config));
+        orva::app::FindStartupPaths(QApplication::applicationDirPath(), parser.value(config), parser.value(limitsFile));
     orva::ConfIni conf;
     if (!paths.confIni.isEmpty()) {
         // A file we cannot use leaves the defaults; say so where an
@@ -77,6 +80,12 @@ int main(int argc, char** argv)
 
     orva::ui::MainWindow window;
     window.ApplySettings(conf, paths.dataFolder);
+    if (!paths.limitsIni.isEmpty()) {
+        orva::LimitsFile limits = orva::ReadLimits(paths.limitsIni.toStdString());
+        for (const std::string& problem : limits.problems)
+            std::fprintf(stderr, "orva-decoder: %s\n", problem.c_str());
+        window.SetLimits(limits.limits, limits.problems);
+    }
     window.show();
     if (parser.isSet(connectAtStart))
         window.findChild<QCheckBox*>("Check5")->click();

@@ -15,7 +15,8 @@ QString XdgFolder(QStandardPaths::StandardLocation location)
 
 }  // namespace
 
-StartupPaths FindStartupPaths(const QString& executableFolder, const QString& explicitConfig)
+StartupPaths FindStartupPaths(const QString& executableFolder, const QString& explicitConfig,
+                              const QString& explicitLimits)
 {
     StartupPaths paths;
     const QString beside = QDir(executableFolder).filePath("conf.ini");
@@ -26,6 +27,19 @@ StartupPaths FindStartupPaths(const QString& executableFolder, const QString& ex
         paths.confIni = beside;
     else if (QFileInfo::exists(xdg))
         paths.confIni = xdg;
+
+    QStringList limitsFolders;
+    if (!paths.confIni.isEmpty())
+        limitsFolders << QFileInfo(paths.confIni).absolutePath();
+    limitsFolders << executableFolder << XdgFolder(QStandardPaths::GenericConfigLocation);
+    if (!explicitLimits.isEmpty())
+        paths.limitsIni = explicitLimits;
+    else
+        for (const QString& folder : limitsFolders)
+            if (QFileInfo::exists(QDir(folder).filePath("limits.ini"))) {
+                paths.limitsIni = QDir(folder).filePath("limits.ini");
+                break;
+            }
 
     if (QFileInfo(executableFolder).isWritable()) {
         paths.dataFolder = executableFolder + "/";

@@ -75,6 +75,8 @@ ConfIni ParseConfIni(std::string_view text)
         } else if (key == "RECONNECT") {
             if (const auto seconds = ParseInteger(value); seconds && *seconds > 0 && *seconds <= 86400)
                 conf.reconnectSeconds = *seconds;
+        } else if (key == "CHART_AXIS") {
+            conf.chartAxisTime = Upper(value) == "TIME";
         } else if (key == "SCREENSHOT") {
             conf.screenshotButton = Upper(value) == "YES";
         }

@@ -3,13 +3,17 @@
 #include <QGroupBox>
 
 class QCheckBox;
+class QComboBox;
 
 namespace orva::ui {
 
+class ElidingLabel;
 class ParameterChart;
 
-// The chart and its title ("Frame1"), with the "B" box ("Check1") that
-// switches bars and line in the title row, clear of the axis labels.
+// The chart and its title ("Frame1"). The title row also holds minimum,
+// maximum and mean of the records in view ("ChartStatistics"), the choice
+// of axis, records or time ("ChartAxis"), and the "B" box ("Check1") that
+// switches bars and line, all clear of the plot and its labels.
 class ChartPanel final : public QGroupBox {
     Q_OBJECT
 public:
@@ -17,18 +21,29 @@ public:
 
     ParameterChart& chart() const { return *chart_; }
     bool bars() const;
+    // "records" or "time" along the chart's horizontal axis.
+    bool timeAxis() const;
+    void SetTimeAxis(bool time);
+    // The field (or group) charted, with its unit.
+    void SetChartTitle(const QString& title);
     // Hides the controls that do not belong in a screenshot, or shows them again.
     void ShowControls(bool shown);
 
 signals:
     void StyleToggled();
+    void AxisChosen();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void ShowViewStatistics();
+    void LayOutTitleRow();
+
     ParameterChart* chart_;
     QCheckBox* barsBox_;
+    QComboBox* axisBox_;
+    ElidingLabel* statistics_;
 };
 
 }  // namespace orva::ui

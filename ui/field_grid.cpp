@@ -69,25 +69,49 @@ FieldGrid::FieldGrid(QWidget* parent) : QWidget(parent), buttons_(new QButtonGro
 void FieldGrid::ShowCaptions()
 {
     const auto& catalogue = FieldCatalogue();
+    // Every caption must fit in bold too: that is how the charted one shows.
+    QFont bold = font();
+    bold.setBold(true);
     bool allFit = true;
     for (std::size_t i = 0; i < catalogue.size(); ++i) {
-        captions_[i]->setFont(font());
+        captions_[i]->setFont(bold);
         captions_[i]->setText(Utf8(catalogue[i].caption));
         if (!catalogue[i].unit.empty())
             units_[i]->setText(Utf8(catalogue[i].unit));
         allFit = allFit && captions_[i]->sizeHint().width() <= captions_[i]->width();
     }
-    if (allFit)
-        return;
-    const QFont narrow = NarrowFont(font());
-    for (QRadioButton* caption : captions_)
-        caption->setFont(narrow);
+    const QFont face = allFit ? font() : NarrowFont(font());
+    for (std::size_t i = 0; i < captions_.size(); ++i) {
+        QFont caption = face;
+        caption.setBold(static_cast<int>(i) == selected_);
+        captions_[i]->setFont(caption);
+    }
 }
 
 void FieldGrid::ClearValues()
 {
     for (ElidingLineEdit* value : values_)
         value->clear();
+    levels_.fill(LimitLevel::Within);
+    Paint();
+}
+
+void FieldGrid::SetLimits(const Limits* limits)
+{
+    limits_ = limits;
+}
+
+void FieldGrid::Paint()
+{
+    for (int i = 0; i < kFieldCount; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        const LimitLevel level = levels_[at];
+        const QColor colour = level == LimitLevel::Red      ? kRedLimit
+            : level == LimitLevel::Yellow                  ? kYellowLimit
+            : i == selected_                               ? kSelected
+                                                           : QColor(Qt::white);
+        SetBase(values_[at], colour);
+    }
 }
 
 void FieldGrid::ShowValues(const TelemetryRecord& record, char decimalSeparator)
@@ -96,21 +120,27 @@ void FieldGrid::ShowValues(const TelemetryRecord& record, char decimalSeparator)
         const auto at = static_cast<std::size_t>(i);
         if (auto text = RenderFieldValue(i, record.values[at], decimalSeparator))
             values_[at]->setText(QString::fromLatin1(text->data(), static_cast<qsizetype>(text->size())));
+        levels_[at] = limits_ ? limits_->Check(i, record.values[at]) : LimitLevel::Within;
     }
+    Paint();
 }
 
 void FieldGrid::Select(int k)
 {
-    // Only the selected field's box is highlighted, and only its caption
-    // button may stay checked (a load selects field 1 without its button).
+    // Only the selected field is marked, and only its caption button may
+    // stay checked (a load selects field 1 without its button).
+    selected_ = k;
     buttons_->setExclusive(false);
     for (int i = 0; i < kFieldCount; ++i) {
         const auto at = static_cast<std::size_t>(i);
-        SetBase(values_[at], i == k ? QColor(255, 255, 192) : QColor(Qt::white));
+        QFont caption = captions_[at]->font();
+        caption.setBold(i == k);
+        captions_[at]->setFont(caption);
         if (i != k)
             captions_[at]->setChecked(false);
     }
     buttons_->setExclusive(true);
+    Paint();
 }
 
 void FieldGrid::CheckButton(int k)

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QColor>
 #include <QWidget>
 
 #include <array>
 #include <string>
 
+#include "decoder/limits.h"
 #include "decoder/telemetry_record.h"
 
 class QButtonGroup;
@@ -21,6 +23,10 @@ class ElidingLineEdit;
 class FieldGrid final : public QWidget {
     Q_OBJECT
 public:
+    static constexpr QColor kSelected{255, 255, 192};
+    static constexpr QColor kYellowLimit{255, 210, 0};
+    static constexpr QColor kRedLimit{255, 110, 90};
+
     explicit FieldGrid(QWidget* parent = nullptr);
 
     // Captions and units from the field catalogue, all in one face: the
@@ -30,8 +36,11 @@ public:
     // The record's values as text; a state the catalogue does not name
     // leaves its box as it was.
     void ShowValues(const TelemetryRecord& record, char decimalSeparator);
-    // Highlights field k's box; no other caption button stays checked.
+    // Marks field k as the one charted: its caption in bold, its box
+    // highlighted unless a limit colours it; no other caption button stays checked.
     void Select(int k);
+    // Values beyond a limit show on a yellow or red box from now on.
+    void SetLimits(const Limits* limits);
     // Checks the caption button of field k as a click would, without the click.
     void CheckButton(int k);
 
@@ -53,6 +62,11 @@ private:
     std::array<QRadioButton*, kFieldCount> captions_{};
     std::array<ElidingLineEdit*, kFieldCount> values_{};
     std::array<QLabel*, kFieldCount> units_{};
+    const Limits* limits_ = nullptr;
+    std::array<LimitLevel, kFieldCount> levels_{};  // of the record shown
+    int selected_ = -1;
+
+    void Paint();
 };
 
 }  // namespace orva::ui

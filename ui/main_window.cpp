@@ -56,6 +56,10 @@ void MainWindow::ConnectControls()
     connect(recordBrowser_, &RecordBrowser::Moved, this, &MainWindow::ShowRecord);
     connect(recordBrowser_, &RecordBrowser::GoToRequested, this, &MainWindow::GoTo);
     connect(chartPanel_, &ChartPanel::StyleToggled, this, &MainWindow::ToggleChartStyle);
+    connect(chartPanel_, &ChartPanel::AxisChosen, this, [this] {
+        chart().SetAxis(session_->store, chartPanel_->timeAxis() ? ParameterChart::Axis::Time : ParameterChart::Axis::Records);
+    });
+    connect(&chart(), &ParameterChart::RecordClicked, this, &MainWindow::ShowBrowsedRecord);
     connect(openKiss_, &QAction::triggered, this, &MainWindow::OpenKissFiles);
     connect(openSatnogs_, &QAction::triggered, this, &MainWindow::OpenSatnogsFiles);
     connect(writeCsv_, &QAction::triggered, this, &MainWindow::WriteCsvFile);
@@ -80,7 +84,34 @@ void MainWindow::ApplySettings(const ConfIni& conf, const QString& dataFolder)
     client_->SetRemote(QString::fromStdString(conf.server), conf.port);
     client_->SetReconnectSeconds(conf.reconnectSeconds);
     screenshotButton_->setVisible(conf.screenshotButton);
+    chartPanel_->SetTimeAxis(conf.chartAxisTime);
+    chart().SetAxis(session_->store, conf.chartAxisTime ? ParameterChart::Axis::Time : ParameterChart::Axis::Records);
     liveStatus_->refresh()->start();
+}
+
+void MainWindow::SetLimits(const Limits& limits, const std::vector<std::string>& problems)
+{
+    limits_ = limits;
+    fieldGrid_->SetLimits(limits_.any() ? &limits_ : nullptr);
+    chart().SetLimits(limits_.any() ? &limits_ : nullptr);
+    for (const std::string& problem : problems)
+        frameLog_->Append(problem + " (line skipped)");
+    frameLog_->Flush();
+    if (!problems.empty())
+        SetStatus(QString("limits: %1 line%2 skipped, see the Info tab")
+                      .arg(problems.size())
+                      .arg(problems.size() == 1 ? "" : "s"));
+}
+
+void MainWindow::ReportRedLimits()
+{
+    if (!limits_.any())
+        return;
+    const RecordStore& store = session_->store;
+    int red = 0;
+    for (int n = 1; n <= store.recordCount(); ++n)
+        red += limits_.Worst(store.slot(n)) == LimitLevel::Red;
+    SetStatus(QString("%1 of %2 records are beyond a red limit").arg(red).arg(store.recordCount()));
 }
 
 void MainWindow::ResetGrid()
@@ -95,7 +126,7 @@ void MainWindow::SelectField(int k, bool group)
         return;
     selectedField_ = k;
     const QString unit = fieldGrid_->Unit(k);
-    chartPanel_->setTitle(unit.isEmpty() ? fieldGrid_->Caption(k) : fieldGrid_->Caption(k) + " (" + unit + ")");
+    chartPanel_->SetChartTitle(unit.isEmpty() ? fieldGrid_->Caption(k) : fieldGrid_->Caption(k) + " (" + unit + ")");
     fieldGrid_->Select(k);
 
     if (k != 0)

@@ -12,6 +12,7 @@
 
 #include "decoder/decode_sink.h"
 #include "decoder/decoder_session.h"
+#include "decoder/limits.h"
 #include "sources/open_files.h"
 #include "timebase/clock.h"
 
@@ -53,6 +54,9 @@ public:
     // `dataFolder` (ending in "/") takes screenshots unless conf.ini names
     // another folder, and the day's KISS logs.
     void ApplySettings(const ConfIni& conf, const QString& dataFolder);
+    // Value limits from limits.ini: coloured value boxes, limit lines on the
+    // chart, and a count after each load. `problems` are the lines skipped.
+    void SetLimits(const Limits& limits, const std::vector<std::string>& problems = {});
     // Sizes the window to fit `available` (a screen's free area) and centres it there.
     void PlaceOnScreen(const QRect& available);
 
@@ -157,6 +161,7 @@ private:
     void ShowMessage(const QString& title, const QString& text);
     void SetStatus(const QString& text);
     void OnConnected();
+    void ReportRedLimits();
     QString LiveFramesText() const;
 
     // DecodeSink
@@ -164,6 +169,7 @@ private:
     void SetBrowserMaximum(std::int32_t maximum) override;
 
     std::unique_ptr<DecoderSession> session_;
+    Limits limits_;
     char decimalSeparator_ = '.';
     int selectedField_ = 0;
     QString lastInputPath_;

@@ -82,6 +82,7 @@ void MainWindow::LoadList(const std::function<SourceKind(const std::string&)>& r
     openKiss_->setEnabled(true);
     openSatnogs_->setEnabled(true);
     loading_ = false;
+    ReportRedLimits();
     emit LoadFinished();
 }
 

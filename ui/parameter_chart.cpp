@@ -1,10 +1,17 @@
 #include "ui/parameter_chart.h"
 
 #include <QHelpEvent>
+#include <QMouseEvent>
 #include <QToolTip>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
+#include "decoder/field_catalogue.h"
+#include "decoder/number_text.h"
+#include "decoder/render_field_value.h"
+#include "timebase/timestamp_text.h"
 #include "ui/category_ticker.h"
 
 namespace orva::ui {
@@ -15,6 +22,17 @@ QString TimeOfDay(const std::string& rxTimestamp)
     // Characters 12 to 19 of every receive time are hh:mm:ss.
     const std::string time = rxTimestamp.size() > 11 ? rxTimestamp.substr(11, 8) : std::string();
     return QString::fromLatin1(time.data(), static_cast<qsizetype>(time.size()));
+}
+
+constexpr double kNoKey = std::numeric_limits<double>::quiet_NaN();
+
+// Seconds since 1970 of a receive time; NaN when it cannot be read.
+double SecondsOf(const std::string& rxTimestamp)
+{
+    const auto time = ParseUtcTime(rxTimestamp, true);
+    if (!time)
+        return kNoKey;
+    return static_cast<double>(time->time_since_epoch().count()) / 1000.0;
 }
 
 // "30" was the thick pen of the old chart; three pixels read as thick here.
@@ -53,9 +71,11 @@ protected:
 }  // namespace
 
 ParameterChart::ParameterChart(QWidget* parent)
-    : QCustomPlot(parent), colours_{kFirstSeriesBlue, kForestGreen, kMaroon},
-      ticker_(QSharedPointer<CategoryTicker>::create())
+    : QCustomPlot(parent), decimalSeparator_(LocaleDecimalSeparator()), colours_{kFirstSeriesBlue, kForestGreen, kMaroon},
+      ticker_(QSharedPointer<CategoryTicker>::create()), timeTicker_(QSharedPointer<QCPAxisTickerDateTime>::create())
 {
+    timeTicker_->setDateTimeSpec(Qt::UTC);
+    timeTicker_->setTickCount(6);
     setObjectName("MSChart1");
     setToolTip("graphical value");
     setNoAntialiasingOnDrag(true);
@@ -79,13 +99,15 @@ ParameterChart::ParameterChart(QWidget* parent)
         // Keep the view on the records; a view of everything follows new ones.
         if (plotted_.rows == 0)
             return;
-        const QCPRange all(0.5, plotted_.rows + 0.5);
+        const QCPRange all = AllKeys();
         if (range.lower < all.lower || range.upper > all.upper) {
             const QCPRange bounded = range.size() >= all.size() ? all : range.bounded(all.lower, all.upper);
             xAxis->setRange(bounded);
             return;
         }
-        followAll_ = range.size() >= all.size() - 1e-9;
+        followAll_ = range.size() >= all.size() - 1e-9 * std::max(1.0, all.size());
+        UpdateTimeTicker();
+        emit ViewChanged();
     });
 }
 
@@ -126,12 +148,24 @@ void ParameterChart::SetBarsStyle(const RecordStore& store, bool bars)
     Draw(store, wanted);
 }
 
+void ParameterChart::SetAxis(const RecordStore& store, Axis axis)
+{
+    Plotted wanted = plotted_;
+    wanted.axis = axis;
+    if (wanted.fields.empty()) {
+        plotted_.axis = axis;  // for the next chart
+        return;
+    }
+    Draw(store, wanted);
+}
+
 void ParameterChart::Draw(const RecordStore& store, Plotted wanted)
 {
     wanted.rows = store.recordCount();
     wanted.generation = store.generation();
     wanted.drawnAsBars = wanted.bars && wanted.rows <= kMaxDrawnBars;
-    const bool sameChart = wanted.fields == plotted_.fields && wanted.bars == plotted_.bars
+    store_ = &store;
+    const bool sameChart = wanted.axis == plotted_.axis && wanted.fields == plotted_.fields && wanted.bars == plotted_.bars
         && wanted.series1PenWidth == plotted_.series1PenWidth && wanted.generation == plotted_.generation
         && wanted.drawnAsBars == plotted_.drawnAsBars && series_.size() == wanted.fields.size()
         && SeriesPen(0) == series_[0]->pen();
@@ -158,13 +192,44 @@ QPen ParameterChart::SeriesPen(std::size_t series) const
     return QPen(colour, width);
 }
 
+void ParameterChart::ComputeTimeSpacing()
+{
+    // The typical spacing is the median of the steps between neighbours:
+    // a pass's own rhythm, whatever the gaps between passes.
+    std::vector<double> steps;
+    double previous = kNoKey;
+    for (int r = 1; r <= plotted_.rows; ++r) {
+        const double key = SecondsOf(store_->slot(r).rxTimestamp);
+        if (!std::isnan(key) && !std::isnan(previous) && key > previous)
+            steps.push_back(key - previous);
+        if (!std::isnan(key))
+            previous = key;
+    }
+    if (steps.empty()) {
+        gapSeconds_ = 0;  // nothing to measure a gap against
+        barSeconds_ = 1;
+        return;
+    }
+    std::nth_element(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(steps.size() / 2), steps.end());
+    const double typical = steps[steps.size() / 2];
+    gapSeconds_ = kGapSpacings * typical;
+    barSeconds_ = 0.8 * typical;
+}
+
 void ParameterChart::Rebuild(const RecordStore& store)
 {
     ++rebuilds_;
     clearPlottables();
+    clearItems();
     series_.clear();
+    keys_.clear();
+    lineBreaks_ = 0;
     ticker_->labels().clear();
     ShowLegend(!plotted_.fields.empty());
+    const bool time = plotted_.axis == Axis::Time;
+    xAxis->setTicker(time ? QSharedPointer<QCPAxisTicker>(timeTicker_) : QSharedPointer<QCPAxisTicker>(ticker_));
+    if (time)
+        ComputeTimeSpacing();
 
     auto* group = plotted_.drawnAsBars && plotted_.fields.size() > 1 ? new QCPBarsGroup(this) : nullptr;
     if (group) {
@@ -172,11 +237,12 @@ void ParameterChart::Rebuild(const RecordStore& store)
         group->setSpacingType(QCPBarsGroup::stPlotCoords);
         group->setSpacing(0);
     }
+    const double slot = time ? barSeconds_ : 0.8;
     for (std::size_t s = 0; s < plotted_.fields.size(); ++s) {
         QCPAbstractPlottable* plottable = nullptr;
         if (plotted_.drawnAsBars) {
             auto* bars = new QCPBars(xAxis, yAxis);
-            bars->setWidth(group ? 0.8 / static_cast<double>(plotted_.fields.size()) : 0.8);
+            bars->setWidth(group ? slot / static_cast<double>(plotted_.fields.size()) : slot);
             bars->setBrush(colours_[s]);
             if (group)
                 bars->setBarsGroup(group);
@@ -192,48 +258,112 @@ void ParameterChart::Rebuild(const RecordStore& store)
         plottable->setName(plotted_.captions.value(static_cast<qsizetype>(s)));
         series_.push_back(plottable);
     }
+    DrawLimitLines();
     followAll_ = true;
     Append(store, 1);
+}
+
+void ParameterChart::DrawLimitLines()
+{
+    if (!limits_)
+        return;
+    for (std::size_t s = 0; s < plotted_.fields.size(); ++s) {
+        const FieldLimits& limits = limits_->fields[static_cast<std::size_t>(plotted_.fields[s])];
+        const std::pair<std::optional<double>, QColor> lines[] = {
+            {limits.redLow, QColor(220, 40, 30)}, {limits.yellowLow, QColor(230, 170, 0)},
+            {limits.yellowHigh, QColor(230, 170, 0)}, {limits.redHigh, QColor(220, 40, 30)}};
+        for (const auto& [value, colour] : lines) {
+            if (!value)
+                continue;
+            auto* line = new QCPItemStraightLine(this);
+            line->setObjectName("limit");
+            line->setPen(QPen(colour, 1, Qt::DashLine));
+            line->point1->setCoords(0, *value);
+            line->point2->setCoords(1, *value);
+        }
+    }
+}
+
+double ParameterChart::KeyOf(int row) const
+{
+    return plotted_.axis == Axis::Records ? row : SecondsOf(store_->slot(row).rxTimestamp);
 }
 
 void ParameterChart::Append(const RecordStore& store, int fromRow)
 {
     const int rows = plotted_.rows;
+    const bool time = plotted_.axis == Axis::Time;
     const auto count = static_cast<qsizetype>(std::max(0, rows - fromRow + 1));
+    // The key of the last record drawn so far, to see a gap to the next.
+    double previous = kNoKey;
+    for (auto key = keys_.rbegin(); key != keys_.rend() && std::isnan(previous); ++key)
+        previous = *key;
+
     QVector<double> keys;
     keys.reserve(count);
+    std::vector<bool> breakBefore;
     for (int r = fromRow; r <= rows; ++r) {
-        keys.append(r);
-        ticker_->labels().append(TimeOfDay(store.slot(r).rxTimestamp));
+        const double key = KeyOf(r);
+        keys_.push_back(key);
+        if (!time)
+            ticker_->labels().append(TimeOfDay(store.slot(r).rxTimestamp));
+        if (std::isnan(key))
+            continue;
+        const bool gap = time && gapSeconds_ > 0 && !std::isnan(previous) && key - previous > gapSeconds_;
+        lineBreaks_ += gap;
+        breakBefore.push_back(gap);
+        keys.append(key);
+        previous = key;
     }
     for (std::size_t s = 0; s < series_.size(); ++s) {
+        const auto field = static_cast<std::size_t>(plotted_.fields[s]);
         QVector<double> values;
-        values.reserve(count);
+        values.reserve(keys.size());
         for (int r = fromRow; r <= rows; ++r)
-            values.append(store.slot(r).values[static_cast<std::size_t>(plotted_.fields[s])]);
-        if (auto* bars = qobject_cast<QCPBars*>(series_[s]))
+            if (!std::isnan(keys_[static_cast<std::size_t>(r - 1)]))
+                values.append(store.slot(r).values[field]);
+        if (auto* bars = qobject_cast<QCPBars*>(series_[s])) {
             bars->addData(keys, values, true);
-        else if (auto* graph = qobject_cast<QCPGraph*>(series_[s]))
-            graph->addData(keys, values, true);
+        } else if (auto* graph = qobject_cast<QCPGraph*>(series_[s])) {
+            // A line stops at a value that is not a number: one goes
+            // halfway into every gap between passes.
+            QVector<double> brokenKeys, brokenValues;
+            brokenKeys.reserve(keys.size());
+            brokenValues.reserve(keys.size());
+            for (qsizetype i = 0; i < keys.size(); ++i) {
+                if (breakBefore[static_cast<std::size_t>(i)]) {
+                    const double before = i > 0 ? keys[i - 1] : keys[i] - gapSeconds_;
+                    brokenKeys.append((before + keys[i]) / 2);
+                    brokenValues.append(kNoKey);
+                }
+                brokenKeys.append(keys[i]);
+                brokenValues.append(values[i]);
+            }
+            graph->addData(brokenKeys, brokenValues, true);
+        }
     }
-    ticker_->SetRows(rows);
-    // Fifty times of day side by side only fit standing upright.
-    xAxis->setTickLabelRotation(ticker_->step() > 0 ? 90 : 0);
+    if (!time) {
+        ticker_->SetRows(rows);
+        // Fifty times of day side by side only fit standing upright.
+        xAxis->setTickLabelRotation(ticker_->step() > 0 ? 90 : 0);
+    } else {
+        xAxis->setTickLabelRotation(0);
+    }
 
     // The value axis spans all values drawn (and zero, where bars stand),
     // whether they came in one piece or one by one.
     if (fromRow == 1)
         dataRange_.reset();
-    for (QCPAbstractPlottable* plottable : series_) {
-        bool found = false;
-        const QCPRange range = plottable->getValueRange(found, QCP::sdBoth, QCPRange(fromRow - 0.5, rows + 0.5));
-        if (!found)
-            continue;
-        if (!dataRange_)
-            dataRange_ = range;
-        else
-            dataRange_->expand(range);
-    }
+    for (std::size_t s = 0; s < series_.size(); ++s)
+        for (int r = fromRow; r <= rows; ++r) {
+            const double value = store.slot(r).values[static_cast<std::size_t>(plotted_.fields[s])];
+            if (!std::isfinite(value) || std::isnan(keys_[static_cast<std::size_t>(r - 1)]))
+                continue;
+            if (!dataRange_)
+                dataRange_ = QCPRange(value, value);
+            else
+                dataRange_->expand(value);
+        }
     if (dataRange_) {
         QCPRange shown = *dataRange_;
         if (plotted_.bars)
@@ -246,10 +376,39 @@ void ParameterChart::Append(const RecordStore& store, int fromRow)
     }
     if (followAll_ || fromRow == 1) {
         followAll_ = true;
-        xAxis->setRange(0.5, rows + 0.5);
+        xAxis->setRange(AllKeys());
     }
+    UpdateTimeTicker();
+    emit ViewChanged();
     replot(QCustomPlot::rpQueuedReplot);
 }
+
+QCPRange ParameterChart::AllKeys() const
+{
+    if (plotted_.axis == Axis::Records)
+        return QCPRange(0.5, plotted_.rows + 0.5);
+    double low = std::numeric_limits<double>::infinity(), high = -low;
+    for (double key : keys_)
+        if (!std::isnan(key)) {
+            low = std::min(low, key);
+            high = std::max(high, key);
+        }
+    if (low > high)
+        return QCPRange(0, 1);
+    return QCPRange(low - barSeconds_, high + barSeconds_);
+}
+
+void ParameterChart::UpdateTimeTicker()
+{
+    if (plotted_.axis != Axis::Time)
+        return;
+    // Dates as soon as the view crosses midnight, UTC.
+    const QCPRange range = xAxis->range();
+    const bool days = std::floor(range.lower / 86400) != std::floor(range.upper / 86400);
+    timeTicker_->setDateTimeFormat(days ? "yyyy-MM-dd\nhh:mm" : "hh:mm:ss");
+}
+
+int ParameterChart::lineBreaks() const { return lineBreaks_; }
 
 void ParameterChart::ShowLegend(bool shown)
 {
@@ -269,7 +428,7 @@ void ParameterChart::FitAll()
 {
     if (plotted_.rows == 0)
         return;
-    xAxis->setRange(0.5, plotted_.rows + 0.5);
+    xAxis->setRange(AllKeys());
     followAll_ = true;
     replot();
 }
@@ -286,19 +445,9 @@ int ParameterChart::labelStep() const { return ticker_->step(); }
 
 QString ParameterChart::rowLabel(int row) const { return ticker_->labels().value(row - 1); }
 
-template <typename Plottable>
-static const auto& DataOf(const QCPAbstractPlottable* plottable)
-{
-    return *static_cast<const Plottable*>(plottable)->data();
-}
-
 double ParameterChart::ValueAt(std::size_t series, int row) const
 {
-    // Keys are exactly the records 1..rows, so record r is item r - 1.
-    const auto index = row - 1;
-    if (auto* bars = qobject_cast<const QCPBars*>(series_[series]))
-        return DataOf<QCPBars>(bars).at(index)->value;
-    return DataOf<QCPGraph>(series_[series]).at(index)->value;
+    return store_->slot(row).values[static_cast<std::size_t>(plotted_.fields[series])];
 }
 
 std::vector<double> ParameterChart::seriesValues(int series) const
@@ -311,17 +460,89 @@ std::vector<double> ParameterChart::seriesValues(int series) const
     return values;
 }
 
-QString ParameterChart::ReadoutAt(const QPoint& position) const
+int ParameterChart::RecordAt(const QPoint& position) const
 {
     if (plotted_.rows == 0 || !axisRect()->rect().contains(position))
+        return 0;
+    const double coordinate = xAxis->pixelToCoord(position.x());
+    if (plotted_.axis == Axis::Records) {
+        const int row = static_cast<int>(std::lround(coordinate));
+        return row >= 1 && row <= plotted_.rows ? row : 0;
+    }
+    int nearest = 0;
+    double distance = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < keys_.size(); ++i)
+        if (!std::isnan(keys_[i]) && std::fabs(keys_[i] - coordinate) < distance) {
+            distance = std::fabs(keys_[i] - coordinate);
+            nearest = static_cast<int>(i) + 1;
+        }
+    return nearest;
+}
+
+QString ParameterChart::ReadoutAt(const QPoint& position) const
+{
+    const int row = RecordAt(position);
+    if (row == 0)
         return {};
-    const int row = static_cast<int>(std::lround(xAxis->pixelToCoord(position.x())));
-    if (row < 1 || row > plotted_.rows)
+    const std::string& received = store_->slot(row).rxTimestamp;
+    QString readout = ParseUtcTime(received, true) ? QString::fromLatin1(received.substr(0, 19)) + " UTC"
+                                                   : QString::fromLatin1(received);
+    readout += QString("  #%1").arg(row);
+    const auto& catalogue = FieldCatalogue();
+    for (std::size_t s = 0; s < series_.size(); ++s) {
+        const int field = plotted_.fields[s];
+        const double value = ValueAt(s, row);
+        const std::string text = RenderFieldValue(field, value, decimalSeparator_).value_or(GeneralNumberText(value, decimalSeparator_));
+        readout += "  " + series_[s]->name() + " " + QString::fromLatin1(text);
+        const std::string_view unit = catalogue[static_cast<std::size_t>(field)].unit;
+        if (!unit.empty())
+            readout += " " + QString::fromLatin1(unit.data(), static_cast<qsizetype>(unit.size()));
+    }
+    return readout;
+}
+
+QString ParameterChart::ViewStatistics() const
+{
+    if (plotted_.rows == 0 || series_.empty())
         return {};
-    QStringList lines{QString("#%1  %2").arg(row).arg(rowLabel(row))};
-    for (std::size_t s = 0; s < series_.size(); ++s)
-        lines << series_[s]->name() + ": " + QString::number(ValueAt(s, row), 'g', 10);
-    return lines.join('\n');
+    const QCPRange view = xAxis->range();
+    QStringList parts;
+    for (std::size_t s = 0; s < series_.size(); ++s) {
+        double low = std::numeric_limits<double>::infinity(), high = -low, sum = 0;
+        int count = 0;
+        for (int row = 1; row <= plotted_.rows; ++row) {
+            const double key = keys_[static_cast<std::size_t>(row - 1)];
+            if (std::isnan(key) || !view.contains(key))
+                continue;
+            const double value = ValueAt(s, row);
+            low = std::min(low, value);
+            high = std::max(high, value);
+            sum += value;
+            ++count;
+        }
+        if (count == 0)
+            continue;
+        auto number = [this](double v) { return QString::number(v, 'g', 6).replace('.', decimalSeparator_); };
+        const QString numbers = QString("min %1  max %2  mean %3").arg(number(low), number(high), number(sum / count));
+        parts << (series_.size() == 1 ? numbers : series_[s]->name() + ": " + numbers);
+    }
+    return parts.join("   ");
+}
+
+void ParameterChart::mousePressEvent(QMouseEvent* event)
+{
+    pressedAt_ = event->pos();
+    QCustomPlot::mousePressEvent(event);
+}
+
+void ParameterChart::mouseReleaseEvent(QMouseEvent* event)
+{
+    // A click, not the end of a drag, picks the record under the pointer.
+    const bool click = (event->pos() - pressedAt_).manhattanLength() < 4;
+    QCustomPlot::mouseReleaseEvent(event);
+    if (click && event->button() == Qt::LeftButton)
+        if (const int row = RecordAt(event->pos()))
+            emit RecordClicked(row);
 }
 
 bool ParameterChart::event(QEvent* event)

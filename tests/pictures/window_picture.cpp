@@ -1,12 +1,15 @@
 // Pictures of the window for the README, drawn offscreen: the bundled
 // sample loaded, a field charted, written as PNG files.
-//   orva-window-picture OUT.png [FIELD [group]] [--size WxH] [--record N]
+//   orva-window-picture OUT.png [FIELD [group]] [--size WxH] [--record N] [--time] [--line]
+//                       [--limits FILE]
 #include <QApplication>
+#include <QCheckBox>
 #include <QImage>
 #include <QScrollBar>
 
 #include <cstdio>
 
+#include "decoder/limits.h"
 #include "sources/conf_ini.h"
 #include "ui/main_window.h"
 #include "ui/record_browser.h"
@@ -24,12 +27,21 @@ int main(int argc, char** argv)
     bool group = false;
     QSize size;
     int record = 1;
+    bool time = false;
+    bool line = false;
+    QString limits;
     for (qsizetype i = 1; i < args.size(); ++i) {
         if (args[i] == "--size" && i + 1 < args.size()) {
             const QStringList wh = args[++i].split('x');
             size = QSize(wh.value(0).toInt(), wh.value(1).toInt());
         } else if (args[i] == "--record" && i + 1 < args.size()) {
             record = args[++i].toInt();
+        } else if (args[i] == "--line") {
+            line = true;
+        } else if (args[i] == "--time") {
+            time = true;
+        } else if (args[i] == "--limits" && i + 1 < args.size()) {
+            limits = args[++i];
         } else if (args[i] == "group") {
             group = true;
         } else {
@@ -38,12 +50,18 @@ int main(int argc, char** argv)
     }
 
     orva::ui::MainWindow window;
-    window.ApplySettings(orva::ConfIni{}, "/tmp/");
+    orva::ConfIni conf;
+    conf.chartAxisTime = time;
+    window.ApplySettings(conf, "/tmp/");
+    if (!limits.isEmpty())
+        window.SetLimits(orva::ReadLimits(limits.toStdString()).limits);
     window.show();
     if (size.isValid())
         window.resize(size);
     window.OpenAtStart({QString(ORVA_SAMPLE_LOG)});
     window.SelectField(field, group);
+    if (line)
+        window.findChild<QCheckBox*>("Check1")->click();
     window.recordBrowser().scrollBar()->setValue(record);
     QApplication::processEvents();
     if (!window.grab().save(args[0], "PNG")) {

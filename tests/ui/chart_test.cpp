@@ -154,8 +154,7 @@ TEST_F(ChartTest, ReadoutNamesRecordTimeAndValue)
     c.replot();
     const QPoint third(static_cast<int>(c.xAxis->coordToPixel(3)), c.axisRect()->center().y());
     const QString readout = c.ReadoutAt(third);
-    EXPECT_TRUE(readout.startsWith("#3  08:00:20")) << readout.toStdString();
-    EXPECT_TRUE(readout.contains("Last Pkt received: 2")) << readout.toStdString();
+    EXPECT_EQ(readout, "2022-08-18 08:00:20 UTC  #3  Last Pkt received 2 min");
     EXPECT_EQ(c.ReadoutAt(QPoint(-5, -5)), "");
     EXPECT_EQ(c.toolTip(), "graphical value");
 }
