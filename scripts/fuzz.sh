@@ -16,7 +16,7 @@ targets=("$@")
 ensure_packages clang libclang-rt-14-dev cmake ninja-build
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_COMPILER=clang++ -DORVA_FUZZ=ON -DORVA_BUILD_GUI=OFF -DORVA_BUILD_TESTS=OFF -DORVA_BUILD_BENCH=OFF > /dev/null
+  -DCMAKE_CXX_COMPILER=clang++ -DORVA_FUZZ=ON -DORVA_BUILD_GUI=OFF -DORVA_BUILD_LIVE=OFF -DORVA_BUILD_TESTS=OFF -DORVA_BUILD_BENCH=OFF > /dev/null
 cmake --build "$build" -j2 --target $(printf 'fuzz_%s ' "${targets[@]}")
 
 mkdir -p "$build/findings"

@@ -119,20 +119,7 @@ void LoadKissBytes(std::string_view content, LoadRun& run)
 void LoadKissFile(const std::string& path, LoadRun& run)
 {
     ++run.counts.files;
-    std::string error;
-    const std::unique_ptr<FileBytes> file = FileBytes::Open(path, error);
-    if (file) {
-        LoadKiss(*file, run);
-        error = file->error();
-    } else {
-        run.observer.ReadFailed(path, error);
-        LoadKissBytes({}, run);
-    }
-    if (file && !error.empty())
-        run.observer.ReadFailed(path, error);
-    if (!error.empty())
-        ++run.counts.unreadable;
-    run.observer.FileFinished(path);
+    ReadFileInto(path, run, [&run](ByteSource& bytes) { LoadKiss(bytes, run); });
 }
 
 }  // namespace orva

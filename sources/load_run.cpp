@@ -1,6 +1,7 @@
 #include "sources/load_run.h"
 
 #include "decoder/frame_decoder.h"
+#include "sources/byte_source.h"
 
 namespace orva {
 
@@ -16,6 +17,25 @@ void LoadRun::Decode()
         ++counts.refused;
         observer.FrameRefused();
     }
+}
+
+void ReadFileInto(const std::string& path, LoadRun& run, const std::function<void(ByteSource&)>& read)
+{
+    std::string error;
+    const std::unique_ptr<FileBytes> file = FileBytes::Open(path, error);
+    if (file) {
+        read(*file);
+        error = file->error();
+        if (!error.empty())
+            run.observer.ReadFailed(path, error);
+    } else {
+        run.observer.ReadFailed(path, error);
+        MemoryBytes nothing({});
+        read(nothing);
+    }
+    if (!error.empty())
+        ++run.counts.unreadable;
+    run.observer.FileFinished(path);
 }
 
 }  // namespace orva

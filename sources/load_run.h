@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -57,5 +58,12 @@ struct LoadRun {
     // Decodes the frame in the session's buffer and keeps count.
     void Decode();
 };
+
+class ByteSource;
+
+// Opens `path` and lets `read` take its bytes: a file that cannot be opened
+// is reported first and read as empty, a read that fails midway is
+// reported after what was read. Counts the file, and ends with FileFinished.
+void ReadFileInto(const std::string& path, LoadRun& run, const std::function<void(ByteSource&)>& read);
 
 }  // namespace orva

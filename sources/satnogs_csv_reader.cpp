@@ -160,20 +160,7 @@ void LoadSatnogsCsv(const std::string& path, LoadRun& run)
     run.observer.ProgressMaximum(0);
     run.sink.AppendFrameLog("file: " + path);
     run.observer.Progress(0);
-    std::string error;
-    const std::unique_ptr<FileBytes> file = FileBytes::Open(path, error);
-    if (file) {
-        LoadSatnogs(*file, run);
-        error = file->error();
-    } else {
-        run.observer.ReadFailed(path, error);
-        LoadSatnogsBytes({}, run);
-    }
-    if (file && !error.empty())
-        run.observer.ReadFailed(path, error);
-    if (!error.empty())
-        ++run.counts.unreadable;
-    run.observer.FileFinished(path);
+    ReadFileInto(path, run, [&run](ByteSource& bytes) { LoadSatnogs(bytes, run); });
 }
 
 }  // namespace orva
