@@ -2,6 +2,7 @@
 
 #include "decoder/field_catalogue.h"
 #include "decoder/number_text.h"
+#include "export/record_rows.h"
 
 namespace orva {
 
@@ -30,12 +31,9 @@ void AppendCsvRow(std::string& line, const TelemetryRecord& record, char decimal
 void WriteCsvExport(std::ostream& out, const RecordStore& store, std::int32_t rows, char decimalSeparator)
 {
     WriteCsvHeader(out);
-    std::string line;
-    for (std::int32_t r = 1; r <= rows && out; ++r) {
-        line.clear();
-        AppendCsvRow(line, store.slot(r), decimalSeparator);
-        out << line;
-    }
+    WriteRecordRows(out, store, rows, [decimalSeparator](std::string& line, const TelemetryRecord& record, std::int32_t) {
+        AppendCsvRow(line, record, decimalSeparator);
+    });
 }
 
 }  // namespace orva

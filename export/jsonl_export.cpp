@@ -6,6 +6,7 @@
 
 #include "decoder/field_catalogue.h"
 #include "decoder/number_text.h"
+#include "export/record_rows.h"
 #include "timebase/timestamp_text.h"
 
 namespace orva {
@@ -109,12 +110,7 @@ void AppendJsonLine(std::string& line, const TelemetryRecord& record, std::int64
 
 void WriteJsonLinesExport(std::ostream& out, const RecordStore& store, std::int32_t rows)
 {
-    std::string line;
-    for (std::int32_t r = 1; r <= rows && out; ++r) {
-        line.clear();
-        AppendJsonLine(line, store.slot(r), r);
-        out << line;
-    }
+    WriteRecordRows(out, store, rows, AppendJsonLine);
 }
 
 std::string JsonKeysTable()

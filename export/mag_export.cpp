@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "decoder/number_text.h"
+#include "export/record_rows.h"
 
 namespace orva {
 namespace {
@@ -44,12 +45,9 @@ void AppendMagRow(std::string& line, const TelemetryRecord& record, char decimal
 void WriteMagExport(std::ostream& out, const RecordStore& store, std::int32_t rows, char decimalSeparator)
 {
     WriteMagHeader(out);
-    std::string line;
-    for (std::int32_t r = 1; r <= rows && out; ++r) {
-        line.clear();
-        AppendMagRow(line, store.slot(r), decimalSeparator);
-        out << line;
-    }
+    WriteRecordRows(out, store, rows, [decimalSeparator](std::string& line, const TelemetryRecord& record, std::int32_t) {
+        AppendMagRow(line, record, decimalSeparator);
+    });
 }
 
 }  // namespace orva

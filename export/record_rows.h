@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+#include "decoder/record_store.h"
+
+namespace orva {
+
+// Writes records 1..rows of the store, each as the line `appendRow(line,
+// record, number)` appends, and stops at the first failed write.
+template <typename AppendRow>
+void WriteRecordRows(std::ostream& out, const RecordStore& store, std::int32_t rows, AppendRow appendRow)
+{
+    std::string line;
+    for (std::int32_t r = 1; r <= rows && out; ++r) {
+        line.clear();
+        appendRow(line, store.slot(r), r);
+        out << line;
+    }
+}
+
+}  // namespace orva
