@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
-#include <regex>
+#include <algorithm>
 #include <set>
 
 #include "decoder/field_catalogue.h"
@@ -15,9 +15,15 @@ TEST(JsonFieldKeys, SnakeCaseUniqueAndStable)
     const auto& keys = JsonFieldKeys();
     const std::set<std::string> unique(keys.begin(), keys.end());
     EXPECT_EQ(unique.size(), keys.size());
-    const std::regex snake("[a-z0-9]+(_[a-z0-9]+)*");
-    for (const std::string& key : keys)
-        EXPECT_TRUE(std::regex_match(key, snake)) << key;
+    // Lower-case letters and digits in words joined by single underscores.
+    for (const std::string& key : keys) {
+        const bool charactersFit = std::all_of(key.begin(), key.end(), [](char c) {
+            return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+        });
+        EXPECT_TRUE(charactersFit && !key.empty() && key.front() != '_' && key.back() != '_'
+                    && key.find("__") == std::string::npos)
+            << key;
+    }
     EXPECT_EQ(keys[0], "system_mode");
     EXPECT_EQ(keys[9], "orva_12v_monitor");
     EXPECT_EQ(keys[12], "3_3v_voltage");
