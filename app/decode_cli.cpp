@@ -8,6 +8,7 @@
 #include "app/decode_options.h"
 #include "decoder/decoder_session.h"
 #include "decoder/field_statistics.h"
+#include "decoder/frame_decoder.h"
 #include "decoder/limits.h"
 #include "decoder/number_text.h"
 #include "decoder/render_field_value.h"
@@ -79,7 +80,8 @@ struct Output {
 class StreamedOutputs final : public DecodeSink, public RecordStream {
 public:
     StreamedOutputs(const DecodeOptions& options, char decimalSeparator, const Limits* limits)
-        : options_(options), separator_(decimalSeparator), statistics_(limits)
+        : options_(options), separator_(decimalSeparator), statistics_(limits),
+          gatherStatistics_(options.stats || limits != nullptr)
     {
         csv_ = Open(options.csvPath);
         mag_ = Open(options.magPath);
@@ -89,11 +91,12 @@ public:
             WriteCsvHeader(csv_->stream());
         if (mag_)
             WriteMagHeader(mag_->stream());
-        if (csv_ || mag_ || jsonl_)
+        if (csv_ || mag_ || jsonl_ || gatherStatistics_)
             rows_ = std::make_unique<BackgroundBatches>(
-                [this](const BackgroundBatches::Batch& batch, std::size_t count, std::int64_t first,
+                [this](BackgroundBatches::Batch& batch, std::size_t count, std::int64_t first,
                        BackgroundBatches::Texts& texts) { FormatRows(batch, count, first, texts); },
-                [this](const BackgroundBatches::Texts& texts) { WriteRows(texts); });
+                [this](const BackgroundBatches::Batch& batch, std::size_t count,
+                       const BackgroundBatches::Texts& texts) { WriteRows(batch, count, texts); });
     }
 
     void AppendFrameLog(std::string_view line) override
@@ -104,7 +107,7 @@ public:
     void SetBrowserMaximum(std::int32_t) override {}
     bool WantsFrameLog() const override { return frameLog_ != nullptr; }
 
-    void Take(const TelemetryRecord& record) override
+    void Take(const TelemetryRecord& record, const FrameBuffer& frame) override
     {
         if (options_.from || options_.until) {
             const auto time = ParseUtcTime(record.rxTimestamp, true);
@@ -112,17 +115,25 @@ public:
                 return;
         }
         ++count_;
-        statistics_.Add(record);
         if (count_ == 1)
             first_ = record.rxTimestamp;
         last_ = record.rxTimestamp;
-        if (count_ == options_.tlmRecord)
+        if (count_ == options_.tlmRecord) {
             tlmRecord_ = record;
+            DecodeValues(frame, tlmRecord_.values);
+        }
+        // The values are decoded with the formatting, on the workers.
         if (rows_)
-            rows_->Add(record);
+            rows_->Add(record, frame);
     }
 
     std::int64_t count() const { return count_; }
+    // Waits until the workers have finished every record handed on.
+    void Finish()
+    {
+        if (rows_)
+            rows_->Finish();
+    }
     const StatisticsGatherer& statistics() const { return statistics_; }
     std::string TimeSpan() const { return count_ == 0 ? std::string() : TimeSpanText(first_, last_); }
 
@@ -145,8 +156,7 @@ public:
     // when one of them failed (each failure is reported).
     bool Commit(std::ostream& err)
     {
-        if (rows_)
-            rows_->Finish();
+        Finish();
         bool ok = true;
         auto finish = [&](const std::string& path, AtomicFile* file) {
             if (!file)
@@ -171,23 +181,29 @@ public:
     }
 
 private:
-    // On a worker: the CSV, magnetometer and JSON lines of a batch.
-    void FormatRows(const BackgroundBatches::Batch& batch, std::size_t count, std::int64_t first,
+    // On a worker: the values of a batch's records, then their CSV,
+    // magnetometer and JSON lines.
+    void FormatRows(BackgroundBatches::Batch& batch, std::size_t count, std::int64_t first,
                     BackgroundBatches::Texts& texts) const
     {
         texts.resize(3);
         for (std::size_t i = 0; i < count; ++i) {
+            TelemetryRecord& record = batch[i].record;
+            DecodeValues(batch[i].frame, record.values);
             if (csv_)
-                AppendCsvRow(texts[0], batch[i], separator_);
+                AppendCsvRow(texts[0], record, separator_);
             if (mag_)
-                AppendMagRow(texts[1], batch[i], separator_);
+                AppendMagRow(texts[1], record, separator_);
             if (jsonl_)
-                AppendJsonLine(texts[2], batch[i], first + static_cast<std::int64_t>(i));
+                AppendJsonLine(texts[2], record, first + static_cast<std::int64_t>(i));
         }
     }
     // On one worker at a time, in record order.
-    void WriteRows(const BackgroundBatches::Texts& texts)
+    void WriteRows(const BackgroundBatches::Batch& batch, std::size_t count, const BackgroundBatches::Texts& texts)
     {
+        if (gatherStatistics_)
+            for (std::size_t i = 0; i < count; ++i)
+                statistics_.Add(batch[i].record);
         if (csv_)
             csv_->stream() << texts[0];
         if (mag_)
@@ -204,6 +220,7 @@ private:
     const DecodeOptions& options_;
     char separator_;
     StatisticsGatherer statistics_;
+    bool gatherStatistics_;  // only --stats and --limits need them
     std::unique_ptr<AtomicFile> csv_, mag_, jsonl_, frameLog_;
     std::int64_t count_ = 0;
     std::string first_, last_;
@@ -314,6 +331,7 @@ int RunAndWrite(const std::vector<std::string>& args, std::ostream& out, std::os
     }
     const bool anyOutput = !options.csvPath.empty() || !options.tlmPath.empty() || !options.magPath.empty()
         || !options.jsonlPath.empty() || !options.frameLogPath.empty();
+    outputs.Finish();
     if (options.stats)
         out << outputs.statistics().Report(separator);
     else if (!anyOutput)

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "app/decode_cli.h"
 #include "bench/child_process.h"
@@ -41,6 +43,20 @@ void CopyBytes(const std::string& log, const std::string& out, std::uintmax_t ou
     });
 }
 
+// In a child of its own, so that this process stays small: a forked child
+// starts with its parent's resident memory, which would hide the
+// difference that the peak measurement is after.
+void WriteLogAside(const std::string& path, int frames)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        WriteLog(path, frames);
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+}
+
 long PeakKilobytes(const std::string& log, const std::string& csv)
 {
     const bench::ChildRun run = bench::RunChild({ORVA_DECODE_PATH, "--csv", csv, log});
@@ -60,8 +76,18 @@ int main(int argc, char** argv)
     const std::string log = (folder / "month.kss").string();
     const std::string csv = (folder / "month.csv").string();
     const std::string copy = (folder / "copy.csv").string();
-    WriteLog(log, 50000);
 
+    // Memory first, while this process is still small.
+    const std::string small = (folder / "small.kss").string();
+    const std::string large = (folder / "large.kss").string();
+    WriteLogAside(small, 1000);
+    WriteLogAside(large, 1000000);
+    const long smallPeak = PeakKilobytes(small, csv);
+    const long largePeak = PeakKilobytes(large, csv);
+    std::filesystem::remove(small);
+    std::filesystem::remove(large);
+
+    WriteLog(log, 50000);
     std::ostringstream out, err;
     RunDecodeCli({"--csv", csv, log}, out, err, false);
     const std::uintmax_t csvBytes = std::filesystem::file_size(csv);
@@ -77,13 +103,6 @@ int main(int argc, char** argv)
                 rounds);
     std::printf("  %-44s %8.1f ms\n", "copy: read the log, write as many bytes", floor * 1e3);
     std::printf("  %-44s %8.1f ms  ratio %5.2f (aim 5 or less)\n", "decode to CSV", decode * 1e3, decode / floor);
-
-    const std::string small = (folder / "small.kss").string();
-    const std::string large = (folder / "large.kss").string();
-    WriteLog(small, 1000);
-    WriteLog(large, 1000000);
-    const long smallPeak = PeakKilobytes(small, csv);
-    const long largePeak = PeakKilobytes(large, csv);
     std::printf("peak memory of orva-decode --csv (whole program)\n");
     std::printf("  %-44s %8.1f MB\n", "1,000 frames", static_cast<double>(smallPeak) / 1024);
     std::printf("  %-44s %8.1f MB  difference %+.1f MB (aim within 10 MB or 10 %%)\n", "1,000,000 frames",

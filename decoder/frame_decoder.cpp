@@ -104,7 +104,7 @@ std::string DecodeLinkHeader(const FrameBuffer& buffer)
     return text;
 }
 
-DecodeResult DecodeFrame(DecoderSession& session, DecodeSink& sink)
+DecodeResult DecodeFrame(DecoderSession& session, DecodeSink& sink, bool withValues)
 {
     if (session.store.full())
         return DecodeResult::StoreFull;
@@ -122,7 +122,8 @@ DecodeResult DecodeFrame(DecoderSession& session, DecodeSink& sink)
     sink.SetBrowserMaximum(session.store.recordCount());
     record.rxTimestamp = session.currentTimestamp;
     record.linkHeader = DecodeLinkHeader(session.frameBuffer);
-    DecodeValues(session.frameBuffer, record.values);
+    if (withValues)
+        DecodeValues(session.frameBuffer, record.values);
     return DecodeResult::Decoded;
 }
 

@@ -11,8 +11,10 @@ enum class DecodeResult {
 };
 
 // Turns the frame in the session's buffer (payload byte k at index k) into
-// the next record, stamped with currentTimestamp, and logs it.
-DecodeResult DecodeFrame(DecoderSession& session, DecodeSink& sink);
+// the next record, stamped with currentTimestamp, and logs it. Without
+// `withValues` the record's values are left for the caller to decode from
+// the buffer (a batch run does that on other threads).
+DecodeResult DecodeFrame(DecoderSession& session, DecodeSink& sink, bool withValues = true);
 
 // The 64 engineering values of the frame in the buffer, in field order.
 void DecodeValues(const FrameBuffer& buffer, std::array<double, kFieldCount>& values);

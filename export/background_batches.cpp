@@ -21,9 +21,15 @@ BackgroundBatches::~BackgroundBatches()
     Finish();
 }
 
-void BackgroundBatches::Add(const TelemetryRecord& record)
+void BackgroundBatches::Add(const TelemetryRecord& record, const FrameBuffer& frame)
 {
-    filling_[filled_++] = record;  // assigning reuses the strings' storage
+    // The values are left behind: they are decoded from the frame on the
+    // workers. Assigning the strings reuses their storage.
+    Entry& entry = filling_[filled_];
+    entry.record.rxTimestamp = record.rxTimestamp;
+    entry.record.linkHeader = record.linkHeader;
+    entry.frame = frame;
+    ++filled_;
     if (filled_ == kBatchRecords)
         HandOn();
 }
@@ -84,19 +90,23 @@ void BackgroundBatches::Work()
         for (std::string& text : texts)
             text.clear();  // keeps the storage: no fresh pages for every batch
         format_(job.batch, job.count, static_cast<std::int64_t>(job.sequence * kBatchRecords) + 1, texts);
+        std::vector<Batch> written;
         {
             std::lock_guard lock(writeMutex_);
-            formatted_.emplace(job.sequence, std::move(texts));
+            const std::uint64_t sequence = job.sequence;
+            formatted_.emplace(sequence, Done{std::move(job), std::move(texts)});
             for (auto next = formatted_.begin(); next != formatted_.end() && next->first == nextToWrite_;
                  next = formatted_.begin()) {
-                write_(next->second);
+                write_(next->second.job.batch, next->second.job.count, next->second.texts);
                 ++nextToWrite_;
-                spareTexts_.push_back(std::move(next->second));
+                spareTexts_.push_back(std::move(next->second.texts));
+                written.push_back(std::move(next->second.job.batch));
                 formatted_.erase(next);
             }
         }
         std::lock_guard lock(mutex_);
-        spare_.push_back(std::move(job.batch));
+        for (Batch& batch : written)
+            spare_.push_back(std::move(batch));
     }
 }
 

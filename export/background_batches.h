@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "decoder/frame_buffer.h"
 #include "decoder/telemetry_record.h"
 
 namespace orva {
@@ -22,25 +23,30 @@ namespace orva {
 // flight, so memory stays the same however many records pass.
 class BackgroundBatches {
 public:
-    using Batch = std::vector<TelemetryRecord>;
+    // A record without its values yet, and the frame they are decoded from.
+    struct Entry {
+        TelemetryRecord record;
+        FrameBuffer frame;
+    };
+    using Batch = std::vector<Entry>;
     using Texts = std::vector<std::string>;
-    // On any worker, for several batches at once: the texts of `count`
-    // records of a batch, the first of them record `first` of the run
-    // (counted from 1). The texts come cleared.
-    using Format = std::function<void(const Batch& batch, std::size_t count, std::int64_t first, Texts& texts)>;
+    // On any worker, for several batches at once: decodes the values of the
+    // `count` records of a batch (the first of them record `first` of the
+    // run, counted from 1) and makes their texts, which come cleared.
+    using Format = std::function<void(Batch& batch, std::size_t count, std::int64_t first, Texts& texts)>;
     // On one worker at a time, in the order the batches were added.
     // Whichever worker completes the next batch in line writes it, and any
     // later ones already done, so no worker waits for another.
-    using Write = std::function<void(const Texts& texts)>;
+    using Write = std::function<void(const Batch& batch, std::size_t count, const Texts& texts)>;
 
-    static constexpr std::size_t kBatchRecords = 1024;
+    static constexpr std::size_t kBatchRecords = 512;
 
     BackgroundBatches(Format format, Write write, unsigned workers = DefaultWorkers());
     ~BackgroundBatches();
     BackgroundBatches(const BackgroundBatches&) = delete;
     BackgroundBatches& operator=(const BackgroundBatches&) = delete;
 
-    void Add(const TelemetryRecord& record);
+    void Add(const TelemetryRecord& record, const FrameBuffer& frame);
     // Hands on what is left and waits until every batch was written.
     void Finish();
 
@@ -67,8 +73,12 @@ private:
     std::vector<Batch> spare_;  // written batches, kept for their allocations
     bool finishing_ = false;
 
+    struct Done {
+        Job job;
+        Texts texts;
+    };
     std::mutex writeMutex_;  // guards what follows
-    std::map<std::uint64_t, Texts> formatted_;  // done, waiting for an earlier batch
+    std::map<std::uint64_t, Done> formatted_;  // done, waiting for an earlier batch
     std::vector<Texts> spareTexts_;
     std::uint64_t nextToWrite_ = 0;
 

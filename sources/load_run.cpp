@@ -7,10 +7,10 @@ namespace orva {
 
 void LoadRun::Decode()
 {
-    if (DecodeFrame(session, sink) == DecodeResult::Decoded) {
+    if (DecodeFrame(session, sink, stream == nullptr) == DecodeResult::Decoded) {
         ++counts.decoded;
         if (stream) {
-            stream->Take(session.store.slot(session.store.recordCount()));
+            stream->Take(session.store.slot(session.store.recordCount()), session.frameBuffer);
             session.store.ResetCount();  // the slot is used again for the next record
         }
     } else {

@@ -28,11 +28,13 @@ public:
 };
 
 // Where a batch run sends its records as they are decoded, so that it never
-// needs to hold them: a run of any length in constant memory.
+// needs to hold them: a run of any length in constant memory. The record
+// comes with its receive time and link header; its values are still to be
+// decoded from `frame` (DecodeValues), which the stream may do on any thread.
 class RecordStream {
 public:
     virtual ~RecordStream() = default;
-    virtual void Take(const TelemetryRecord& record) = 0;
+    virtual void Take(const TelemetryRecord& record, const FrameBuffer& frame) = 0;
 };
 
 struct LoadCounts {
