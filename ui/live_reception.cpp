@@ -41,6 +41,8 @@ void MainWindow::RefreshConnectionState()
         liveStatus_->ShowDetail(QString("Connection lost; retrying in %1 s").arg(*retry));
     } else if (client_->State() == ConnectionState::Connected) {
         liveStatus_->ShowDetail(LiveFramesText());
+    } else {
+        liveStatus_->ShowDetail(client_->ErrorText());  // why it ended, or nothing on the way
     }
 }
 

@@ -56,8 +56,6 @@ void LiveStatus::resizeEvent(QResizeEvent* event)
     detail_->setGeometry(left, state.top(), std::max(0, width() - left - 8), state.height());
 }
 
-void LiveStatus::Tick() { toggle_->click(); }
-
 void LiveStatus::SetLamp(const QColor& colour)
 {
     QPalette palette = lamp_->palette();

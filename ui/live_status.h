@@ -22,8 +22,6 @@ public:
     // What the operator wants to know besides the state: frames and the
     // time since the last one, or when the next attempt to connect is.
     void ShowDetail(const QString& text);
-    // Ticks the box as a click would, connecting.
-    void Tick();
     QCheckBox* toggle() const { return toggle_; }
     QTimer* refresh() const { return refresh_; }
 

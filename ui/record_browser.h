@@ -27,7 +27,6 @@ public:
     int position() const;
     int maximum() const { return maximum_; }
     QScrollBar* scrollBar() const { return scrollBar_; }
-    QLineEdit* goToBox() const { return goTo_; }
 
 signals:
     // The operator moved to record n.
