@@ -67,13 +67,6 @@ private:
     std::vector<std::string> failures_;
 };
 
-// One output file of the run, written while the records go by.
-struct Output {
-    const char* option;
-    std::string path;
-    std::unique_ptr<AtomicFile> file;  // null when the option was not given
-};
-
 // Everything a run writes, fed record by record as the readers decode
 // them. It holds no record but the one --tlm reports, so an input of any
 // length runs in the same memory.
