@@ -56,11 +56,22 @@ std::string FollowLinks(const std::string& path, std::string& error)
 
 AtomicFile::AtomicFile(const std::string& path)
 {
-    target_ = FollowLinks(path, result_.error);
+    // The kernel follows every link, /dev/stdout and /proc/self/fd/N
+    // included; the names are only needed to replace a regular file.
+    struct stat existing{};
+    const bool exists = ::stat(path.c_str(), &existing) == 0;
+    if (!exists) {
+        target_ = FollowLinks(path, result_.error);  // a new file, or a dangling link's target
+    } else if (S_ISREG(existing.st_mode)) {
+        std::error_code failure;
+        target_ = std::filesystem::canonical(path, failure).string();
+        if (failure)
+            result_.error = failure.message();
+    } else {
+        target_ = path;
+    }
     if (!result_.ok())
         return;
-    struct stat existing{};
-    const bool exists = ::stat(target_.c_str(), &existing) == 0;
     if (exists && S_ISDIR(existing.st_mode)) {
         result_.error = "is a directory";
         return;

@@ -150,6 +150,26 @@ TEST(WriteFileAtomically, PipesAndDevicesAreWrittenNotReplaced)
     EXPECT_TRUE(OnlyFileIn(dir.path(), "sink.csv"));
 }
 
+TEST(WriteFileAtomically, APipeNamedThroughProcIsWrittenToo)
+{
+    // /dev/stdout of a program in a pipeline is such a name.
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    std::string received;
+    std::thread reader([&] {
+        char buffer[64];
+        for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;)
+            received.append(buffer, static_cast<std::size_t>(n));
+    });
+    const std::string name = "/proc/self/fd/" + std::to_string(ends[1]);
+    const WriteResult result = WriteFileAtomically(name, [](std::ostream& o) { o << "down the pipe"; });
+    ::close(ends[1]);
+    reader.join();
+    ::close(ends[0]);
+    EXPECT_TRUE(result.ok()) << result.error;
+    EXPECT_EQ(received, "down the pipe");
+}
+
 // A write interrupted by a signal in a child process: the child ends with
 // that signal, the old file is untouched and no temporary file is left.
 class InterruptedWrite : public ::testing::TestWithParam<int> {};
