@@ -223,6 +223,8 @@ void ParameterChart::Rebuild(const RecordStore& store)
     clearItems();
     series_.clear();
     keys_.clear();
+    keyLow_ = std::numeric_limits<double>::infinity();
+    keyHigh_ = -keyLow_;
     lineBreaks_ = 0;
     ticker_->labels().clear();
     ShowLegend(!plotted_.fields.empty());
@@ -305,6 +307,10 @@ void ParameterChart::Append(const RecordStore& store, int fromRow)
     for (int r = fromRow; r <= rows; ++r) {
         const double key = KeyOf(r);
         keys_.push_back(key);
+        if (!std::isnan(key)) {
+            keyLow_ = std::min(keyLow_, key);
+            keyHigh_ = std::max(keyHigh_, key);
+        }
         if (!time)
             ticker_->labels().append(TimeOfDay(store.slot(r).rxTimestamp));
         if (std::isnan(key))
@@ -387,15 +393,9 @@ QCPRange ParameterChart::AllKeys() const
 {
     if (plotted_.axis == Axis::Records)
         return QCPRange(0.5, plotted_.rows + 0.5);
-    double low = std::numeric_limits<double>::infinity(), high = -low;
-    for (double key : keys_)
-        if (!std::isnan(key)) {
-            low = std::min(low, key);
-            high = std::max(high, key);
-        }
-    if (low > high)
+    if (keyLow_ > keyHigh_)
         return QCPRange(0, 1);
-    return QCPRange(low - barSeconds_, high + barSeconds_);
+    return QCPRange(keyLow_ - barSeconds_, keyHigh_ + barSeconds_);
 }
 
 void ParameterChart::UpdateTimeTicker()

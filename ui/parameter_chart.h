@@ -125,6 +125,7 @@ private:
     const RecordStore* store_ = nullptr;
     const Limits* limits_ = nullptr;
     std::vector<double> keys_;       // key of each record drawn, in record order; NaN for none
+    double keyLow_ = 0, keyHigh_ = -1;  // the smallest and largest of them, kept as they come
     double gapSeconds_ = 0;          // on the time axis: longer spacings break the line
     double barSeconds_ = 1;          // on the time axis: the width of a record's slot
     int lineBreaks_ = 0;
