@@ -274,6 +274,20 @@ TEST_F(DecodeCliTest, TimesThatCannotBeReadAreOutsideEveryRangeAndNullInJsonLine
                                                   "2026-12-12T08:14:30.000Z", nullptr, nullptr, nullptr}));
 }
 
+TEST_F(DecodeCliTest, AMillisecondStampJustBeforeMidnightStaysOnItsDay)
+{
+    const std::string late = dir.Write(
+        "late.kss", KissMillisecondFrame(1797119999600ull) + KissDataFrame(samples::SampleBeacon(0, {})));
+    const CliResult r = RunCli({"--to", "2026-12-12", "--csv", dir.File("late.csv"), "--jsonl", dir.File("late.jsonl"), late});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string csv = test::ReadFile(dir.File("late.csv"));
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 2) << csv.substr(csv.find('\n'));
+    EXPECT_NE(csv.find("\r\n2026-12-12 23:59:59.600;"), std::string::npos);
+    EXPECT_EQ(nlohmann::json::parse(test::ReadFile(dir.File("late.jsonl")))["time"], "2026-12-12T23:59:59.600Z");
+    EXPECT_NE(RunCli({late}).out.find("time span: 2026-12-12 23:59:59.600 -> 2026-12-12 23:59:59.600"),
+              std::string::npos);
+}
+
 TEST_F(DecodeCliTest, StatsAndTheLimitCheck)
 {
     const std::string tight = dir.Write("tight.ini", "Bus Voltage = , , , 1\n");   // every record is red
