@@ -103,7 +103,7 @@ public:
     void Take(const TelemetryRecord& record, const FrameBuffer& frame) override
     {
         if (options_.from || options_.until) {
-            const auto time = ParseUtcTime(record.rxTimestamp, true);
+            const auto time = ParseReceiveTime(record.rxTimestamp);
             if (!time || (options_.from && *time < *options_.from) || (options_.until && *time >= *options_.until))
                 return;
         }

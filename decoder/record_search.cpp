@@ -26,7 +26,7 @@ std::optional<std::int32_t> NearestRecord(const RecordStore& store, UtcMilliseco
     std::optional<std::int32_t> nearest;
     auto best = milliseconds::max();
     for (std::int32_t n = 1; n <= store.recordCount(); ++n) {
-        const auto time = ParseUtcTime(store.slot(n).rxTimestamp, true);
+        const auto time = ParseReceiveTime(store.slot(n).rxTimestamp);
         if (!time)
             continue;
         const milliseconds distance = time > wanted ? *time - wanted : wanted - *time;
@@ -52,7 +52,7 @@ std::optional<std::int32_t> FindRecord(const RecordStore& store, std::string_vie
     const auto timeOfDay = ParseTimeOfDay(text);
     if (!timeOfDay || shown < 1 || shown > count)
         return std::nullopt;
-    const auto shownTime = ParseUtcTime(store.slot(shown).rxTimestamp, true);
+    const auto shownTime = ParseReceiveTime(store.slot(shown).rxTimestamp);
     if (!shownTime)
         return std::nullopt;
     return NearestRecord(store, floor<days>(*shownTime) + *timeOfDay);

@@ -2,9 +2,15 @@
 
 #include "decoder/field_catalogue.h"
 #include "decoder/number_text.h"
+#include "export/csv_field.h"
 #include "export/record_rows.h"
 
 namespace orva {
+namespace {
+
+constexpr char kSeparator = ';';
+
+}  // namespace
 
 void WriteCsvHeader(std::ostream& out)
 {
@@ -19,11 +25,11 @@ void WriteCsvHeader(std::ostream& out)
 
 void AppendCsvRow(std::string& line, const TelemetryRecord& record, char decimalSeparator)
 {
-    line += record.rxTimestamp;
-    line += ';';
+    AppendCsvField(line, record.rxTimestamp, kSeparator);
+    line += kSeparator;
     for (double value : record.values) {
         AppendGeneralNumberText(line, value, decimalSeparator);
-        line += ';';
+        line += kSeparator;
     }
     line += "\r\n";
 }

@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <cmath>
-#include <cstdio>
 
 #include "decoder/field_catalogue.h"
 #include "decoder/number_text.h"
@@ -38,18 +37,14 @@ void AppendString(std::string& line, std::string_view text)
 
 void AppendIsoTime(std::string& line, const std::string& rxTimestamp)
 {
-    using namespace std::chrono;
-    const auto time = ParseUtcTime(rxTimestamp, true);
+    const auto time = ParseReceiveTime(rxTimestamp);
     if (!time) {
         line += "null";
         return;
     }
-    const auto wholeSeconds = floor<seconds>(*time);
-    char millis[8];
-    std::snprintf(millis, sizeof millis, ".%03d", static_cast<int>((*time - wholeSeconds).count()));
-    std::string text = FormatTimestamp(wholeSeconds);
+    std::string text = FormatTimestampWithMilliseconds(*time);
     text[10] = 'T';
-    AppendString(line, text + millis + "Z");
+    AppendString(line, text + "Z");
 }
 
 // The number as the CSV writes it (15 significant digits, "1E-05" for small

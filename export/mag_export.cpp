@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "decoder/number_text.h"
+#include "export/csv_field.h"
 #include "export/record_rows.h"
 
 namespace orva {
@@ -11,6 +12,8 @@ namespace {
 // The ground software has always used this value for pi; the files are
 // compared against older ones, so it stays.
 constexpr double kPi = 3.141592645;
+
+constexpr char kSeparator = ';';
 
 }  // namespace
 
@@ -34,9 +37,9 @@ void AppendMagRow(std::string& line, const TelemetryRecord& record, char decimal
     const double y = record.values[32];
     const double z = record.values[33];
     const double f = std::sqrt(std::pow(x, 2) + std::pow(y, 2) + std::pow(z, 2));
-    line += record.rxTimestamp;
+    AppendCsvField(line, record.rxTimestamp, kSeparator);
     for (double value : {x, y, z, f, MagDirection(x, y)}) {
-        line += ';';
+        line += kSeparator;
         AppendGeneralNumberText(line, value, decimalSeparator);
     }
     line += "\r\n";

@@ -18,14 +18,16 @@ constexpr std::size_t kTimestampTextLength = 27;             // "yyyy-MM-dd HH:m
 
 // The text of a timestamp frame is the 27 characters ending with the first
 // "UTC"; a frame with "UTC" too early to have a full time before it, or
-// without one, leaves the timestamp as it was.
+// without one, leaves the timestamp as it was. An 8-byte stamp keeps its
+// milliseconds: rounded to the second, 23:59:59.600 would fall on the next
+// day.
 void ReadTimestampFrame(std::string_view s, std::string& timestamp)
 {
     if (s.size() == kMillisecondFrameLength) {
-        double milliseconds = 0;
+        std::uint64_t milliseconds = 0;
         for (std::size_t k = 1; k < s.size(); ++k)
-            milliseconds = milliseconds * 256 + static_cast<unsigned char>(s[k]);
-        timestamp = UnixSecondsToText(milliseconds / 1000);
+            milliseconds = (milliseconds << 8) | static_cast<unsigned char>(s[k]);
+        timestamp = UnixMillisecondsToText(milliseconds);
         return;
     }
     const auto utc = s.find("UTC");

@@ -7,6 +7,7 @@
 #include "decoder/hex_text.h"
 #include "sources/export_lines.h"
 #include "sources/kiss_framing.h"
+#include "timebase/timestamp_text.h"
 
 namespace orva {
 namespace {
@@ -32,26 +33,26 @@ std::string_view HexText(std::string_view line)
     return hex.substr(0, hex.find('|'));
 }
 
-bool IsDigits(std::string_view text)
-{
-    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 // "2026-12-12T08:14:55Z" (ISO 8601, as some tools write it) in the usual
-// form "2026-12-12 08:14:55", keeping any fraction of a second; nothing for
-// other texts.
+// form "2026-12-12 08:14:55", keeping any fraction of a second as written.
+// The zone may be "Z", "+00:00" or left out: a SatNOGS export's times are
+// all UTC. Nothing for a text that is not such a time whole; that one is
+// kept as the file gives it.
 std::optional<std::string> UsualFormOfIsoTime(std::string_view time)
 {
-    if (time.size() < kTimestampLength + 1 || time.back() != 'Z')
+    constexpr std::size_t kDateLength = 10;
+    if (time.size() <= kDateLength || time[kDateLength] != 'T')
         return std::nullopt;
-    if (time[4] != '-' || time[7] != '-' || time[10] != 'T' || time[13] != ':' || time[16] != ':')
+    for (const std::string_view zone : {"Z", "+00:00"})
+        if (time.ends_with(zone)) {
+            time.remove_suffix(zone.size());
+            break;
+        }
+    std::string usual(time);
+    usual[kDateLength] = ' ';
+    // The usual form may end in " UTC"; an ISO time may not.
+    if (usual.find(' ', kDateLength + 1) != std::string::npos || !ParseReceiveTime(usual))
         return std::nullopt;
-    for (std::size_t at : {0, 5, 8, 11, 14, 17})
-        if (!IsDigits(time.substr(at, at == 0 ? 4 : 2)))
-            return std::nullopt;
-    std::string usual(time.substr(0, kTimestampLength));
-    usual[10] = ' ';
-    usual.append(time.substr(kTimestampLength, time.size() - kTimestampLength - 1));
     return usual;
 }
 

@@ -42,14 +42,18 @@ std::string FormatTimestamp(sys_seconds time)
     return buffer;
 }
 
+std::string FormatTimestampWithMilliseconds(UtcMilliseconds time)
+{
+    // Cut, never rounded: 23:59:59.999 must stay on its day.
+    const auto wholeSeconds = floor<seconds>(time);
+    char buffer[8];
+    std::snprintf(buffer, sizeof buffer, ".%03d", static_cast<int>((time - wholeSeconds).count()));
+    return FormatTimestamp(wholeSeconds) + buffer;
+}
+
 std::string TimestampNow(const Clock& clock)
 {
-    const auto now = floor<milliseconds>(clock.Now());
-    const auto wholeSeconds = floor<seconds>(now);
-    const auto millis = (now - wholeSeconds).count();
-    char buffer[8];
-    std::snprintf(buffer, sizeof buffer, ".%03d", static_cast<int>(millis));
-    return FormatTimestamp(sys_seconds{wholeSeconds}) + buffer;
+    return FormatTimestampWithMilliseconds(floor<milliseconds>(clock.Now()));
 }
 
 std::string UnixSecondsToText(double seconds)
@@ -60,7 +64,21 @@ std::string UnixSecondsToText(double seconds)
     return FormatTimestamp(sys_seconds{std::chrono::seconds{static_cast<long long>(n)}});
 }
 
+std::string UnixMillisecondsToText(std::uint64_t count)
+{
+    if (count / 1000 > 2147483647u)
+        return {};
+    return FormatTimestampWithMilliseconds(UtcMilliseconds{milliseconds{static_cast<std::int64_t>(count)}});
+}
+
 namespace {
+
+constexpr std::size_t kMaxFractionDigits = 9;  // down to nanoseconds
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // Exactly `width` digits at `at`, or nothing.
 std::optional<int> Digits(std::string_view text, std::size_t at, std::size_t width)
@@ -69,14 +87,31 @@ std::optional<int> Digits(std::string_view text, std::size_t at, std::size_t wid
         return std::nullopt;
     int value = 0;
     for (std::size_t i = at; i < at + width; ++i) {
-        if (text[i] < '0' || text[i] > '9')
+        if (!IsDigit(text[i]))
             return std::nullopt;
         value = value * 10 + (text[i] - '0');
     }
     return value;
 }
 
-// "HH:MM" or "HH:MM:SS" at the start of `text`, and how many characters it took.
+// The 1 to 9 digits of a fraction of a second at the start of `text`, in
+// whole milliseconds (cut, never rounded up into the next second), and how
+// many characters they took.
+std::optional<std::pair<milliseconds, std::size_t>> LeadingFraction(std::string_view text)
+{
+    std::size_t digits = 0;
+    while (digits < text.size() && IsDigit(text[digits]))
+        ++digits;
+    if (digits == 0 || digits > kMaxFractionDigits)
+        return std::nullopt;
+    int millis = 0;
+    for (std::size_t i = 0; i < 3; ++i)
+        millis = millis * 10 + (i < digits ? text[i] - '0' : 0);
+    return std::pair{milliseconds{millis}, digits};
+}
+
+// "HH:MM" or "HH:MM:SS[.fraction]" at the start of `text`, and how many
+// characters it took.
 std::optional<std::pair<milliseconds, std::size_t>> LeadingTimeOfDay(std::string_view text)
 {
     const auto hour = Digits(text, 0, 2);
@@ -92,15 +127,15 @@ std::optional<std::pair<milliseconds, std::size_t>> LeadingTimeOfDay(std::string
     time += seconds{*second};
     if (text.size() < 9 || text[8] != '.')
         return std::pair{time, std::size_t{8}};
-    const auto millis = Digits(text, 9, 3);
-    if (!millis)
+    const auto fraction = LeadingFraction(text.substr(9));
+    if (!fraction)
         return std::nullopt;
-    return std::pair{time + milliseconds{*millis}, std::size_t{12}};
+    return std::pair{time + fraction->first, 9 + fraction->second};
 }
 
-}  // namespace
-
-std::optional<UtcMilliseconds> ParseUtcTime(std::string_view text, bool trailing)
+// "YYYY-MM-DD", optionally followed by " " and a time of day, at the start
+// of `text`, and how many characters it took.
+std::optional<std::pair<UtcMilliseconds, std::size_t>> LeadingUtcTime(std::string_view text)
 {
     const auto y = Digits(text, 0, 4);
     const auto m = Digits(text, 5, 2);
@@ -110,20 +145,35 @@ std::optional<UtcMilliseconds> ParseUtcTime(std::string_view text, bool trailing
     const year_month_day date{year{*y}, month{static_cast<unsigned>(*m)}, day{static_cast<unsigned>(*d)}};
     if (!date.ok())
         return std::nullopt;
-    UtcMilliseconds time{sys_days{date}};
-    std::size_t used = 10;
-    if (text.size() > 10 && text[10] == ' ') {
-        const auto clock = LeadingTimeOfDay(text.substr(11));
-        if (clock) {
-            time += clock->first;
-            used = 11 + clock->second;
-        } else if (!trailing) {
-            return std::nullopt;
-        }
-    }
-    if (!trailing && used != text.size())
+    const UtcMilliseconds midnight{sys_days{date}};
+    if (text.size() == 10 || text[10] != ' ')
+        return std::pair{midnight, std::size_t{10}};
+    const auto clock = LeadingTimeOfDay(text.substr(11));
+    if (!clock)
         return std::nullopt;
-    return time;
+    return std::pair{midnight + clock->first, 11 + clock->second};
+}
+
+}  // namespace
+
+std::optional<UtcMilliseconds> ParseUtcTime(std::string_view text)
+{
+    const auto time = LeadingUtcTime(text);
+    if (!time || time->second != text.size())
+        return std::nullopt;
+    return time->first;
+}
+
+std::optional<UtcMilliseconds> ParseReceiveTime(std::string_view text)
+{
+    constexpr std::size_t kSecondsEnd = 19;  // "YYYY-MM-DD HH:MM:SS"
+    const auto time = LeadingUtcTime(text);
+    if (!time || time->second < kSecondsEnd)
+        return std::nullopt;
+    const std::string_view rest = text.substr(time->second);
+    if (!rest.empty() && rest != " UTC")
+        return std::nullopt;
+    return time->first;
 }
 
 std::optional<milliseconds> ParseTimeOfDay(std::string_view text)

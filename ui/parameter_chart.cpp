@@ -29,7 +29,7 @@ constexpr double kNoKey = std::numeric_limits<double>::quiet_NaN();
 // Seconds since 1970 of a receive time; NaN when it cannot be read.
 double SecondsOf(const std::string& rxTimestamp)
 {
-    const auto time = ParseUtcTime(rxTimestamp, true);
+    const auto time = ParseReceiveTime(rxTimestamp);
     if (!time)
         return kNoKey;
     return static_cast<double>(time->time_since_epoch().count()) / 1000.0;
@@ -485,8 +485,8 @@ QString ParameterChart::ReadoutAt(const QPoint& position) const
     if (row == 0)
         return {};
     const std::string& received = store_->slot(row).rxTimestamp;
-    QString readout = ParseUtcTime(received, true) ? QString::fromLatin1(received.substr(0, 19)) + " UTC"
-                                                   : QString::fromLatin1(received);
+    QString readout = ParseReceiveTime(received) ? QString::fromLatin1(received.substr(0, 19)) + " UTC"
+                                                 : QString::fromLatin1(received);
     readout += QString("  #%1").arg(row);
     const auto& catalogue = FieldCatalogue();
     for (std::size_t s = 0; s < series_.size(); ++s) {

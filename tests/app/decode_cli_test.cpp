@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "app/decode_cli.h"
+#include "decoder/hex_text.h"
 #include <nlohmann/json.hpp>
 #include "export/csv_export.h"
 #include "export/mag_export.h"
@@ -222,6 +223,69 @@ TEST_F(DecodeCliTest, FromAndToKeepTheRecordsInTheirRange)
     EXPECT_TRUE(test::ReadFile(dir.File("range.csv")).find("\r\n2026-12-12 08:14:25.") != std::string::npos);
     EXPECT_EQ(RunCli({"--from", "12:00", kiss}).status, 2);
     EXPECT_EQ(RunCli({"--from", "2026-12-12", "--to", "2026-12-11", kiss}).status, 2);
+}
+
+// An 08:14 pass whose SatNOGS times come in other forms: three that read
+// as UTC times and three that cannot be read whole.
+std::string AwkwardlyTimedPass()
+{
+    const std::vector<std::string> times = {
+        "2026-12-12T08:14:15.5Z", "2026-12-12T08:14:20+00:00", "2026-12-12T08:14:30",
+        "2026-12-12 8:14:40",     "2026-12-12 25:14:30",       "2026-12-12 08:14:55;x",
+    };
+    std::string csv;
+    for (std::size_t i = times.size(); i-- > 0;) {  // newest first, as SatNOGS writes
+        csv += times[i] + "|";
+        for (char byte : samples::SampleBeacon(static_cast<int>(i), samples::SampleTime({}, static_cast<int>(i))))
+            AppendByteHex(csv, static_cast<std::uint8_t>(byte));
+        csv += "\n";
+    }
+    return csv;
+}
+
+TEST_F(DecodeCliTest, TimesThatCannotBeReadAreOutsideEveryRangeAndNullInJsonLines)
+{
+    const std::string pass = dir.Write("pass.csv", AwkwardlyTimedPass());
+    struct Case {
+        std::vector<std::string> range;
+        int records;
+    };
+    const std::vector<Case> cases = {
+        {{"--from", "2026-12-12 00:00", "--to", "2026-12-12 00:30"}, 0},  // never midnight
+        {{"--from", "2026-12-12 08:14", "--to", "2026-12-12 08:14"}, 3},
+        {{"--from", "2026-12-12 08:14:16", "--to", "2026-12-12 08:14:20"}, 1},  // 08:14:15.5 is before
+        {{"--to", "2026-12-12"}, 3},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.range;
+        args.insert(args.end(), {"--csv", dir.File("range.csv"), pass});
+        const CliResult r = RunCli(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string csv = test::ReadFile(dir.File("range.csv"));
+        EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), c.records + 1) << c.range[1];
+    }
+
+    ASSERT_EQ(RunCli({"--jsonl", dir.File("pass.jsonl"), pass}).status, 0);
+    std::istringstream jsonl(test::ReadFile(dir.File("pass.jsonl")));
+    std::vector<nlohmann::json> times;
+    for (std::string line; std::getline(jsonl, line);)
+        times.push_back(nlohmann::json::parse(line)["time"]);
+    EXPECT_EQ(times, (std::vector<nlohmann::json>{"2026-12-12T08:14:15.500Z", "2026-12-12T08:14:20.000Z",
+                                                  "2026-12-12T08:14:30.000Z", nullptr, nullptr, nullptr}));
+}
+
+TEST_F(DecodeCliTest, AMillisecondStampJustBeforeMidnightStaysOnItsDay)
+{
+    const std::string late = dir.Write(
+        "late.kss", KissMillisecondFrame(1797119999600ull) + KissDataFrame(samples::SampleBeacon(0, {})));
+    const CliResult r = RunCli({"--to", "2026-12-12", "--csv", dir.File("late.csv"), "--jsonl", dir.File("late.jsonl"), late});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string csv = test::ReadFile(dir.File("late.csv"));
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 2) << csv.substr(csv.find('\n'));
+    EXPECT_NE(csv.find("\r\n2026-12-12 23:59:59.600;"), std::string::npos);
+    EXPECT_EQ(nlohmann::json::parse(test::ReadFile(dir.File("late.jsonl")))["time"], "2026-12-12T23:59:59.600Z");
+    EXPECT_NE(RunCli({late}).out.find("time span: 2026-12-12 23:59:59.600 -> 2026-12-12 23:59:59.600"),
+              std::string::npos);
 }
 
 TEST_F(DecodeCliTest, StatsAndTheLimitCheck)

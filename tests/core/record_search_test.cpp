@@ -8,28 +8,28 @@ namespace {
 
 using namespace std::chrono;
 
-TEST(ParseUtcTime, TheFormsOperatorsTypeAndRecordsCarry)
+TEST(ParseUtcTime, TheFormsOperatorsType)
 {
     const UtcMilliseconds day{sys_days{year{2026} / 12 / 12}};
     struct Case {
         std::string text;
-        bool trailing;
         std::optional<UtcMilliseconds> time;
     };
     const std::vector<Case> cases = {
-        {"2026-12-12", false, day},
-        {"2026-12-12 09:52", false, day + hours{9} + minutes{52}},
-        {"2026-12-12 09:52:05", false, day + hours{9} + minutes{52} + seconds{5}},
-        {"2026-12-12 09:52:05.250 UTC", true, day + hours{9} + minutes{52} + seconds{5} + milliseconds{250}},
-        {"2026-12-12 09:52:05 UTC", false, std::nullopt},  // only a receive time may go on
-        {"2026-02-30", false, std::nullopt},
-        {"2026-12-12 24:00", false, std::nullopt},
-        {"2026-12-12 9:52", false, std::nullopt},
-        {"12/12/2026", false, std::nullopt},
-        {"", false, std::nullopt},
+        {"2026-12-12", day},
+        {"2026-12-12 09:52", day + hours{9} + minutes{52}},
+        {"2026-12-12 09:52:05", day + hours{9} + minutes{52} + seconds{5}},
+        {"2026-12-12 09:52:05.25", day + hours{9} + minutes{52} + seconds{5} + milliseconds{250}},
+        {"2026-12-12 09:52:05 UTC", std::nullopt},  // only a receive time may go on
+        {"2026-02-30", std::nullopt},
+        {"2026-12-12 24:00", std::nullopt},
+        {"2026-12-12 9:52", std::nullopt},
+        {"2026-12-12 09:52 ", std::nullopt},
+        {"12/12/2026", std::nullopt},
+        {"", std::nullopt},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ParseUtcTime(c.text, c.trailing), c.time) << c.text;
+        EXPECT_EQ(ParseUtcTime(c.text), c.time) << c.text;
     EXPECT_EQ(ParseTimeOfDay("09:52"), hours{9} + minutes{52});
     EXPECT_EQ(ParseTimeOfDay("09:52:05"), hours{9} + minutes{52} + seconds{5});
     EXPECT_EQ(ParseTimeOfDay("09:52:05 x"), std::nullopt);
@@ -68,6 +68,16 @@ TEST_F(FindRecordTest, NumbersAndTimesNameTheNearestRecord)
     };
     for (const Case& c : cases)
         EXPECT_EQ(FindRecord(store, c.text, c.shown), c.record) << c.text;
+}
+
+TEST_F(FindRecordTest, TimesThatCannotBeReadAreNeverTheNearest)
+{
+    Add("2026-12-12 8:14:40");   // one-digit hour: not midnight
+    Add("2026-12-12 25:14:30");
+    Add("2026-12-12 08:14:15.5");
+    EXPECT_EQ(FindRecord(store, "2026-12-12 00:00", 1), 3);
+    EXPECT_EQ(FindRecord(store, "00:00", 1), std::nullopt);  // the shown record has no day to go by
+    EXPECT_EQ(FindRecord(store, "00:00", 3), 3);
 }
 
 TEST_F(FindRecordTest, NothingWithoutRecords)

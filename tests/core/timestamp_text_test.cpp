@@ -61,6 +61,56 @@ TEST(UnixSecondsToText, NineteenCharactersInsideTheSigned32BitRange)
         EXPECT_EQ(UnixSecondsToText(seconds), text) << seconds;
 }
 
+TEST(UnixMillisecondsToText, KeepsTheMillisecondsAndNeverRoundsUp)
+{
+    const std::vector<std::pair<std::uint64_t, std::string>> cases = {
+        {0, "1970-01-01 00:00:00.000"},
+        {1660825845250ull, "2022-08-18 12:30:45.250"},
+        {1797119999600ull, "2026-12-12 23:59:59.600"},  // stays on its day
+        {1797119999999ull, "2026-12-12 23:59:59.999"},
+        {1797120000000ull, "2026-12-13 00:00:00.000"},
+        {2147483647999ull, "2038-01-19 03:14:07.999"},
+        {2147483648000ull, ""},
+        {0xFFFFFFFFFFFFFFFFull, ""},
+    };
+    for (const auto& [milliseconds, text] : cases)
+        EXPECT_EQ(UnixMillisecondsToText(milliseconds), text) << milliseconds;
+}
+
+TEST(ParseReceiveTime, OnlyAWholeTimeIsRead)
+{
+    const std::vector<std::pair<std::string, std::optional<sys_time<milliseconds>>>> cases = {
+        // The forms the readers and the live client store.
+        {"2026-12-12 08:14:05.000 UTC", At(2026, 12, 12, 8, 14, 5)},
+        {"2026-12-12 08:14:05.123", At(2026, 12, 12, 8, 14, 5, 123)},
+        {"2026-12-12 08:14:55", At(2026, 12, 12, 8, 14, 55)},
+        {"2026-12-12 08:14:55 UTC", At(2026, 12, 12, 8, 14, 55)},
+        // 1 to 9 digits of a fraction, cut to milliseconds.
+        {"2026-12-12 08:14:15.5", At(2026, 12, 12, 8, 14, 15, 500)},
+        {"2026-12-12 08:14:15.05", At(2026, 12, 12, 8, 14, 15, 50)},
+        {"2026-12-12 23:59:59.999999999", At(2026, 12, 12, 23, 59, 59, 999)},
+        {"2026-12-12 08:14:15.1234567890", std::nullopt},
+        {"2026-12-12 08:14:15.", std::nullopt},
+        {"2026-12-12 08:14:15.5x", std::nullopt},
+        // Never the date alone when the time of day cannot be read.
+        {"2026-12-12", std::nullopt},
+        {"2026-12-12 08:14", std::nullopt},
+        {"2026-12-12 8:14:40", std::nullopt},
+        {"2026-12-12 25:14:30", std::nullopt},
+        {"2026-12-12 08:61:00", std::nullopt},
+        {"2026-12-12T08:14:30Z", std::nullopt},
+        {"2026-12-12 08:14:55;x", std::nullopt},
+        {"2026-12-12 08:14:55 UTC x", std::nullopt},
+        {"2026-12-12 08:14:55 utc", std::nullopt},
+        {"2026-12-12 garbled", std::nullopt},
+        {"2026-02-30 08:14:55", std::nullopt},
+        {"garbled", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [text, time] : cases)
+        EXPECT_EQ(ParseReceiveTime(text), time) << text;
+}
+
 TEST(TimestampNow, SecondsAndMillisecondsFromOneReading)
 {
     FixedClock clock(At(2022, 8, 18, 14, 43, 28, 123));

@@ -65,6 +65,66 @@ TEST(CsvExport, NoRowsGivesTheHeaderOnlyAndCommaLocalesUseCommas)
     EXPECT_NE(Lines(comma.str())[1].find(";0,5;"), std::string::npos);
 }
 
+// The fields of one ";"-separated line as a CSV reader sees them: double
+// quotes around a field hold it together, doubled quotes inside stand for one.
+std::vector<std::string> Fields(const std::string& line)
+{
+    std::vector<std::string> fields(1);
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+            fields.back() += '"';
+            ++i;
+        } else if (c == '"') {
+            quoted = !quoted;
+        } else if (c == ';' && !quoted) {
+            fields.emplace_back();
+        } else {
+            fields.back() += c;
+        }
+    }
+    EXPECT_FALSE(quoted) << line;
+    return fields;
+}
+
+// Receive times with the separator, quotes or line breaks in them, as a
+// SatNOGS export or a stray KISS timestamp frame can carry.
+const std::vector<std::string> kAwkwardTimes = {
+    "2026-12-12 08:14:55;x", "2026-12-12 08:14:55\"", "\"2026-12-12;08:14\"", "2026-12-12\r\n08:14:55.000 UTC",
+    "2026-12-12\n08:14:55.000 UTC", "2026-12-12\r08:14:55.000 UTC",
+};
+
+TEST(CsvExport, ATimeWithTheSeparatorQuotesOrLineBreaksStaysOneField)
+{
+    for (const std::string& time : kAwkwardTimes) {
+        const RecordStore store = StoreWith({{time, {1, 2, 3}}});
+        std::ostringstream out;
+        WriteCsvExport(out, store, 1, '.');
+        const std::string text = out.str();
+        const std::string row = text.substr(text.find("\r\n") + 2);
+        ASSERT_TRUE(row.ends_with(";\r\n")) << row;
+        const auto fields = Fields(row.substr(0, row.size() - 2));
+        ASSERT_EQ(fields.size(), 1u + kFieldCount + 1) << row;  // each field ends with ";"
+        EXPECT_EQ(fields[0], time);
+        EXPECT_EQ(fields[1 + 18], "-42.41");
+        EXPECT_EQ(fields[1 + 31], "1");
+        EXPECT_EQ(fields[1 + 32], "2");
+        EXPECT_EQ(fields[1 + 33], "3");
+        EXPECT_EQ(fields.back(), "");
+    }
+    // In double quotes, inner quotes doubled; usual times go as they are.
+    const RecordStore store = StoreWith({{"2026-12-12 08:14:55;x", {1, 2, 3}}, {"2026-12-12 08:14:55\"", {1, 2, 3}}});
+    std::ostringstream awkward;
+    WriteCsvExport(awkward, store, 2, '.');
+    EXPECT_TRUE(Lines(awkward.str())[1].starts_with("\"2026-12-12 08:14:55;x\";0;"));
+    EXPECT_TRUE(Lines(awkward.str())[2].starts_with("\"2026-12-12 08:14:55\"\"\";0;"));
+    const RecordStore usual = StoreWith({{"2026-12-12 08:14:05.000 UTC", {1, 2, 3}}});
+    std::ostringstream out;
+    WriteCsvExport(out, usual, 1, '.');
+    EXPECT_NE(out.str().find("\r\n2026-12-12 08:14:05.000 UTC;0;"), std::string::npos);
+}
+
 TEST(TlmReport, LayoutWithUnitsAndTrailingBlanks)
 {
     GridSnapshot grid;
@@ -108,6 +168,20 @@ TEST(MagExport, DirectionAndMagnitude)
     std::ostringstream none;
     WriteMagExport(none, store, 0, '.');
     EXPECT_EQ(none.str(), "timestamp;mag_x;mag_y;mag_z;f;dir\r\n");
+}
+
+TEST(MagExport, ATimeWithTheSeparatorQuotesOrLineBreaksStaysOneField)
+{
+    for (const std::string& time : kAwkwardTimes) {
+        const RecordStore awkward = StoreWith({{time, {3, 4, 12}}});
+        std::ostringstream quoted;
+        WriteMagExport(quoted, awkward, 1, '.');
+        const std::string text = quoted.str();
+        const std::string row = text.substr(text.find("\r\n") + 2);
+        ASSERT_TRUE(row.ends_with("\r\n")) << row;
+        EXPECT_EQ(Fields(row.substr(0, row.size() - 2)),
+                  (std::vector<std::string>{time, "3", "4", "12", "13", "53.1301022533457"}));
+    }
 }
 
 }  // namespace

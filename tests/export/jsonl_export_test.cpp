@@ -79,5 +79,33 @@ TEST(JsonLines, SatnogsTimesGetMilliseconds)
     EXPECT_EQ(nlohmann::json::parse(line)["time"], "2026-12-12T08:14:55.000Z");
 }
 
+TEST(JsonLines, ATimeThatCannotBeReadWholeIsNull)
+{
+    struct Case {
+        std::string rxTimestamp;
+        nlohmann::json time;
+    };
+    const std::vector<Case> cases = {
+        {"2026-12-12 08:14:15.5", "2026-12-12T08:14:15.500Z"},
+        {"2026-12-12 23:59:59.999999999", "2026-12-12T23:59:59.999Z"},
+        {"2026-12-12 23:59:59.600", "2026-12-12T23:59:59.600Z"},
+        {"2026-12-12 08:14:55 UTC", "2026-12-12T08:14:55.000Z"},
+        // Read as midnight once; nothing now.
+        {"2026-12-12T08:14:30", nullptr},
+        {"2026-12-12T08:14:15.5Z", nullptr},
+        {"2026-12-12 8:14:40", nullptr},
+        {"2026-12-12 25:14:30", nullptr},
+        {"2026-12-12 08:14:55;x", nullptr},
+        {"2026-12-12", nullptr},
+    };
+    for (const Case& c : cases) {
+        TelemetryRecord record;
+        record.rxTimestamp = c.rxTimestamp;
+        std::string line;
+        AppendJsonLine(line, record, 1);
+        EXPECT_EQ(nlohmann::json::parse(line)["time"], c.time) << c.rxTimestamp;
+    }
+}
+
 }  // namespace
 }  // namespace orva

@@ -126,9 +126,10 @@ TEST_F(KissReaderTest, TimestampFrameForms)
         std::string expected;
     };
     const std::vector<Case> cases = {
-        // 8-byte form: 1,660,825,845,250 ms.
-        {KissMillisecondFrame(1660825845250ull), "2022-08-18 12:30:45"},
-        {KissMillisecondFrame(0), "1970-01-01 00:00:00"},
+        // 8-byte form: 1,660,825,845,250 ms, the milliseconds kept.
+        {KissMillisecondFrame(1660825845250ull), "2022-08-18 12:30:45.250"},
+        {KissMillisecondFrame(0), "1970-01-01 00:00:00.000"},
+        {KissMillisecondFrame(1797119999600ull), "2026-12-12 23:59:59.600"},  // not the next day
         {KissMillisecondFrame(0xFFFFFFFFFFFFFFFFull), ""},
         // Text form: the 27 characters ending with the first "UTC".
         {KissTimestampFrame("2022-08-18 12:30:45.250 UTC"), "2022-08-18 12:30:45.250 UTC"},
