@@ -255,9 +255,10 @@ TEST_F(StationReceiverTest, EveryBeaconReadsBackWithThePrintedTime)
     std::istringstream printed(out.str());
     std::string line;
     for (int m = 0; m < count; ++m) {
+        const Logged& beacon = logged[static_cast<std::size_t>(m)];
         ASSERT_TRUE(std::getline(printed, line));
-        EXPECT_EQ(logged[static_cast<std::size_t>(m)].mark, m);
-        EXPECT_EQ(line.substr(0, logged[static_cast<std::size_t>(m)].stamp.size()), logged[static_cast<std::size_t>(m)].stamp);
+        EXPECT_EQ(beacon.mark, m);
+        EXPECT_EQ(line.substr(0, beacon.stamp.size()), beacon.stamp);  // "2026-12-12 09:52:05.124 UTC"
     }
 }
 
@@ -384,7 +385,7 @@ TEST(StationReceiverProcess, SigtermAfterAPauseLogsEveryFrameTheHostAcknowledged
     ASSERT_EQ(::ioctl(fd, SIOCOUTQ, &unacknowledged), 0);
     const std::string acknowledged = sent.substr(0, sent.size() - static_cast<std::size_t>(unacknowledged));
     const auto acknowledgedFrames = static_cast<std::size_t>(std::count(acknowledged.begin(), acknowledged.end(), kFend) / 2);
-    ASSERT_GT(acknowledgedFrames, 100u);
+    ASSERT_GT(acknowledgedFrames, 10u);  // however small the host's buffers
 
     ::kill(pid, SIGTERM);
     ::kill(pid, SIGCONT);
