@@ -384,7 +384,8 @@ TEST(StationReceiverProcess, SigtermAfterAPauseLogsEveryFrameTheHostAcknowledged
     int unacknowledged = 0;
     ASSERT_EQ(::ioctl(fd, SIOCOUTQ, &unacknowledged), 0);
     const std::string acknowledged = sent.substr(0, sent.size() - static_cast<std::size_t>(unacknowledged));
-    const auto acknowledgedFrames = static_cast<std::size_t>(std::count(acknowledged.begin(), acknowledged.end(), kFend) / 2);
+    const auto acknowledgedFrames =
+        static_cast<std::size_t>(std::count(acknowledged.begin(), acknowledged.end(), kFend) / 2);
     ASSERT_GT(acknowledgedFrames, 10u);  // however small the host's buffers
 
     ::kill(pid, SIGTERM);
