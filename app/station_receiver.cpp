@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <iostream>
 #include <unistd.h>
 
@@ -17,6 +19,10 @@ namespace {
 
 constexpr const char* kProgram = "orva-decode";
 constexpr int kLongestWaitSeconds = 300;
+// On a stop, what the kernel still holds is read up to these bounds, so
+// that a server sending without pause cannot keep the program running.
+constexpr qint64 kFinalReadBytes = 32 << 20;
+constexpr int kFinalReadMilliseconds = 2000;
 
 // The values an operator checks first, with the label printed before each.
 struct Glance {
@@ -54,10 +60,19 @@ void StationReceiver::Start()
 void StationReceiver::Stop()
 {
     stopping_ = true;
-    client_.Close();  // hands on every byte already received
+    client_.CloseAfterReading(kFinalReadBytes, kFinalReadMilliseconds);
     out_.flush();
     err_ << kProgram << ": stopped after " << frames_ << " frames\n";
-    emit Finished(0);
+    Finish(0);
+}
+
+void StationReceiver::Finish(int status)
+{
+    if (unlogged_ > 0) {
+        err_ << kProgram << ": " << unlogged_ << " of " << frames_ << " frames could not be logged\n";
+        status = 1;
+    }
+    emit Finished(status);
 }
 
 std::string StationReceiver::FrameLine(const TelemetryRecord& record, std::int64_t number)
@@ -88,18 +103,38 @@ void StationReceiver::OnFrame(const QByteArray& raw, const QByteArray& unescaped
         return;
     // One record at a time: a station runs for months, the store would fill.
     session_.store.ResetCount();
+    // One reading of the clock per frame: the time printed, the stamp in
+    // the log and the day the log is named after all agree.
+    const FixedClock now(clock_.Now());
     NullDecodeSink sink;
-    DecodeLiveFrame(frame, session_, sink, clock_);
+    DecodeLiveFrame(frame, session_, sink, now);
     ++frames_;
 
-    const std::string path = DayLogPath(settings_.logDir, clock_);
+    const std::string path = DayLogPath(settings_.logDir, now);
     const AppendResult appended = AppendToDayLog(
-        path, std::string_view(raw.constData(), static_cast<std::size_t>(raw.size())), session_, clock_);
-    if (!appended.ok() && appended.error != lastLogError_)
-        err_ << kProgram << ": " << path << ": could not be written: " << appended.error << '\n';
-    lastLogError_ = appended.ok() ? std::string() : appended.error;
+        path, std::string_view(raw.constData(), static_cast<std::size_t>(raw.size())), session_, now);
+    if (!appended.ok()) {
+        ++unlogged_;
+        if (appended.error != lastLogError_)
+            err_ << kProgram << ": " << path << ": could not be written: " << appended.error << '\n';
+    }
+    lastLogError_ = appended.error;
 
-    out_ << FrameLine(session_.store.slot(1), frames_) << '\n' << std::flush;
+    Print(FrameLine(session_.store.slot(1), frames_));
+}
+
+void StationReceiver::Print(const std::string& line)
+{
+    if (outputLost_)
+        return;
+    errno = 0;
+    out_ << line << '\n' << std::flush;
+    if (out_)
+        return;
+    // A reader that left (`| head -1`) ends the printing, not the logging.
+    outputLost_ = true;
+    err_ << kProgram << ": standard output: " << (errno != 0 ? std::strerror(errno) : "write error")
+         << "; frames are still logged in " << settings_.logDir << '\n';
 }
 
 void StationReceiver::OnConnected()
@@ -119,7 +154,7 @@ void StationReceiver::OnConnectionLost(const QString& reason, int retrySeconds)
     err_ << '\n';
     // Without retries the run ends here: a server that closed in good
     // order ends it well, anything else is a failure.
-    emit Finished(client_.State() == ConnectionState::PeerClosing && frames_ > 0 ? 0 : 1);
+    Finish(client_.State() == ConnectionState::PeerClosing && frames_ > 0 ? 0 : 1);
 }
 
 namespace {
@@ -156,6 +191,8 @@ int RunStationReceiver(const ReceiverSettings& settings, int& argc, char** argv)
     sigemptyset(&action.sa_mask);
     ::sigaction(SIGINT, &action, nullptr);
     ::sigaction(SIGTERM, &action, nullptr);
+    // A closed standard output shows as a failed write, not a silent death.
+    ::signal(SIGPIPE, SIG_IGN);
 
     QObject::connect(&receiver, &StationReceiver::Finished, &application, &QCoreApplication::exit,
                      Qt::QueuedConnection);

@@ -21,7 +21,8 @@ public:
     StationReceiver(ReceiverSettings settings, std::ostream& out, std::ostream& err, const Clock& clock);
 
     void Start();
-    // Ends reception cleanly: what was received is decoded and logged first.
+    // Ends reception cleanly: what was received, the socket's kernel buffer
+    // included, is decoded and logged first.
     void Stop();
     std::int64_t frames() const { return frames_; }
 
@@ -37,6 +38,9 @@ private:
     void OnFrame(const QByteArray& raw, const QByteArray& unescaped);
     void OnConnected();
     void OnConnectionLost(const QString& reason, int retrySeconds);
+    void Print(const std::string& line);
+    // Ends the run; a frame missing from the day's log fails it.
+    void Finish(int status);
 
     ReceiverSettings settings_;
     std::ostream& out_;
@@ -45,12 +49,15 @@ private:
     TcpKissClient client_;
     DecoderSession session_;
     std::int64_t frames_ = 0;
+    std::int64_t unlogged_ = 0;  // frames that could not be written to the day's log
     std::string lastLogError_;
+    bool outputLost_ = false;
     bool stopping_ = false;
 };
 
-// Runs reception until SIGINT or SIGTERM (exit status 0), or until the
-// connection is lost for good with --reconnect 0.
+// Runs reception until SIGINT or SIGTERM, or until the connection is lost
+// for good with --reconnect 0. Exit status 0 only when every frame is in
+// the day's log (and, with --reconnect 0, the server closed in good order).
 int RunStationReceiver(const ReceiverSettings& settings, int& argc, char** argv);
 
 }  // namespace orva

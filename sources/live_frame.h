@@ -28,8 +28,10 @@ struct AppendResult {
     bool ok() const { return error.empty(); }
 };
 
-// Appends a timestamp frame for now and then the frame's bytes as received
-// to the day's log, creating it when needed.
+// Appends a timestamp frame for now and then the beacon's bytes as received
+// to the day's log, creating it when needed. A beacon whose command byte
+// is that of a timestamp frame (0x09) goes in with 0x00, so that every
+// beacon reads back as one. Anything but a regular file is refused.
 AppendResult AppendToDayLog(const std::string& path, std::string_view raw, DecoderSession& session,
                             const Clock& clock);
 

@@ -1,6 +1,13 @@
 #include "sources/tcp_kiss_client.h"
 
+#include <QDeadlineTimer>
+
 #include <algorithm>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace orva {
 
@@ -22,6 +29,7 @@ TcpKissClient::TcpKissClient(QObject* parent)
     connect(&socket_, &QTcpSocket::disconnected, this, &TcpKissClient::OnDisconnected);
     connect(&socket_, &QTcpSocket::connected, this, [this] {
         nextWait_ = reconnectSeconds_;  // a working connection starts the waits afresh
+        WatchConnection();
         emit Connected();
     });
 }
@@ -47,6 +55,7 @@ TcpKissClient::~TcpKissClient()
     wanted_ = false;
     socket_.disconnect(this);
     socket_.abort();
+    StopWatching();
 }
 
 void TcpKissClient::SetRemote(const QString& host, int port)
@@ -62,6 +71,7 @@ bool TcpKissClient::Connect()
     errorText_.clear();
     DrainReceived();
     socket_.abort();
+    StopWatching();
     deframer_.Reset();
     if (host_.isEmpty() || port_ < 1 || port_ > 65535) {
         errorText_ = "no KISS server configured (TCP_SERVER and TCP_PORT in conf.ini)";
@@ -78,8 +88,25 @@ void TcpKissClient::Close()
     reconnect_.stop();
     DrainReceived();
     socket_.abort();
+    StopWatching();
     ended_.reset();
     errorText_.clear();
+}
+
+void TcpKissClient::CloseAfterReading(qint64 maxBytes, int milliseconds)
+{
+    wanted_ = false;  // the end of this connection is no loss to report
+    reconnect_.stop();
+    DrainReceived();
+    // Each wait takes at most kReadBufferBytes from the kernel, and none
+    // waits for bytes still to come.
+    const QDeadlineTimer deadline(milliseconds);
+    for (qint64 taken = 0; taken < maxBytes && !deadline.hasExpired(); taken += kReadBufferBytes) {
+        if (socket_.state() != QAbstractSocket::ConnectedState || !socket_.waitForReadyRead(0))
+            break;
+        DrainReceived();
+    }
+    Close();
 }
 
 ConnectionState TcpKissClient::State() const
@@ -135,14 +162,45 @@ qint64 TcpKissClient::BufferedBytes() const
 
 void TcpKissClient::OnError(QAbstractSocket::SocketError error)
 {
-    errorText_ = socket_.errorString();
-    Ended(error == QAbstractSocket::RemoteHostClosedError ? ConnectionState::PeerClosing : ConnectionState::Error);
+    const bool closed = error == QAbstractSocket::RemoteHostClosedError;
+    const bool reset = closed && WasReset();
+    StopWatching();
+    errorText_ = reset ? QString("The server reset the connection") : socket_.errorString();
+    Ended(closed && !reset ? ConnectionState::PeerClosing : ConnectionState::Error);
 }
 
 void TcpKissClient::OnDisconnected()
 {
+    StopWatching();
     if (wanted_)
         Ended(ConnectionState::PeerClosing);
+}
+
+void TcpKissClient::WatchConnection()
+{
+    StopWatching();
+    watched_ = ::fcntl(static_cast<int>(socket_.socketDescriptor()), F_DUPFD_CLOEXEC, 0);
+}
+
+bool TcpKissClient::WasReset() const
+{
+    // A reset leaves the socket CLOSED at once; after the server's FIN it
+    // waits for ours, which the duplicate holds back until StopWatching().
+#ifdef __linux__
+    tcp_info info{};
+    socklen_t length = sizeof info;
+    return watched_ >= 0 && ::getsockopt(watched_, IPPROTO_TCP, TCP_INFO, &info, &length) == 0 &&
+           info.tcpi_state == TCP_CLOSE;
+#else
+    return false;
+#endif
+}
+
+void TcpKissClient::StopWatching()
+{
+    if (watched_ >= 0)
+        ::close(watched_);
+    watched_ = -1;
 }
 
 void TcpKissClient::Ended(ConnectionState state)

@@ -35,6 +35,10 @@ public:
     // when no usable server is configured.
     bool Connect();
     void Close();
+    // Closes after reading what the socket still holds, the kernel's buffer
+    // included, up to `maxBytes` or `milliseconds`: frames the server's host
+    // already acknowledged are handed on, not thrown away.
+    void CloseAfterReading(qint64 maxBytes, int milliseconds);
 
     // The state as the lamp shows it. "Error" and "Peer is closing the
     // connection" stay until the operator closes or connects again.
@@ -66,6 +70,12 @@ private:
     void OnError(QAbstractSocket::SocketError error);
     void OnDisconnected();
     void Ended(ConnectionState state);
+    // Qt reports a reset as RemoteHostClosedError, like an orderly close,
+    // and closes its descriptor before it says so; a duplicate of the
+    // descriptor keeps the socket to ask the kernel how it ended.
+    void WatchConnection();
+    bool WasReset() const;
+    void StopWatching();
 
     QTcpSocket socket_;
     KissStreamDeframer deframer_;
@@ -79,6 +89,7 @@ private:
     bool continuing_ = false;  // the rest of a large read is queued
     std::optional<ConnectionState> ended_;
     QString errorText_;
+    int watched_ = -1;  // duplicate of the socket's descriptor while connected
 };
 
 }  // namespace orva

@@ -66,13 +66,16 @@ void MainWindow::OnLiveFrame(const QByteArray& raw, const QByteArray& unescaped)
     if (!IsBeaconFrame(frame))
         return;  // not a beacon: neither decoded nor logged
     ++liveFrames_;
-    lastLiveFrame_ = clock_->Now();
+    // One reading of the clock per frame: the record's time, the stamp in
+    // the log and the day the log is named after all agree.
+    const FixedClock now(clock_->Now());
+    lastLiveFrame_ = now.Now();
 
     // The browser follows the newest record while it stands on the last
     // one (or there is none); an operator who went back stays there.
     const int before = session_->store.recordCount();
     const bool following = recordBrowser_->position() >= before;
-    const bool decoded = DecodeLiveFrame(frame, *session_, *this, *clock_) == DecodeResult::Decoded;
+    const bool decoded = DecodeLiveFrame(frame, *session_, *this, now) == DecodeResult::Decoded;
     if (decoded) {
         frameLog_->Flush();
         if (!chart().Extend(session_->store))
@@ -84,9 +87,9 @@ void MainWindow::OnLiveFrame(const QByteArray& raw, const QByteArray& unescaped)
     }
 
     // Every beacon goes into the day's log, even one the full store refused.
-    const QString path = QString::fromStdString(DayLogPath(dataFolder_.toStdString(), *clock_));
+    const QString path = QString::fromStdString(DayLogPath(dataFolder_.toStdString(), now));
     const AppendResult appended = AppendToDayLog(
-        path.toStdString(), std::string_view(raw.constData(), static_cast<std::size_t>(raw.size())), *session_, *clock_);
+        path.toStdString(), std::string_view(raw.constData(), static_cast<std::size_t>(raw.size())), *session_, now);
     if (!appended.ok()) {
         SetStatus(path + " could not be written: " + QString::fromStdString(appended.error));
         return;

@@ -6,9 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <linux/sockios.h>
 #include <sstream>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 
 #include "app/station_receiver.h"
+#include "sources/live_frame.h"
 #include "sources/kiss_file_reader.h"
 #include "sources/kiss_framing.h"
 #include "tests/support/marked_beacon.h"
@@ -22,17 +32,31 @@ using namespace std::chrono;
 
 QByteArray Bytes(const std::string& s) { return QByteArray(s.data(), static_cast<qsizetype>(s.size())); }
 
-// The marks of the beacons in a day's log, in order.
-std::vector<int> MarksIn(const std::string& log)
+struct Logged {
+    int mark;
+    std::string stamp;  // the timestamp frame before it
+};
+
+// The beacons of a day's log as the log reader sees them, in order.
+std::vector<Logged> LoggedIn(const std::string& log)
 {
     DecoderSession session;
     NullDecodeSink sink;
     LoadObserver observer;
     LoadRun run{session, sink, observer, {}, {}};
     LoadKissBytes(log, run);
-    std::vector<int> marks;
+    std::vector<Logged> logged;
     for (int n = 1; n <= session.store.recordCount(); ++n)
-        marks.push_back(static_cast<int>(session.store.slot(n).values[0]));
+        logged.push_back({static_cast<int>(session.store.slot(n).values[0]), session.store.slot(n).rxTimestamp});
+    return logged;
+}
+
+// The marks of the beacons in a day's log, in order.
+std::vector<int> MarksIn(const std::string& log)
+{
+    std::vector<int> marks;
+    for (const Logged& beacon : LoggedIn(log))
+        marks.push_back(beacon.mark);
     return marks;
 }
 
@@ -45,6 +69,27 @@ std::vector<int> Counting(int from, int to)
 }
 
 std::size_t LinesIn(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
+
+bool Says(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
+
+// A clock that has moved on by a millisecond each time it is read, as a
+// station's clock does between two readings while it is busy.
+class TickingClock final : public Clock {
+public:
+    explicit TickingClock(system_clock::time_point start) : now_(start) {}
+    system_clock::time_point Now() const override { return now_ += milliseconds{1}; }
+
+private:
+    mutable system_clock::time_point now_;
+};
+
+// Ends a server's side of a connection with a reset (RST) instead of a FIN.
+void Reset(QTcpSocket* peer)
+{
+    const linger abrupt{1, 0};
+    ::setsockopt(static_cast<int>(peer->socketDescriptor()), SOL_SOCKET, SO_LINGER, &abrupt, sizeof abrupt);
+    peer->abort();
+}
 
 class StationReceiverTest : public ::testing::Test {
 protected:
@@ -128,6 +173,95 @@ TEST_F(StationReceiverTest, WithoutRetriesALossEndsTheRun)
     EXPECT_NE(err.str().find("refused"), std::string::npos) << err.str();
 }
 
+TEST_F(StationReceiverTest, AResetEndsTheRunAsAFailure)
+{
+    struct Case {
+        bool reset;
+        int status;
+        const char* said;
+    };
+    for (const Case& c : {Case{false, 0, "The remote host closed the connection"},
+                          Case{true, 1, "The server reset the connection"}}) {
+        err.str("");
+        auto receiver = Receiver(0);
+        QSignalSpy finished(receiver.get(), &StationReceiver::Finished);
+        QTcpSocket* peer = Accept();
+        peer->write(Bytes(KissDataFrame(MarkedBeacon(1))));
+        QTRY_COMPARE(receiver->frames(), 1);
+        if (c.reset)
+            Reset(peer);
+        else
+            peer->disconnectFromHost();
+        QTRY_COMPARE(finished.size(), 1);
+        EXPECT_EQ(finished[0][0].toInt(), c.status) << c.reset;
+        EXPECT_TRUE(Says(err.str(), c.said)) << err.str();
+    }
+}
+
+TEST_F(StationReceiverTest, FramesThatCouldNotBeLoggedFailTheRunAndAreCounted)
+{
+    struct Case {
+        const char* name;
+        std::function<std::string(const TempDir&)> folder;  // prepares the log folder
+        int status;
+    };
+    const Case cases[] = {
+        {"a folder to write in", [](const TempDir& d) { return d.path(); }, 0},
+        {"a missing folder", [](const TempDir& d) { return d.File("missing"); }, 1},
+        {"the day's log a device",
+         [](const TempDir& d) {
+             std::filesystem::create_symlink("/dev/null", d.File("2026-12-12_orva.kss"));
+             return d.path();
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir folder;
+        err.str("");
+        ReceiverSettings settings{"127.0.0.1", server.serverPort(), c.folder(folder), 10};
+        StationReceiver receiver(settings, out, err, clock);
+        QSignalSpy finished(&receiver, &StationReceiver::Finished);
+        receiver.Start();
+        QTcpSocket* peer = Accept();
+        for (int m = 0; m < 3; ++m)
+            peer->write(Bytes(KissDataFrame(MarkedBeacon(m))));
+        QTRY_COMPARE(receiver.frames(), 3);
+        receiver.Stop();
+        QTRY_COMPARE(finished.size(), 1);
+        EXPECT_EQ(finished[0][0].toInt(), c.status);
+        EXPECT_TRUE(Says(err.str(), "stopped after 3 frames")) << err.str();
+        EXPECT_EQ(Says(err.str(), "3 of 3 frames could not be logged"), c.status != 0) << err.str();
+    }
+}
+
+TEST_F(StationReceiverTest, EveryBeaconReadsBackWithThePrintedTime)
+{
+    // 0x09 is the command byte of a timestamp frame: such beacons must still
+    // read back as beacons.
+    const char commands[] = {'\x00', kTimestampCommand, '\x05', kTimestampCommand, '\x7F', '\xFF'};
+    const int count = static_cast<int>(std::size(commands));
+    TickingClock ticking(clock.Now());
+    ReceiverSettings settings{"127.0.0.1", server.serverPort(), dir.path(), 10};
+    StationReceiver receiver(settings, out, err, ticking);
+    receiver.Start();
+    QTcpSocket* peer = Accept();
+    for (int m = 0; m < count; ++m)
+        peer->write(Bytes(KissDataFrame(MarkedBeacon(m), commands[m])));
+    QTRY_COMPARE(receiver.frames(), count);
+
+    const std::vector<Logged> logged = LoggedIn(DayLog());
+    ASSERT_EQ(logged.size(), static_cast<std::size_t>(count));
+    std::istringstream printed(out.str());
+    std::string line;
+    for (int m = 0; m < count; ++m) {
+        const Logged& beacon = logged[static_cast<std::size_t>(m)];
+        ASSERT_TRUE(std::getline(printed, line));
+        EXPECT_EQ(beacon.mark, m);
+        EXPECT_EQ(line.substr(0, beacon.stamp.size()), beacon.stamp);  // "2026-12-12 09:52:05.124 UTC"
+    }
+}
+
 TEST(StationReceiverLine, TimeRecordAndTheValuesCheckedFirst)
 {
     TelemetryRecord record;
@@ -184,6 +318,152 @@ TEST(StationReceiverProcess, SigtermInABurstLeavesEveryCompleteFrameLogged)
     EXPECT_EQ(log.back(), kFend);
     EXPECT_EQ(LinesIn(ReadFile(dir.File("out.txt"))), marks.size());
     EXPECT_NE(ReadFile(dir.File("err.txt")).find("stopped after"), std::string::npos);
+}
+
+// orva-decode --connect run as a station runs it, logging into `dir`, with
+// standard error in err.txt and standard output in out.txt (or left to
+// whatever the caller set up).
+void StartReceiver(QProcess& receiver, int port, const TempDir& dir, bool outputToFile = true)
+{
+    if (outputToFile)
+        receiver.setStandardOutputFile(QString::fromStdString(dir.File("out.txt")));
+    receiver.setStandardErrorFile(QString::fromStdString(dir.File("err.txt")));
+    receiver.start(ORVA_DECODE_PATH, {"--connect", QString("127.0.0.1:%1").arg(port), "--log-dir",
+                                      QString::fromStdString(dir.path())});
+}
+
+// Every day's log in `dir`, oldest first, as one: a run may pass midnight.
+std::string LogsIn(const TempDir& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        if (entry.path().extension() == ".kss" && entry.is_regular_file())
+            names.push_back(entry.path().string());
+    std::sort(names.begin(), names.end());
+    std::string logs;
+    for (const std::string& name : names)
+        logs += ReadFile(name);
+    return logs;
+}
+
+bool IsStopped(qint64 pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const auto state = line.rfind(") ");  // the name in parentheses may hold anything
+    return state != std::string::npos && line.substr(state + 2, 1) == "T";
+}
+
+TEST(StationReceiverProcess, SigtermAfterAPauseLogsEveryFrameTheHostAcknowledged)
+{
+    TempDir dir;
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QProcess receiver;
+    StartReceiver(receiver, server.serverPort(), dir);
+    ASSERT_TRUE(server.waitForNewConnection(10000));
+    QTcpSocket* peer = server.nextPendingConnection();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Says(ReadFile(dir.File("err.txt")), "connected to"); }, 10000));
+
+    // The receiver stands still while the server sends until its socket
+    // takes no more: what the host acknowledged is in its kernel buffer.
+    const auto pid = static_cast<pid_t>(receiver.processId());
+    ::kill(pid, SIGSTOP);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return IsStopped(pid); }, 10000));
+    const int fd = static_cast<int>(peer->socketDescriptor());
+    std::string sent;
+    for (int m = 0; sent.size() < (64u << 20); ++m) {
+        const std::string frame = KissDataFrame(MarkedBeacon(m % 200));
+        const ssize_t n = ::send(fd, frame.data(), frame.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n > 0)
+            sent.append(frame, 0, static_cast<std::size_t>(n));
+        if (n < static_cast<ssize_t>(frame.size()))
+            break;
+    }
+    int unacknowledged = 0;
+    ASSERT_EQ(::ioctl(fd, SIOCOUTQ, &unacknowledged), 0);
+    const std::string acknowledged = sent.substr(0, sent.size() - static_cast<std::size_t>(unacknowledged));
+    const auto acknowledgedFrames =
+        static_cast<std::size_t>(std::count(acknowledged.begin(), acknowledged.end(), kFend) / 2);
+    ASSERT_GT(acknowledgedFrames, 10u);  // however small the host's buffers
+
+    ::kill(pid, SIGTERM);
+    ::kill(pid, SIGCONT);
+    ASSERT_TRUE(receiver.waitForFinished(10000));
+    EXPECT_EQ(receiver.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(receiver.exitCode(), 0) << ReadFile(dir.File("err.txt"));
+    const std::vector<int> marks = MarksIn(LogsIn(dir));
+    EXPECT_GE(marks.size(), acknowledgedFrames);
+    for (std::size_t i = 0; i < marks.size(); ++i)
+        ASSERT_EQ(marks[i], static_cast<int>(i % 200)) << i;
+    EXPECT_EQ(LinesIn(ReadFile(dir.File("out.txt"))), marks.size());
+    EXPECT_TRUE(Says(ReadFile(dir.File("err.txt")), "stopped after " + std::to_string(marks.size()) + " frames"))
+        << ReadFile(dir.File("err.txt"));
+}
+
+TEST(StationReceiverProcess, AReaderThatLeavesLosesNoFrame)
+{
+    constexpr int kFrames = 2000;
+    TempDir dir;
+    std::string stream;
+    for (int i = 0; i < kFrames; ++i)
+        stream += KissDataFrame(MarkedBeacon(i % 200));
+    SendingServer server(stream);
+
+    // orva-decode --connect ... | head -1
+    QProcess head, receiver;
+    receiver.setStandardOutputProcess(&head);
+    head.setStandardOutputFile(QString::fromStdString(dir.File("head.txt")));
+    head.start("head", {"-1"});
+    StartReceiver(receiver, server.port(), dir, false);
+    ASSERT_TRUE(receiver.waitForStarted());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return MarksIn(LogsIn(dir)).size() >= kFrames || receiver.state() == QProcess::NotRunning; }, 20000));
+    ASSERT_EQ(receiver.state(), QProcess::Running) << "exit code " << receiver.exitCode();
+
+    receiver.terminate();
+    ASSERT_TRUE(receiver.waitForFinished(10000));
+    head.waitForFinished(10000);
+    EXPECT_EQ(receiver.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(receiver.exitCode(), 0);
+    EXPECT_EQ(LinesIn(ReadFile(dir.File("head.txt"))), 1u);
+    EXPECT_EQ(MarksIn(LogsIn(dir)).size(), static_cast<std::size_t>(kFrames));
+    const std::string said = ReadFile(dir.File("err.txt"));
+    const auto notice = said.find("standard output");
+    ASSERT_NE(notice, std::string::npos) << said;
+    EXPECT_EQ(said.find("standard output", notice + 1), std::string::npos) << said;  // said once
+    EXPECT_TRUE(Says(said, "stopped after " + std::to_string(kFrames) + " frames")) << said;
+}
+
+TEST(StationReceiverProcess, AFifoAsTheDayLogIsRefusedAndSigtermStillEnds)
+{
+    TempDir dir;
+    const SystemClock now;
+    const FixedClock tomorrow(now.Now() + hours{24});  // in case the run passes midnight
+    for (const std::string& path : {DayLogPath(dir.path(), now), DayLogPath(dir.path(), tomorrow)})
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    std::string stream;
+    for (int m = 0; m < 3; ++m)
+        stream += KissDataFrame(MarkedBeacon(m));
+    SendingServer server(stream);
+
+    QProcess receiver;
+    StartReceiver(receiver, server.port(), dir);
+    ASSERT_TRUE(receiver.waitForStarted());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return LinesIn(ReadFile(dir.File("out.txt"))) == 3; }, 10000));
+    receiver.terminate();
+    const bool ended = receiver.waitForFinished(10000);
+    if (!ended) {
+        receiver.kill();
+        receiver.waitForFinished();
+    }
+    ASSERT_TRUE(ended) << "SIGTERM did not end the receiver";
+    EXPECT_EQ(receiver.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(receiver.exitCode(), 1);
+    const std::string said = ReadFile(dir.File("err.txt"));
+    EXPECT_TRUE(Says(said, "not a regular file")) << said;
+    EXPECT_TRUE(Says(said, "3 of 3 frames could not be logged")) << said;
 }
 
 }  // namespace

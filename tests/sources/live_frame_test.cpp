@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "examples/beacon_builder.h"
 #include "sources/kiss_file_reader.h"
@@ -135,6 +138,53 @@ TEST_F(LiveFrameTest, DayLogGetsATimestampAndTheFrameAsReceived)
     EXPECT_EQ(session.store.slot(2).rxTimestamp, "2022-08-19 00:00:00.250 UTC");
 
     EXPECT_FALSE(AppendToDayLog(dir.File("missing/x.kss"), raw, session, clock).ok());
+}
+
+TEST_F(LiveFrameTest, EveryBeaconReadsBackAsABeaconWhateverItsCommandByte)
+{
+    // The reader takes every 0x09 frame for a timestamp, so a beacon that
+    // came with 0x09 goes in with 0x00; any other byte goes in as received.
+    const char commands[] = {'\x00', '\x05', kTimestampCommand, '\x10', '\xC0', '\xFF'};
+    test::TempDir dir;
+    const std::string path = dir.File("day.kss");
+    std::string expected;
+    for (std::size_t i = 0; i < std::size(commands); ++i) {
+        const std::string raw = KissDataFrame(Beacon(static_cast<int>(i)), commands[i]);
+        ASSERT_TRUE(AppendToDayLog(path, raw, session, clock).ok());
+        const char written = commands[i] == kTimestampCommand ? '\x00' : commands[i];
+        expected += KissTimestampFrame(session.currentTimestamp) + KissDataFrame(Beacon(static_cast<int>(i)), written);
+    }
+    EXPECT_EQ(test::ReadFile(path), expected);
+
+    DecoderSession reread;
+    LoadObserver observer;
+    LoadRun run{reread, sink, observer, {}, {}};
+    LoadKissFile(path, run);
+    ASSERT_EQ(reread.store.recordCount(), static_cast<int>(std::size(commands)));
+    for (int n = 1; n <= reread.store.recordCount(); ++n)
+        EXPECT_EQ(reread.store.slot(n).values[0], n - 1);
+}
+
+TEST_F(LiveFrameTest, ADayLogThatIsNotARegularFileIsRefused)
+{
+    // Writing would lose the frame (a device) or block reception (a FIFO
+    // whose reader stalls); neither may pass for a log.
+    test::TempDir dir;
+    const std::string fifo = dir.File("fifo.kss");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // so that opening it to write cannot block
+    ASSERT_GE(reader, 0);
+    const std::string device = dir.File("null.kss");
+    std::filesystem::create_symlink("/dev/null", device);
+
+    for (const std::string& path : {fifo, device}) {
+        const AppendResult appended = AppendToDayLog(path, KissDataFrame(Beacon(1)), session, clock);
+        EXPECT_FALSE(appended.ok()) << path;
+        EXPECT_EQ(appended.error, "not a regular file") << path;
+    }
+    char byte;
+    EXPECT_LE(::read(reader, &byte, 1), 0);  // nothing went into the FIFO
+    ::close(reader);
 }
 
 TEST_F(LiveFrameTest, AFullStoreRefusesTheFrame)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <thread>
 
 #include "sources/kiss_framing.h"
@@ -82,6 +83,38 @@ TEST(TcpKissClient, FailedAttemptsWaitLongerEachTime)
     EXPECT_EQ(lost[2][1].toInt(), 4);
     client.Close();
     EXPECT_FALSE(client.SecondsToRetry().has_value());
+}
+
+TEST(TcpKissClient, AResetIsAnErrorWhereAnOrderlyCloseIsNot)
+{
+    struct Case {
+        bool reset;
+        ConnectionState state;
+        const char* text;
+    };
+    for (const Case& c : {Case{false, ConnectionState::PeerClosing, "The remote host closed the connection"},
+                          Case{true, ConnectionState::Error, "The server reset the connection"}}) {
+        QTcpServer server;
+        ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+        TcpKissClient client;
+        client.SetRemote("127.0.0.1", server.serverPort());
+        QSignalSpy lost(&client, &TcpKissClient::ConnectionLost);
+        ASSERT_TRUE(client.Connect());
+        ASSERT_TRUE(server.waitForNewConnection(3000));
+        QTcpSocket* peer = server.nextPendingConnection();
+        QTRY_COMPARE(client.State(), ConnectionState::Connected);
+        if (c.reset) {
+            const linger abrupt{1, 0};  // close with RST instead of FIN
+            ::setsockopt(static_cast<int>(peer->socketDescriptor()), SOL_SOCKET, SO_LINGER, &abrupt, sizeof abrupt);
+            peer->abort();
+        } else {
+            peer->disconnectFromHost();
+        }
+        QTRY_COMPARE(lost.size(), 1);
+        EXPECT_EQ(client.State(), c.state) << c.reset;
+        EXPECT_EQ(client.ErrorText(), c.text);
+        EXPECT_EQ(lost[0][0].toString(), c.text);
+    }
 }
 
 }  // namespace
