@@ -152,7 +152,7 @@ ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args)
             || !o.frameLogPath.empty() || !o.jsonlPath.empty() || o.forcedKind || o.stats || o.check
             || !o.limitsPath.empty() || o.from || o.until)
             return fail("--connect receives live: it takes no FILE and no file options");
-        o.receiver->logDir = logDir.empty() ? "." : logDir;
+        o.receiver->logDir = logDir;
         if (reconnectGiven)
             o.receiver->reconnectSeconds = reconnect;
         return parsed;

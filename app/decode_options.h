@@ -13,7 +13,7 @@ namespace orva {
 struct ReceiverSettings {
     std::string host;
     int port = 0;
-    std::string logDir = ".";
+    std::string logDir;  // empty: not given; orva-decode then takes DayLogFolder (sources/program_folders.h)
     int reconnectSeconds = 10;  // doubling after each failed attempt up to 5 minutes; 0 ends at the first loss
 };
 
@@ -73,7 +73,12 @@ inline constexpr const char* kDecodeUsage =
     "                      receive live from a KISS server (Dire Wolf: localhost:8001),\n"
     "                      append every beacon to DIR/<UTC date>_orva.kss and print a\n"
     "                      line per frame; SIGINT or SIGTERM ends it cleanly\n"
-    "  --log-dir DIR       where the day's logs go (default: the current folder)\n"
+    "  --log-dir DIR       where the day's logs go; the folder is made when missing.\n"
+    "                      Default: LOG_DIR in the window's conf.ini (beside the\n"
+    "                      program, else in $XDG_CONFIG_HOME/orva-decoder); else\n"
+    "                      beside the program when a conf.ini sits there (never\n"
+    "                      under /usr); else $XDG_DATA_HOME/orva-decoder\n"
+    "                      (~/.local/share/orva-decoder)\n"
     "  --reconnect SECONDS\n"
     "                      wait before connecting again after a loss (default 10,\n"
     "                      doubling up to 300); 0 ends at the first loss\n"

@@ -9,6 +9,28 @@
 #include "export/temporary_files.h"
 #ifdef ORVA_HAVE_LIVE
 #include "app/station_receiver.h"
+#include "sources/conf_ini.h"
+#include "sources/program_folders.h"
+#endif
+
+#ifdef ORVA_HAVE_LIVE
+namespace {
+
+// Without --log-dir the day's logs go where the window would put them.
+std::string DefaultLogDir()
+{
+    const std::string executable = orva::ExecutableFolder();
+    orva::ConfIni conf;
+    if (const std::string path = orva::FindConfIni(executable); !path.empty()) {
+        const orva::ConfIniFile file = orva::ReadConfIni(path);
+        if (!file.problem.empty())
+            std::cerr << "orva-decode: " << file.problem << '\n';
+        conf = file.conf;
+    }
+    return orva::DayLogFolder(executable, conf);
+}
+
+}  // namespace
 #endif
 
 int main(int argc, char** argv)
@@ -18,8 +40,12 @@ int main(int argc, char** argv)
     const std::vector<std::string> args(argv + 1, argv + argc);
 #ifdef ORVA_HAVE_LIVE
     const orva::ParsedOptions parsed = orva::ParseDecodeOptions(args);
-    if (parsed.error.empty() && parsed.options.receiver && !parsed.options.help && !parsed.options.version)
-        return orva::RunStationReceiver(*parsed.options.receiver, argc, argv);
+    if (parsed.error.empty() && parsed.options.receiver && !parsed.options.help && !parsed.options.version) {
+        orva::ReceiverSettings settings = *parsed.options.receiver;
+        if (settings.logDir.empty())
+            settings.logDir = DefaultLogDir();
+        return orva::RunStationReceiver(settings, argc, argv);
+    }
 #endif
     orva::RemoveTemporaryFilesOnSignals();
     return orva::RunDecodeCli(args, std::cout, std::cerr, ::isatty(STDERR_FILENO) != 0);

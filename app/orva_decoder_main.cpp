@@ -52,7 +52,16 @@ int main(int argc, char** argv)
     orva::RemoveTemporaryFilesOnSignals();
 
     QCommandLineParser parser;
-    parser.setApplicationDescription("ORVA-KX Telemetry Decoder");
+    parser.setApplicationDescription(
+        "ORVA-KX Telemetry Decoder\n"
+        "\n"
+        "Files written without a name given (the Info tab shows the folders in use):\n"
+        "  day's KISS logs  LOG_DIR in conf.ini; else beside the program when a conf.ini\n"
+        "                   sits there (a portable copy, never under /usr); else\n"
+        "                   $XDG_DATA_HOME/orva-decoder (~/.local/share/orva-decoder)\n"
+        "  screenshots      IMAGE_PATH in conf.ini; else beside a portable copy; else\n"
+        "                   orva-decoder in the pictures folder (~/Pictures/orva-decoder);\n"
+        "                   exports made before any input go there too");
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption quitAfterLoad("quit-after-load", "Exit once the FILEs are loaded and shown.");
@@ -78,8 +87,9 @@ int main(int argc, char** argv)
         conf = file.conf;
     }
 
+    const orva::app::OutputFolders folders = orva::app::ChooseOutputFolders(QApplication::applicationDirPath(), conf);
     orva::ui::MainWindow window;
-    window.ApplySettings(conf, paths.dataFolder);
+    window.ApplySettings(conf, folders.dayLogs, folders.pictures);
     if (!paths.limitsIni.isEmpty()) {
         orva::LimitsFile limits = orva::ReadLimits(paths.limitsIni.toStdString());
         for (const std::string& problem : limits.problems)

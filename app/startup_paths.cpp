@@ -4,34 +4,23 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include "sources/conf_ini.h"
+#include "sources/program_folders.h"
+
 namespace orva::app {
-namespace {
-
-QString XdgFolder(QStandardPaths::StandardLocation location)
-{
-    // GenericXxxLocation is $XDG_XXX_HOME itself; we add our own folder.
-    return QStandardPaths::writableLocation(location) + "/orva-decoder";
-}
-
-}  // namespace
 
 StartupPaths FindStartupPaths(const QString& executableFolder, const QString& explicitConfig,
                               const QString& explicitLimits)
 {
     StartupPaths paths;
-    const QString beside = QDir(executableFolder).filePath("conf.ini");
-    const QString xdg = XdgFolder(QStandardPaths::GenericConfigLocation) + "/conf.ini";
-    if (!explicitConfig.isEmpty())
-        paths.confIni = explicitConfig;
-    else if (QFileInfo::exists(beside))
-        paths.confIni = beside;
-    else if (QFileInfo::exists(xdg))
-        paths.confIni = xdg;
+    paths.confIni = !explicitConfig.isEmpty()
+        ? explicitConfig
+        : QString::fromStdString(FindConfIni(executableFolder.toStdString()));
 
     QStringList limitsFolders;
     if (!paths.confIni.isEmpty())
         limitsFolders << QFileInfo(paths.confIni).absolutePath();
-    limitsFolders << executableFolder << XdgFolder(QStandardPaths::GenericConfigLocation);
+    limitsFolders << executableFolder << QString::fromStdString(UserConfigFolder());
     if (!explicitLimits.isEmpty())
         paths.limitsIni = explicitLimits;
     else
@@ -40,15 +29,21 @@ StartupPaths FindStartupPaths(const QString& executableFolder, const QString& ex
                 paths.limitsIni = QDir(folder).filePath("limits.ini");
                 break;
             }
-
-    if (QFileInfo(executableFolder).isWritable()) {
-        paths.dataFolder = executableFolder + "/";
-    } else {
-        const QString data = XdgFolder(QStandardPaths::GenericDataLocation);
-        QDir().mkpath(data);
-        paths.dataFolder = data + "/";
-    }
     return paths;
+}
+
+OutputFolders ChooseOutputFolders(const QString& executableFolder, const ConfIni& conf)
+{
+    const std::string executable = executableFolder.toStdString();
+    OutputFolders folders;
+    folders.dayLogs = QString::fromStdString(DayLogFolder(executable, conf));
+    if (conf.imagePath)
+        folders.pictures = QString::fromStdString(*conf.imagePath);
+    else if (IsPortableCopy(executable))
+        folders.pictures = QDir::cleanPath(executableFolder) + "/";
+    else
+        folders.pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation) + "/orva-decoder/";
+    return folders;
 }
 
 }  // namespace orva::app

@@ -2,15 +2,16 @@
 
 #include <QString>
 
+namespace orva {
+struct ConfIni;
+}
+
 namespace orva::app {
 
-// Where the program finds conf.ini and writes its own files. A program
-// installed in a folder its user cannot write keeps those files in the
-// user's XDG folders instead.
+// The files the window reads at start.
 struct StartupPaths {
-    QString confIni;     // empty when there is none to read
-    QString limitsIni;   // limits.ini beside the conf.ini in use, or given; empty when none
-    QString dataFolder;  // default screenshot folder and day logs, ends with "/"
+    QString confIni;    // empty when there is none to read
+    QString limitsIni;  // limits.ini beside the conf.ini in use, or given; empty when none
 };
 
 // `explicitConfig` (from --config) wins; then conf.ini beside the
@@ -20,5 +21,19 @@ struct StartupPaths {
 // $XDG_CONFIG_HOME/orva-decoder.
 StartupPaths FindStartupPaths(const QString& executableFolder, const QString& explicitConfig,
                               const QString& explicitLimits = {});
+
+// Where the window writes files nobody named. Neither folder is made here:
+// the first file written into it makes it.
+struct OutputFolders {
+    QString dayLogs;   // the day's KISS logs of live reception; ends with "/"
+    QString pictures;  // screenshots, and exports made before any input: a folder
+                       // ending with "/", or IMAGE_PATH as written (a prefix of names)
+};
+
+// Day's logs: LOG_DIR, else beside a portable copy (conf.ini beside the
+// executable, outside /usr), else $XDG_DATA_HOME/orva-decoder/ (the rule
+// orva-decode follows too). Pictures: IMAGE_PATH, else beside a portable
+// copy, else orva-decoder/ in the desktop's pictures folder.
+OutputFolders ChooseOutputFolders(const QString& executableFolder, const ConfIni& conf);
 
 }  // namespace orva::app

@@ -13,6 +13,7 @@
 #include "decoder/number_text.h"
 #include "decoder/render_field_value.h"
 #include "sources/live_frame.h"
+#include "sources/program_folders.h"
 
 namespace orva {
 namespace {
@@ -54,6 +55,10 @@ StationReceiver::StationReceiver(ReceiverSettings settings, std::ostream& out, s
 void StationReceiver::Start()
 {
     err_ << kProgram << ": connecting to " << Server(settings_) << "; logs go to " << settings_.logDir << '\n';
+    // The folder is made as reception starts; one that cannot be made is
+    // said here, before the first beacon fails to go into it.
+    if (const std::string problem = MakeFolder(settings_.logDir); !problem.empty())
+        err_ << kProgram << ": " << settings_.logDir << ": cannot be made: " << problem << '\n';
     client_.Connect();
 }
 

@@ -14,6 +14,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libqcustomplot-dev libgl-dev
   help2man man-db
+  systemd
   libgtest-dev libgmock-dev nlohmann-json3-dev
   fonts-dejavu-core fonts-liberation
 )

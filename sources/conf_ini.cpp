@@ -62,6 +62,9 @@ ConfIni ParseConfIni(std::string_view text)
 
         if (key == "IMAGE_PATH") {
             conf.imagePath = std::string(value);
+        } else if (key == "LOG_DIR") {
+            if (!value.empty())
+                conf.logDir = std::string(value);
         } else if (key == "TCP_SERVER") {
             conf.server = value;
             conf.serverCaption = "[" + conf.server + ":" + portText + "]";

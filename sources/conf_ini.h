@@ -10,6 +10,7 @@ namespace orva {
 // What conf.ini can set. Unset members keep the program's defaults.
 struct ConfIni {
     std::optional<std::string> imagePath;  // prefix of screenshot file names
+    std::optional<std::string> logDir;     // LOG_DIR: folder of the day's KISS logs; empty keeps the default
     std::string server;                    // KISS server host
     std::int32_t port = 0;                 // KISS server port
     bool screenshotButton = true;          // SCREENSHOT=YES shows it, anything else hides it

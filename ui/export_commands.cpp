@@ -1,5 +1,6 @@
 // The "TLM File" menu: the CSV export, the text report of the record on
 // display and the magnetometer file, all named after the last input.
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -115,8 +116,11 @@ void MainWindow::WriteJsonLinesFile()
 
 void MainWindow::WriteTlmFile()
 {
-    if (lastInputPath_.isEmpty())
-        lastInputPath_ = "orva.tlm";  // from now on every export is named after it
+    if (lastInputPath_.isEmpty()) {
+        // From now on every export is named after it, beside the screenshots.
+        lastInputPath_ = imagePath_ + "orva.tlm";
+        QDir().mkpath(QFileInfo(lastInputPath_).absolutePath());
+    }
     GridSnapshot grid;
     grid.timeSpan = recordHeader_->timeSpan().toStdString();
     grid.texts = fieldGrid_->ValueTexts();

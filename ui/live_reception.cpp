@@ -2,6 +2,7 @@
 // the state on the lamp every second, and every beacon decoded, shown and
 // appended to the day's KISS log.
 #include <QCheckBox>
+#include <QDir>
 #include <QTimer>
 
 #include <chrono>
@@ -87,6 +88,8 @@ void MainWindow::OnLiveFrame(const QByteArray& raw, const QByteArray& unescaped)
     }
 
     // Every beacon goes into the day's log, even one the full store refused.
+    // Its folder is made when the first beacon needs it.
+    QDir().mkpath(dataFolder_);
     const QString path = QString::fromStdString(DayLogPath(dataFolder_.toStdString(), now));
     const AppendResult appended = AppendToDayLog(
         path.toStdString(), std::string_view(raw.constData(), static_cast<std::size_t>(raw.size())), *session_, now);

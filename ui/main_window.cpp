@@ -15,6 +15,7 @@
 #include "sources/conf_ini.h"
 #include "sources/tcp_kiss_client.h"
 #include "ui/chart_panel.h"
+#include "ui/eliding_label.h"
 #include "ui/eliding_line_edit.h"
 #include "ui/field_grid.h"
 #include "ui/frame_log_model.h"
@@ -77,9 +78,16 @@ void MainWindow::ConnectControls()
 
 void MainWindow::ApplySettings(const ConfIni& conf, const QString& dataFolder)
 {
+    ApplySettings(conf, dataFolder, conf.imagePath ? QString::fromStdString(*conf.imagePath) : dataFolder);
+}
+
+void MainWindow::ApplySettings(const ConfIni& conf, const QString& dayLogFolder, const QString& pictureFolder)
+{
     ResetGrid();
-    dataFolder_ = dataFolder;
-    imagePath_ = conf.imagePath ? QString::fromStdString(*conf.imagePath) : dataFolder;
+    dataFolder_ = dayLogFolder;
+    imagePath_ = pictureFolder;
+    dayLogFolderLabel_->SetFullText("Day's KISS logs: " + dayLogFolder);
+    pictureFolderLabel_->SetFullText("Screenshots and exports with no input file: " + pictureFolder);
     liveStatus_->ShowText(QString::fromStdString(conf.serverCaption));
     client_->SetRemote(QString::fromStdString(conf.server), conf.port);
     client_->SetReconnectSeconds(conf.reconnectSeconds);

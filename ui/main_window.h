@@ -30,6 +30,7 @@ class TcpKissClient;
 namespace orva::ui {
 
 class ChartPanel;
+class ElidingLabel;
 class ElidingLineEdit;
 class FieldGrid;
 class FrameLogModel;
@@ -50,9 +51,12 @@ public:
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // Start-up: captions and units on the grid, then the settings.
-    // `dataFolder` (ending in "/") takes screenshots unless conf.ini names
-    // another folder, and the day's KISS logs.
+    // Start-up: captions and units on the grid, then the settings. The day's
+    // KISS logs go to `dayLogFolder` (ending in "/"); screenshots and exports
+    // made before any input go to `pictureFolder` (a prefix of their names).
+    // The Info tab shows both.
+    void ApplySettings(const ConfIni& conf, const QString& dayLogFolder, const QString& pictureFolder);
+    // Both into `dataFolder`, pictures to IMAGE_PATH when conf.ini names one.
     void ApplySettings(const ConfIni& conf, const QString& dataFolder);
     // Value limits from limits.ini: coloured value boxes, limit lines on the
     // chart, and a count after each load. `problems` are the lines skipped.
@@ -211,6 +215,8 @@ private:
     QProgressBar* progressBar_ = nullptr;
     QPushButton* screenshotButton_ = nullptr;
     ElidingLineEdit* statusLine_ = nullptr;
+    ElidingLabel* dayLogFolderLabel_ = nullptr;   // on the Info tab
+    ElidingLabel* pictureFolderLabel_ = nullptr;
     RecordBrowser* recordBrowser_ = nullptr;
     QAction* openKiss_ = nullptr;
     QAction* openSatnogs_ = nullptr;

@@ -12,6 +12,7 @@
 #include <QTabWidget>
 
 #include "ui/chart_panel.h"
+#include "ui/eliding_label.h"
 #include "ui/eliding_line_edit.h"
 #include "ui/field_grid.h"
 #include "ui/frame_log_model.h"
@@ -94,6 +95,13 @@ void MainWindow::BuildControls()
     frameLogView_->setGeometry(QRect(QPoint(0, 0), logFrame->size()));
     frameLog_ = new FrameLogModel(this);
     frameLogView_->setModel(frameLog_);
+    // Below the log: where the files nobody named go, for the operator to find them.
+    dayLogFolderLabel_ = new ElidingLabel(info, Qt::ElideMiddle);
+    dayLogFolderLabel_->setObjectName("DayLogFolder");
+    dayLogFolderLabel_->setGeometry(TwipRect(120, 4530, 10575, 225));
+    pictureFolderLabel_ = new ElidingLabel(info, Qt::ElideMiddle);
+    pictureFolderLabel_->setObjectName("PictureFolder");
+    pictureFolderLabel_->setGeometry(TwipRect(120, 4770, 10575, 225));
 
     recordHeader_ = new RecordHeader(page_);
     recordHeader_->setGeometry(kRecordHeader);

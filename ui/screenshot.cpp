@@ -2,6 +2,7 @@
 // bitmap handed to nconvert for a 256-colour PNG, or, without nconvert, as
 // a PNG written here. Every picture gets a name of its own.
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QProcess>
@@ -38,8 +39,12 @@ void MainWindow::SaveScreenshot()
     chartPanel_->ShowControls(true);
     screenshotButton_->show();
 
+    // Without an input the picture names the exports that follow, and
+    // they go where it goes.
     if (lastInputPath_.isEmpty())
-        lastInputPath_ = "orva_screenshot.bmp";
+        lastInputPath_ = imagePath_ + "orva_screenshot.bmp";
+    // The picture folder is made when the first picture needs it.
+    QDir().mkpath(QFileInfo(imagePath_ + "orva_screenshot.bmp").absolutePath());
     // The input's name, never its folder; a counter when two pictures
     // fall in the same second.
     QString base = imagePath_ + PictureBaseName(lastInputPath_, *clock_);

@@ -372,6 +372,9 @@ TEST_F(DecodeCliTest, HelpAndVersion)
     const CliResult help = RunCli({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("Usage: orva-decode"), std::string::npos);
+    // Where --connect puts the day's logs without --log-dir.
+    for (const char* rule : {"LOG_DIR in the window's conf.ini", "under /usr", "$XDG_DATA_HOME/orva-decoder"})
+        EXPECT_NE(help.out.find(rule), std::string::npos) << rule;
     const CliResult version = RunCli({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, std::string("orva-decode ") + ORVA_VERSION + "\n");

@@ -466,5 +466,66 @@ TEST(StationReceiverProcess, AFifoAsTheDayLogIsRefusedAndSigtermStillEnds)
     EXPECT_TRUE(Says(said, "3 of 3 frames could not be logged")) << said;
 }
 
+// The day's logs in `folder`; none when it is missing.
+std::vector<std::string> DayLogsIn(const std::string& folder)
+{
+    std::vector<std::string> logs;
+    std::error_code missing;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, missing))
+        if (entry.path().string().ends_with("_orva.kss"))
+            logs.push_back(entry.path().string());
+    return logs;
+}
+
+// Without --log-dir the day's log goes where the window would put it, never
+// into the folder the program was started from.
+TEST(StationReceiverProcess, WithoutLogDirTheDayLogGoesToTheUsersFolder)
+{
+    struct Case {
+        const char* what;
+        bool dataHome;     // $XDG_DATA_HOME set to the test's "data"
+        std::string conf;  // ~/.config/orva-decoder/conf.ini, "@" for the test's folder
+        std::string folder;
+    };
+    const std::vector<Case> cases = {
+        {"XDG_DATA_HOME", true, "", "data/orva-decoder"},
+        {"XDG_DATA_HOME unset", false, "", "home/.local/share/orva-decoder"},
+        {"LOG_DIR in conf.ini", true, "LOG_DIR = @/station logs\n", "station logs"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        std::filesystem::create_directories(dir.File("start"));
+        std::filesystem::create_directories(dir.File("config/orva-decoder"));
+        std::string conf = c.conf;
+        if (const auto at = conf.find('@'); at != std::string::npos)
+            conf.replace(at, 1, dir.path());
+        if (!conf.empty())
+            dir.Write("config/orva-decoder/conf.ini", conf);
+        SendingServer server(KissDataFrame(MarkedBeacon(5)));
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", QString::fromStdString(dir.File("home")));
+        environment.insert("XDG_CONFIG_HOME", QString::fromStdString(dir.File("config")));
+        if (c.dataHome)
+            environment.insert("XDG_DATA_HOME", QString::fromStdString(dir.File("data")));
+        else
+            environment.remove("XDG_DATA_HOME");
+        QProcess receiver;
+        receiver.setProcessEnvironment(environment);
+        receiver.setWorkingDirectory(QString::fromStdString(dir.File("start")));
+        receiver.start(ORVA_DECODE_PATH, {"--connect", QString("127.0.0.1:%1").arg(server.port()), "--reconnect", "0"});
+        ASSERT_TRUE(receiver.waitForFinished(10000)) << c.what;
+        const std::string err = receiver.readAllStandardError().toStdString();
+        EXPECT_EQ(receiver.exitCode(), 0) << c.what << ": " << err;
+
+        const std::string folder = dir.File(c.folder);
+        EXPECT_NE(err.find("logs go to " + folder + "/\n"), std::string::npos) << c.what << ": " << err;
+        const std::vector<std::string> logs = DayLogsIn(folder);
+        ASSERT_EQ(logs.size(), 1u) << c.what << ": " << err;
+        EXPECT_EQ(MarksIn(ReadFile(logs[0])), std::vector<int>{5}) << c.what;
+        EXPECT_TRUE(std::filesystem::is_empty(dir.File("start"))) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace orva::test

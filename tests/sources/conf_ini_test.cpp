@@ -16,6 +16,13 @@ TEST(ConfIni, KeysInAnyCaseValuesAsWritten)
     EXPECT_TRUE(conf.screenshotButton);
 }
 
+TEST(ConfIni, LogDirNamesTheDayLogsFolderUnlessEmpty)
+{
+    EXPECT_EQ(ParseConfIni("log_dir = /srv/Orva Logs\n").logDir, "/srv/Orva Logs");
+    EXPECT_EQ(ParseConfIni("LOG_DIR =\n").logDir, std::nullopt);
+    EXPECT_EQ(ParseConfIni("TCP_PORT = 1\n").logDir, std::nullopt);
+}
+
 TEST(ConfIni, AByteOrderMarkIsNotPartOfTheFirstKey)
 {
     const ConfIni conf = ParseConfIni("\xEF\xBB\xBFTCP_SERVER = localhost\r\nTCP_PORT = 8001\r\n");

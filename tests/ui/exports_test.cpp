@@ -78,20 +78,40 @@ TEST_F(ExportsTest, TlmShowsTheGridAsItStands)
     EXPECT_EQ(report.substr(0, report.find("SBand Sync TO")), cli.substr(0, cli.find("SBand Sync TO")));
 }
 
-TEST_F(ExportsTest, WithoutInputTheCsvSaysSoAndTheReportTakesADefaultName)
+TEST_F(ExportsTest, WithoutInputTheCsvSaysSoAndTheReportGoesBesideTheScreenshots)
 {
+    // Neither the working folder nor the day's logs: the pictures folder, made when needed.
     const WorkingDirectory here(dir.path());
+    const std::string pictures = dir.File("Pictures/orva-decoder/");
+    window->ApplySettings(ConfIni{}, QString::fromStdString(dir.File("logs/")), QString::fromStdString(pictures));
     window->WriteCsvFile();
     EXPECT_EQ(Text4(), "no input file");
     window->WriteMagFile();
     EXPECT_EQ(Text4(), "no input file");
 
     window->WriteTlmFile();
-    EXPECT_EQ(Text4(), "orva.tlm has been written");
-    EXPECT_TRUE(std::filesystem::exists(dir.File("orva.tlm")));
-    EXPECT_EQ(window->lastInputPath(), "orva.tlm");
+    const QString report = QString::fromStdString(pictures + "orva.tlm");
+    EXPECT_EQ(Text4(), report + " has been written");
+    EXPECT_TRUE(std::filesystem::exists(report.toStdString()));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("orva.tlm")));
+    EXPECT_EQ(window->lastInputPath(), report);
     window->WriteCsvFile();
-    EXPECT_EQ(Text4(), "orva.csv has been written");
+    EXPECT_EQ(Text4(), QString::fromStdString(pictures + "orva.csv") + " has been written");
+}
+
+TEST_F(ExportsTest, AScreenshotBeforeAnyInputNamesTheExportsInItsFolder)
+{
+    const WorkingDirectory here(dir.path());
+    const std::string pictures = dir.File("Pictures/orva-decoder/");
+    window->ApplySettings(ConfIni{}, QString::fromStdString(dir.File("logs/")), QString::fromStdString(pictures));
+    window->SetClock(clock);
+    window->SetLauncher([](const QString&, const QStringList&) { return false; });
+    window->SaveScreenshot();
+    EXPECT_TRUE(std::filesystem::exists(pictures + "orva_screenshot_2026-12-12T093015Z.png")) << Text4().toStdString();
+    window->WriteTlmFile();
+    EXPECT_TRUE(std::filesystem::exists(pictures + "orva_screenshot.tlm")) << Text4().toStdString();
+    EXPECT_FALSE(std::filesystem::exists(dir.File("orva_screenshot.tlm")));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("logs")));
 }
 
 TEST_F(ExportsTest, AnExportNeverOverwritesAnInput)
@@ -248,7 +268,12 @@ TEST_F(ExportsTest, WithoutTheConverterQtWritesThePngAndEveryPictureKeepsItsName
     EXPECT_TRUE(std::filesystem::exists(dir.File("orva_screenshot_2026-12-12T093130Z.png")));
     EXPECT_FALSE(QImage(QString::fromStdString(png)).isNull());  // the first is still there
 
+    // A missing folder is made; one that cannot be made is said.
     window->ApplySettings(ConfIni{}, QString::fromStdString(dir.File("missing/")));
+    window->SaveScreenshot();
+    EXPECT_TRUE(std::filesystem::exists(dir.File("missing/orva_screenshot_2026-12-12T093130Z.png")));
+    dir.Write("file", "");
+    window->ApplySettings(ConfIni{}, QString::fromStdString(dir.File("file/missing/")));
     window->SaveScreenshot();
     EXPECT_TRUE(Text4().endsWith("could not be saved"));
     EXPECT_FALSE(Find<QPushButton>("Command1")->isHidden());

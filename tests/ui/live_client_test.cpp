@@ -3,6 +3,8 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <filesystem>
+
 #include "sources/kiss_file_reader.h"
 #include "sources/kiss_framing.h"
 #include "sources/tcp_kiss_client.h"
@@ -175,10 +177,24 @@ TEST_F(LiveClientTest, RefusedPortAndMissingServerShowError)
     EXPECT_TRUE(Text4().startsWith("no KISS server configured"));
 }
 
+TEST_F(LiveClientTest, TheDayLogsFolderIsMadeForTheFirstBeacon)
+{
+    const std::string folder = dir.File("data/orva-decoder/");
+    window->ApplySettings(ParseConfIni("TCP_SERVER = 127.0.0.1\nTCP_PORT = " + std::to_string(server.serverPort())),
+                          QString::fromStdString(folder), QString::fromStdString(dir.File("Pictures/")));
+    Connect();
+    EXPECT_FALSE(std::filesystem::exists(folder));
+    Send(KissDataFrame(Beacon(1)));
+    QTRY_COMPARE(Records(), 1);
+    EXPECT_EQ(ReadFile(folder + "2022-08-18_orva.kss"), KissTimestampFrame("2022-08-18 14:43:28.123 UTC") + KissDataFrame(Beacon(1)));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("Pictures")));
+}
+
 TEST_F(LiveClientTest, AnUnwritableDayLogIsReportedAndDecodingGoesOn)
 {
+    dir.Write("file", "");  // no folder can be made under a file
     window->ApplySettings(ParseConfIni("TCP_SERVER = 127.0.0.1\nTCP_PORT = " + std::to_string(server.serverPort())),
-                     QString::fromStdString(dir.File("missing/")));
+                     QString::fromStdString(dir.File("file/missing/")));
     Connect();
     Send(KissDataFrame(Beacon(1)));
     QTRY_COMPARE(Records(), 1);

@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -220,6 +221,27 @@ TEST_F(MainWindowTest, StartUpSettings)
         EXPECT_EQ(w.findChild<QPushButton*>("Command1")->isVisible(), c.screenshot) << c.conf;
         EXPECT_EQ(w.imagePath(), c.imagePath) << c.conf;
         w.close();
+    }
+}
+
+TEST_F(MainWindowTest, TheInfoTabSaysWhereTheFilesGo)
+{
+    window->ApplySettings(ConfIni{}, "/home/op/.local/share/orva-decoder/", "/home/op/Pictures/orva-decoder/");
+    window->show();
+    Find<QTabWidget>("SSTab1")->setCurrentIndex(1);
+    auto* logs = Find<QLabel>("DayLogFolder");
+    auto* pictures = Find<QLabel>("PictureFolder");
+    EXPECT_EQ(logs->text(), "Day's KISS logs: /home/op/.local/share/orva-decoder/");
+    EXPECT_EQ(pictures->text(), "Screenshots and exports with no input file: /home/op/Pictures/orva-decoder/");
+    // On the Info tab, below the frame log, whole and in sight.
+    const QWidget* info = Find("Info");
+    const QRect log = Find("Frame3")->geometry();
+    for (const QLabel* label : {logs, pictures}) {
+        EXPECT_EQ(label->parentWidget(), info);
+        EXPECT_TRUE(label->isVisible());
+        EXPECT_TRUE(info->rect().contains(label->geometry())) << label->objectName().toStdString();
+        EXPECT_GE(label->geometry().top(), log.bottom());
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width());
     }
 }
 

@@ -113,9 +113,7 @@ TEST_F(BrowsingTest, TheCsvExportWritesTheRecordsThereAre)
     // Before any load "Write TLM File" names the exports; the browser stands at 32767.
     window->WriteTlmFile();
     window->WriteCsvFile();
-    EXPECT_EQ(rows("orva.csv"), 0);
-    std::filesystem::remove("orva.csv");
-    std::filesystem::remove("orva.tlm");
+    EXPECT_EQ(rows(dir.File("orva.csv")), 0);
 
     for (int frames : {1, 7}) {
         const QString log = SampleLog("day" + std::to_string(frames) + ".kss", frames);

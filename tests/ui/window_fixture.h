@@ -25,7 +25,7 @@ class WindowTest : public ::testing::Test {
 protected:
     WindowTest() : window(std::make_unique<ui::MainWindow>())
     {
-        window->ApplySettings(ConfIni{}, "/tmp/");
+        window->ApplySettings(ConfIni{}, QString::fromStdString(dir.path() + "/"));
         window->SetGroupingKeyQuery([this] { return groupingKey; });
         // Tests that replace files they made themselves; the question has tests of its own.
         window->SetReplaceQuestion([](const QString&) { return ui::MainWindow::ReplaceAnswer::Replace; });
