@@ -1,6 +1,7 @@
 // orva-decode on archives: the CSV of a 50,000-frame KISS log against just
 // copying the same bytes (reading the log, writing a file the size of the
-// CSV), and peak memory for a log of 1,000 and one of 1,000,000 frames.
+// CSV), the same frames as SatNOGS exports against the KISS log, and peak
+// memory for a log of 1,000 and one of 1,000,000 frames.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -19,11 +20,26 @@ namespace {
 
 using namespace orva;
 
+// Short lines without a frame after every frame line of the annotated export.
+constexpr int kNotesPerFrame = 20;
+
 void WriteLog(const std::string& path, int frames)
 {
     samples::SampleShape shape;
     shape.frames = frames;
     std::ofstream(path, std::ios::binary) << samples::SampleKissLog(shape);
+}
+
+void WriteExport(const std::string& path, int frames, int notesPerFrame)
+{
+    samples::SampleShape shape;
+    shape.frames = frames;
+    std::ofstream(path, std::ios::binary) << samples::SampleSatnogsExport(shape, notesPerFrame);
+}
+
+double Megabytes(const std::string& path)
+{
+    return static_cast<double>(std::filesystem::file_size(path)) / 1e6;
 }
 
 // The floor: every byte of the log read, every byte of the output written.
@@ -88,6 +104,10 @@ int main(int argc, char** argv)
     std::filesystem::remove(large);
 
     WriteLog(log, 50000);
+    const std::string satnogs = (folder / "export.csv").string();
+    const std::string annotated = (folder / "annotated-export.csv").string();
+    WriteExport(satnogs, 50000, 0);
+    WriteExport(annotated, 50000, kNotesPerFrame);
     std::ostringstream out, err;
     RunDecodeCli({"--csv", csv, log}, out, err, false);
     const std::uintmax_t csvBytes = std::filesystem::file_size(csv);
@@ -95,14 +115,25 @@ int main(int argc, char** argv)
     bench::SideBySide timing;
     timing.Add("decode", [&] { RunDecodeCli({"--csv", csv, log}, out, err, false); });
     timing.Add("copy", [&] { CopyBytes(log, copy, csvBytes); });
+    timing.Add("satnogs", [&] { RunDecodeCli({"--csv", csv, satnogs}, out, err, false); });
+    timing.Add("annotated", [&] { RunDecodeCli({"--csv", csv, annotated}, out, err, false); });
     timing.Run(rounds);
     const double decode = timing.Median("decode");
     const double floor = timing.Median("copy");
+    const double satnogsDecode = timing.Median("satnogs");
+    const double annotatedDecode = timing.Median("annotated");
     std::printf("orva-decode --csv, 50,000 frames (%.1f MB in, %.1f MB out), median of %d rounds side by side\n",
                 static_cast<double>(std::filesystem::file_size(log)) / 1e6, static_cast<double>(csvBytes) / 1e6,
                 rounds);
     std::printf("  %-44s %8.1f ms\n", "copy: read the log, write as many bytes", floor * 1e3);
     std::printf("  %-44s %8.1f ms  ratio %5.2f (aim 5 or less)\n", "decode to CSV", decode * 1e3, decode / floor);
+    std::printf("orva-decode --csv, the same frames as a SatNOGS export against the KISS log\n");
+    std::printf("  %-44s %8.1f ms  ratio %5.2f (aim 3 or less)\n", "SatNOGS export", satnogsDecode * 1e3,
+                satnogsDecode / decode);
+    std::printf("  %-44s %8.1f ms  ratio %5.2f (aim 3 or less)\n",
+                ("SatNOGS export, " + std::to_string(kNotesPerFrame) + " short lines per frame").c_str(),
+                annotatedDecode * 1e3, annotatedDecode / decode);
+    std::printf("  (%.1f MB and %.1f MB against %.1f MB)\n", Megabytes(satnogs), Megabytes(annotated), Megabytes(log));
     std::printf("peak memory of orva-decode --csv (whole program)\n");
     std::printf("  %-44s %8.1f MB\n", "1,000 frames", static_cast<double>(smallPeak) / 1024);
     std::printf("  %-44s %8.1f MB  difference %+.1f MB (aim within 10 MB or 10 %%)\n", "1,000,000 frames",

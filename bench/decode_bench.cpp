@@ -76,6 +76,8 @@ int main(int argc, char** argv)
     std::printf("  %-34s %8.1f ms\n", "read SatNOGS export into memory", readCsv * 1e3);
     std::printf("  %-34s %8.1f ms  ratio %6.1f\n", "decode SatNOGS export", timing.Median("decode satnogs") * 1e3,
                 timing.Median("decode satnogs") / readCsv);
+    std::printf("  SatNOGS export / KISS log, decoding: %.2f (aim 3 or less)\n",
+                timing.Median("decode satnogs") / timing.Median("decode kss"));
     std::filesystem::remove_all(folder);
     return 0;
 }

@@ -85,7 +85,7 @@ std::string SampleKissLog(const SampleShape& shape)
     return log;
 }
 
-std::string SampleSatnogsExport(const SampleShape& shape)
+std::string SampleSatnogsExport(const SampleShape& shape, int notesPerFrame)
 {
     std::string csv;
     for (int i = shape.frames - 1; i >= 0; --i) {
@@ -95,6 +95,8 @@ std::string SampleSatnogsExport(const SampleShape& shape)
         for (char byte : SampleBeacon(i, time))
             AppendByteHex(csv, static_cast<std::uint8_t>(byte));
         csv += "\n";  // SatNOGS writes LF line ends
+        for (int note = 1; note <= notesPerFrame; ++note)
+            csv += "note " + std::to_string(note) + "\n";
     }
     return csv;
 }

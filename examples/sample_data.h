@@ -27,6 +27,8 @@ std::chrono::sys_seconds SampleTime(const SampleShape& shape, int index);
 std::string SampleKissLog(const SampleShape& shape);
 
 // A SatNOGS export of the same frames: "time|HEX" lines, newest first.
-std::string SampleSatnogsExport(const SampleShape& shape);
+// `notesPerFrame` short lines without a frame follow each frame line, as
+// in exports that people have annotated or joined with other text.
+std::string SampleSatnogsExport(const SampleShape& shape, int notesPerFrame = 0);
 
 }  // namespace orva::samples

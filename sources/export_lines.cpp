@@ -12,26 +12,38 @@ void AppendCapped(std::string& line, std::string_view part)
         line.append(part.substr(0, kMaxLineBytes - line.size()));
 }
 
-// The offset of the last CR or LF in [start, end), or `end` when there is none.
-std::uint64_t LastBreakBefore(ByteSource& bytes, std::uint64_t start, std::uint64_t end)
+// Puts `part`, the bytes just before the carried end of a line, in front
+// of it, keeping only the line's first kMaxLineBytes bytes.
+void PrependCapped(std::string& line, std::string_view part)
 {
-    for (std::uint64_t pieceEnd = end; pieceEnd > start;) {
-        const std::uint64_t pieceStart = pieceEnd - std::min<std::uint64_t>(pieceEnd - start, bytes.pieceBytes());
-        const std::string_view piece = bytes.Read(pieceStart, static_cast<std::size_t>(pieceEnd - pieceStart));
-        const std::size_t at = piece.find_last_of("\r\n");
-        if (at != std::string_view::npos)
-            return pieceStart + at;
-        if (piece.size() != pieceEnd - pieceStart)
-            return end;  // a read error: the text ends for us
-        pieceEnd = pieceStart;
-    }
-    return end;
+    line.insert(0, part.substr(0, kMaxLineBytes));
+    if (line.size() > kMaxLineBytes)
+        line.resize(kMaxLineBytes);
 }
 
-char ByteAt(ByteSource& bytes, std::uint64_t offset)
+bool IsBreak(char c)
 {
-    const std::string_view one = bytes.Read(offset, 1);
-    return one.empty() ? '\0' : one.front();
+    return c == '\r' || c == '\n';
+}
+
+// The first CR or LF at or after `from`, or npos. find_first_of("\r\n")
+// would ask memchr about the pair for every byte, the bulk of the time
+// spent on a large export.
+std::size_t FirstBreak(std::string_view text, std::size_t from)
+{
+    for (std::size_t at = from; at < text.size(); ++at)
+        if (IsBreak(text[at]))
+            return at;
+    return std::string_view::npos;
+}
+
+// The last CR or LF before `end`, or npos.
+std::size_t LastBreak(std::string_view text, std::size_t end)
+{
+    for (std::size_t at = end; at > 0; --at)
+        if (IsBreak(text[at - 1]))
+            return at - 1;
+    return std::string_view::npos;
 }
 
 }  // namespace
@@ -61,7 +73,7 @@ void ForEachLine(ByteSource& bytes, std::uint64_t start, const LineVisitor& visi
                 inBreak = false;
                 continue;
             }
-            const std::size_t end = piece.find_first_of("\r\n", at);
+            const std::size_t end = FirstBreak(piece, at);
             const std::string_view part = piece.substr(at, end == std::string_view::npos ? end : end - at);
             if (end == std::string_view::npos) {
                 AppendCapped(carried, part);
@@ -84,23 +96,52 @@ void ForEachLine(ByteSource& bytes, std::uint64_t start, const LineVisitor& visi
 
 void ForEachLineBackward(ByteSource& bytes, std::uint64_t start, const LineVisitor& visit)
 {
-    std::uint64_t end = bytes.size();  // the text not walked yet is [start, end)
+    // Each piece is read once, from the last to the first: the end of a
+    // line that began in an earlier piece is carried until its start comes.
+    const std::uint64_t end = bytes.size();
     if (end <= start)
         return;
-    std::string line;
-    for (;;) {
-        const std::uint64_t lastBreak = LastBreakBefore(bytes, start, end);
-        const std::uint64_t lineStart = lastBreak == end ? start : lastBreak + 1;
-        const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(end - lineStart, kMaxLineBytes));
-        line.assign(bytes.Read(lineStart, length));
-        if (!visit(line) || lastBreak == end)
-            return;
-        // The break before the line: an LF with the CRs before it, or a run
-        // of CRs. An LF before such a run is a break of its own.
-        end = lastBreak;
-        while (end > start && ByteAt(bytes, end - 1) == '\r')
-            --end;
+    std::string carried;
+    bool inBreak = false;  // after a line: the CRs before its break still belong to the break
+    for (std::uint64_t pieceEnd = end; pieceEnd > start;) {
+        const std::uint64_t pieceStart = pieceEnd - std::min<std::uint64_t>(pieceEnd - start, bytes.pieceBytes());
+        const std::string_view piece = bytes.Read(pieceStart, static_cast<std::size_t>(pieceEnd - pieceStart));
+        if (piece.size() != pieceEnd - pieceStart)
+            return;  // a read error, which the source reports
+        std::size_t at = piece.size();  // the piece not walked yet is [0, at)
+        while (at > 0) {
+            if (inBreak) {
+                // An LF with the CRs before it, or a run of CRs: an LF
+                // before such a run is a break of its own.
+                while (at > 0 && piece[at - 1] == '\r')
+                    --at;
+                if (at == 0)
+                    break;
+                inBreak = false;
+            }
+            const std::size_t lastBreak = LastBreak(piece, at);
+            if (lastBreak == std::string_view::npos) {
+                PrependCapped(carried, piece.substr(0, at));
+                break;
+            }
+            const std::string_view part = piece.substr(lastBreak + 1, at - lastBreak - 1);
+            bool goOn = true;
+            if (carried.empty()) {
+                goOn = visit(part.substr(0, kMaxLineBytes));
+            } else {
+                PrependCapped(carried, part);
+                goOn = visit(carried);
+                carried.clear();
+            }
+            if (!goOn)
+                return;
+            inBreak = true;
+            at = lastBreak;
+        }
+        pieceEnd = pieceStart;
     }
+    // The first line: empty when the text starts with a break.
+    visit(carried);
 }
 
 }  // namespace orva

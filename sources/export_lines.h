@@ -24,7 +24,8 @@ using LineVisitor = std::function<bool(std::string_view line)>;
 // From the first line to the last.
 void ForEachLine(ByteSource& bytes, std::uint64_t start, const LineVisitor& visit);
 
-// From the last line to the first, without reading the whole text first.
+// From the last line to the first, without reading the whole text first;
+// each piece is read once.
 void ForEachLineBackward(ByteSource& bytes, std::uint64_t start, const LineVisitor& visit);
 
 }  // namespace orva

@@ -69,6 +69,28 @@ void AssignTimestamp(std::string& target, std::string_view line)
         target.assign(time);
 }
 
+int HexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The byte a pair of the hex text gives, as HexTextToNumber reads it. Two
+// plain digits, by far the most common pair, are read here: the general
+// reader with its prefix checks took a third of the time of a large export.
+std::uint8_t PairValue(std::string_view pair)
+{
+    if (pair.size() == 2) {
+        const int high = HexDigitValue(pair[0]);
+        const int low = HexDigitValue(pair[1]);
+        if (high >= 0 && low >= 0)
+            return static_cast<std::uint8_t>(high << 4 | low);
+    }
+    return static_cast<std::uint8_t>(HexTextToNumber(pair) & 0xFF);
+}
+
 void DecodeLine(std::string_view line, LoadRun& run)
 {
     DecoderSession& session = run.session;
@@ -76,8 +98,7 @@ void DecodeLine(std::string_view line, LoadRun& run)
     const std::size_t byteCount = (hex.size() + 1) / 2;
 
     for (std::size_t k = 1; k <= byteCount && k < FrameBuffer::kSize; ++k) {
-        const std::string_view pair = hex.substr(2 * (k - 1), 2);
-        session.frameBuffer.bytes[k] = static_cast<std::uint8_t>(HexTextToNumber(pair) & 0xFF);
+        session.frameBuffer.bytes[k] = PairValue(hex.substr(2 * (k - 1), 2));
     }
     if (byteCount != kBeaconLength)
         return;
@@ -104,18 +125,27 @@ void LoadSatnogs(ByteSource& bytes, LoadRun& run)
 
     // The counts come first in the frame log, so one pass counts lines and
     // entries (a run of neighbouring lines of the same frame is one entry).
+    // A line without text, such as the one after the final line break, is
+    // no record; it ends a run all the same.
     std::int64_t lines = 0;
     std::int64_t entries = 0;
     std::string previousKey;
+    bool inRun = false;
     ForEachLine(bytes, start, [&](std::string_view line) {
+        if (line.empty()) {
+            inRun = false;
+            return true;
+        }
+        ++lines;
         const std::string_view key = FrameKey(line);
-        if (lines++ == 0 || key != previousKey) {
+        if (!inRun || key != previousKey) {
             ++entries;
             previousKey.assign(key);
+            inRun = true;
         }
         return true;
     });
-    run.sink.AppendFrameLog("records from SatNOGS: " + std::to_string(lines == 0 ? 0 : lines - 1));
+    run.sink.AppendFrameLog("records from SatNOGS: " + std::to_string(lines));
     run.sink.AppendFrameLog("after removing duplicates: " + std::to_string(entries));
     run.sink.AppendFrameLog("");
     const auto u = static_cast<std::int32_t>(std::min<std::int64_t>(entries, INT32_MAX));
@@ -141,7 +171,7 @@ void LoadSatnogs(ByteSource& bytes, LoadRun& run)
         if (run.observer.Cancelled())
             return false;
         entry.assign(line);
-        holding = true;
+        holding = !line.empty();
         return true;
     });
     if (holding && !run.observer.Cancelled())

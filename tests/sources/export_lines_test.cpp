@@ -28,6 +28,26 @@ std::vector<std::string> Backward(ByteSource& bytes)
     return lines;
 }
 
+// Bytes in memory that count what the walks ask of them.
+class CountingBytes final : public ByteSource {
+public:
+    CountingBytes(std::string_view text, std::size_t pieceBytes) : inner_(text, pieceBytes) { pieceBytes_ = pieceBytes; }
+    std::uint64_t size() const override { return inner_.size(); }
+    std::string_view Read(std::uint64_t offset, std::size_t length) override
+    {
+        const std::string_view bytes = inner_.Read(offset, length);
+        ++reads;
+        bytesRead += bytes.size();
+        return bytes;
+    }
+
+    std::size_t reads = 0;
+    std::uint64_t bytesRead = 0;
+
+private:
+    MemoryBytes inner_;
+};
+
 TEST(ExportLines, BothDirectionsSplitAlikeWhereverPiecesEnd)
 {
     struct Case {
@@ -42,6 +62,9 @@ TEST(ExportLines, BothDirectionsSplitAlikeWhereverPiecesEnd)
         {"a\nb\r\nc\n", {"a", "b", "c", ""}},
         {"a\rb\rc", {"a", "b", "c"}},
         {"a\r\r\nb\r\r\n", {"a", "b", ""}},
+        {"a\r\r\r\nb", {"a", "b"}},
+        {"a\n\r\n\rb", {"a", "", "", "b"}},
+        {"\r\r", {"", ""}},
         {"a\r\n\r\nb", {"a", "", "b"}},
         {"a\n\r\rb", {"a", "", "b"}},
         {"a\n\nb\r", {"a", "", "b", ""}},
@@ -67,6 +90,36 @@ TEST(ExportLines, AnOverlongLineIsCutToItsStart)
     const std::vector<std::string> expected = {"first", huge.substr(0, kMaxLineBytes), "last"};
     EXPECT_EQ(Forward(bytes), expected);
     EXPECT_EQ(Backward(bytes), expected);
+}
+
+TEST(ExportLines, BothDirectionsReadEachByteOnce)
+{
+    // Long and short lines, every kind of break, breaks across piece ends.
+    std::string text = "\xEF\xBB\xBF";
+    const char* breaks[] = {"\n", "\r\n", "\r\r\n", "\r"};
+    for (int i = 0; i < 400; ++i)
+        text += std::string(i % 5 == 0 ? 90 : 1, 'x') + breaks[i % 4];
+    text += "last";
+    for (std::size_t piece : {1, 7, 64, 4096}) {
+        const std::uint64_t start = 3;
+        const std::size_t pieces = (text.size() - start + piece - 1) / piece;
+        for (bool backward : {false, true}) {
+            CountingBytes bytes(text, piece);
+            std::size_t lines = 0;
+            const auto count = [&lines](std::string_view) {
+                ++lines;
+                return true;
+            };
+            if (backward)
+                ForEachLineBackward(bytes, start, count);
+            else
+                ForEachLine(bytes, start, count);
+            const std::string what = std::string(backward ? "backward" : "forward") + ", pieces of " + std::to_string(piece);
+            EXPECT_EQ(lines, 401u) << what;
+            EXPECT_EQ(bytes.bytesRead, text.size() - start) << what;
+            EXPECT_EQ(bytes.reads, pieces) << what;
+        }
+    }
 }
 
 TEST(ExportLines, AVisitorCanStopTheWalk)

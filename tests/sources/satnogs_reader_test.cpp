@@ -2,6 +2,7 @@
 
 #include "decoder/hex_text.h"
 #include "examples/beacon_builder.h"
+#include "examples/sample_data.h"
 #include "sources/satnogs_csv_reader.h"
 #include "tests/support/temp_dir.h"
 
@@ -55,7 +56,7 @@ TEST_F(SatnogsReaderTest, LinesAreDecodedFromTheLastToTheFirst)
     EXPECT_EQ(marks(), (std::vector<double>{1, 2, 3}));
     EXPECT_EQ(record(1).rxTimestamp, "2022-08-18 12:30:01");
     EXPECT_EQ(sink.lines[0], "records from SatNOGS: 3");
-    EXPECT_EQ(sink.lines[1], "after removing duplicates: 4");
+    EXPECT_EQ(sink.lines[1], "after removing duplicates: 3");
     EXPECT_EQ(sink.lines[2], "");
     EXPECT_EQ(sink.lines[3], "2022-08-18 12:30:01 | " + BeaconHex(1));
 }
@@ -64,7 +65,7 @@ TEST_F(SatnogsReaderTest, FirstLineAndALastLineWithoutBreakAreDecoded)
 {
     Load(Line(2, 2) + "\r\n" + Line(1, 1));
     EXPECT_EQ(marks(), (std::vector<double>{1, 2}));
-    EXPECT_EQ(sink.lines[0], "records from SatNOGS: 1");
+    EXPECT_EQ(sink.lines[0], "records from SatNOGS: 2");
 }
 
 TEST_F(SatnogsReaderTest, HexLengthDecidesWhetherALineIsDecoded)
@@ -107,7 +108,8 @@ TEST_F(SatnogsReaderTest, AdjacentDuplicatesCountOnce)
 {
     Load(Line(1, 1) + "\r\n" + Line(1, 1) + "\r\n" + Line(2, 2) + "\r\n" + Line(1, 1) + "\r\n");
     EXPECT_EQ(marks(), (std::vector<double>{1, 2, 1}));
-    EXPECT_EQ(sink.lines[1], "after removing duplicates: 4");
+    EXPECT_EQ(sink.lines[0], "records from SatNOGS: 4");
+    EXPECT_EQ(sink.lines[1], "after removing duplicates: 3");
 }
 
 TEST_F(SatnogsReaderTest, ExtraColumnsAreNotPartOfTheFrame)
@@ -144,8 +146,45 @@ TEST_F(SatnogsReaderTest, CrLfExportsCountLinesAsBefore)
 {
     Load(Line(2, 2) + "\r\n\r\n" + Line(1, 1) + "\r\n");
     EXPECT_EQ(marks(), (std::vector<double>{1, 2}));
-    EXPECT_EQ(sink.lines[0], "records from SatNOGS: 3");
-    EXPECT_EQ(sink.lines[1], "after removing duplicates: 4");
+    EXPECT_EQ(sink.lines[0], "records from SatNOGS: 2");
+    EXPECT_EQ(sink.lines[1], "after removing duplicates: 2");
+}
+
+TEST_F(SatnogsReaderTest, CountsAreOfLinesWithTextWhateverTheFileEndsWith)
+{
+    const auto expectCounts = [this](const std::string& content, int records, int entries, const std::string& what) {
+        for (bool finalBreak : {true, false}) {
+            sink.lines.clear();
+            Load(finalBreak ? content : content.substr(0, content.find_last_not_of("\r\n") + 1));
+            ASSERT_GE(sink.lines.size(), 2u) << what;
+            EXPECT_EQ(sink.lines[0], "records from SatNOGS: " + std::to_string(records)) << what << ", " << finalBreak;
+            EXPECT_EQ(sink.lines[1], "after removing duplicates: " + std::to_string(entries)) << what << ", " << finalBreak;
+        }
+    };
+    expectCounts(samples::SampleSatnogsExport({}), 180, 180, "the 180-frame sample");
+
+    const std::string a = Line(3, 3), b = Line(2, 2), c = Line(1, 1);
+    struct Case {
+        std::vector<std::string> lines;
+        int records;
+        int entries;
+    };
+    const std::vector<Case> cases = {
+        {{a, b, c}, 3, 3},
+        {{c, c, b, c}, 4, 3},
+        {{b, "", c}, 2, 2},
+        {{c, "", c}, 2, 2},  // a line without text ends a run of the same frame
+        {{"", "", a}, 1, 1},
+        {{"short line"}, 1, 1},
+        {{""}, 0, 0},
+    };
+    for (const Case& k : cases)
+        for (const char* lineEnd : {"\n", "\r\n", "\r\r\n"}) {
+            std::string content;
+            for (const std::string& line : k.lines)
+                content += line + lineEnd;
+            expectCounts(content, k.records, k.entries, std::to_string(k.lines.size()) + " lines");
+        }
 }
 
 TEST_F(SatnogsReaderTest, TimesOfOtherLengthsAndIsoTimes)
@@ -194,6 +233,32 @@ TEST_F(SatnogsReaderTest, NonHexPairsStillCountAsBytes)
     Load("2022-08-18 12:30:00|" + hex + "\r\n");
     ASSERT_EQ(count(), 1);
     EXPECT_EQ(session.frameBuffer.bytes[1], 0);
+}
+
+TEST_F(SatnogsReaderTest, EveryPairGivesTheByteTheHexReaderGives)
+{
+    struct Case {
+        std::string pair;
+        int byte;
+    };
+    const std::vector<Case> cases = {
+        {"7f", 0x7F}, {"A0", 0xA0}, {"0x", 0}, {"0X", 0}, {"&H", 0}, {"&h", 0},
+        {"Az", 0x0A}, {"zA", 0}, {"9 ", 9}, {"--", 0},
+    };
+    for (const Case& c : cases) {
+        std::string hex = BeaconHex(5);
+        hex.replace(0, 2, c.pair);
+        session.store.ResetCount();
+        Load("2022-08-18 12:30:00|" + hex + "\r\n");
+        ASSERT_EQ(count(), 1) << c.pair;
+        EXPECT_EQ(session.frameBuffer.bytes[1], c.byte) << c.pair;
+        EXPECT_EQ(session.frameBuffer.bytes[1], HexTextToNumber(c.pair) & 0xFF) << c.pair;
+    }
+    // The final single digit of 543 is a byte of its own.
+    session.store.ResetCount();
+    Load("2022-08-18 12:30:00|" + BeaconHex(5).substr(0, 543) + "\r\n");
+    ASSERT_EQ(count(), 1);
+    EXPECT_EQ(session.frameBuffer.bytes[272], 0x0A);
 }
 
 TEST_F(SatnogsReaderTest, EmptyFileLogsZeroes)
