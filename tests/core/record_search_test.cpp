@@ -64,10 +64,28 @@ TEST_F(FindRecordTest, NumbersAndTimesNameTheNearestRecord)
         {"08:14", 1, 1},                // on the day of the record shown
         {"08:14", 4, 4},
         {"23:59:59", 1, 4},
+        {"8:14", 1, 1},                 // a one-digit hour
+        {"9:49:04", 1, 3},
+        {"2026-12-12T08:14:11Z", 1, 2},  // as JSON Lines writes times
+        {"2026-12-12T08:14:14.500Z", 1, 2},
+        {"2026-12-12T09:30", 1, 3},
+        {"2026-12-12T", 1, std::nullopt},
+        {"2026-12-12 08:14:11Z", 1, std::nullopt},
+        {"8:1", 1, std::nullopt},
         {"yesterday", 1, std::nullopt},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FindRecord(store, c.text, c.shown), c.record) << c.text;
+}
+
+TEST(RecordNumberIn, NumbersWhetherOrNotThereIsSuchARecord)
+{
+    const std::vector<std::pair<std::string, std::optional<std::int64_t>>> cases = {
+        {"999", 999}, {"#41", 41}, {"0", 0}, {"-3", -3}, {"99999999999", 99999999999},
+        {"", std::nullopt}, {"#", std::nullopt}, {"12a", std::nullopt}, {"08:14", std::nullopt},
+    };
+    for (const auto& [text, number] : cases)
+        EXPECT_EQ(RecordNumberIn(text), number) << text;
 }
 
 TEST_F(FindRecordTest, NothingWithoutRecords)
