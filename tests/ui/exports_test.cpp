@@ -78,7 +78,7 @@ TEST_F(ExportsTest, TlmShowsTheGridAsItStands)
     EXPECT_EQ(report.substr(0, report.find("SBand Sync TO")), cli.substr(0, cli.find("SBand Sync TO")));
 }
 
-TEST_F(ExportsTest, WithoutInputTheCsvSaysSoAndTheReportTakesADefaultName)
+TEST_F(ExportsTest, WithoutInputTheCsvSaysSoAndTheReportHasNothingToWrite)
 {
     const WorkingDirectory here(dir.path());
     window->WriteCsvFile();
@@ -86,12 +86,79 @@ TEST_F(ExportsTest, WithoutInputTheCsvSaysSoAndTheReportTakesADefaultName)
     window->WriteMagFile();
     EXPECT_EQ(Text4(), "no input file");
 
-    window->WriteTlmFile();
-    EXPECT_EQ(Text4(), "orva.tlm has been written");
-    EXPECT_TRUE(std::filesystem::exists(dir.File("orva.tlm")));
-    EXPECT_EQ(window->lastInputPath(), "orva.tlm");
+    window->WriteTlmFile();  // no record on display: no report of one
+    EXPECT_EQ(Text4(), "nothing to write: there are no records");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("orva.tlm")));
+    EXPECT_TRUE(window->lastInputPath().isEmpty());
     window->WriteCsvFile();
-    EXPECT_EQ(Text4(), "orva.csv has been written");
+    EXPECT_EQ(Text4(), "no input file");
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+// After a file without a single frame: the CSV is its header, the other
+// exports say there is nothing to write and write nothing.
+TEST_F(ExportsTest, WithoutRecordsOnlyTheCsvHeaderIsWritten)
+{
+    OpenKiss({QString::fromStdString(dir.Write("notes.kss", "no frames here"))});
+    ASSERT_EQ(window->session().store.recordCount(), 0);
+    struct Case {
+        void (ui::MainWindow::*command)();
+        std::string file;
+        bool written;
+    };
+    const std::vector<Case> cases = {
+        {&ui::MainWindow::WriteCsvFile, "notes.csv", true},
+        {&ui::MainWindow::WriteJsonLinesFile, "notes.jsonl", false},
+        {&ui::MainWindow::WriteTlmFile, "notes.tlm", false},
+        {&ui::MainWindow::WriteMagFile, "notes_mag.csv", false},
+    };
+    for (const Case& c : cases) {
+        (window.get()->*c.command)();
+        EXPECT_EQ(std::filesystem::exists(dir.File(c.file)), c.written) << c.file;
+        if (c.written) {
+            EXPECT_EQ(Text4().toStdString(), dir.File(c.file) + " has been written");
+            const std::string csv = ReadFile(dir.File(c.file));
+            EXPECT_TRUE(csv.starts_with("time;")) << csv;
+            EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1) << csv;  // the header alone
+        } else {
+            EXPECT_EQ(Text4(), "nothing to write: there are no records") << c.file;
+        }
+    }
+}
+
+// The case: a KISS log read again as a SatNOGS export leaves no
+// records under the same name as the export written before.
+TEST_F(ExportsTest, AnExportWithoutRecordsAsksBeforeReplacingOneWithRecords)
+{
+    using Answer = ui::MainWindow::ReplaceAnswer;
+    const QString log = SampleLog("day.kss", 6);
+    OpenKiss({log});
+    window->WriteCsvFile();
+    const std::string csv = dir.File("day.csv");
+    const std::string withRecords = ReadFile(csv);
+    ASSERT_EQ(std::count(withRecords.begin(), withRecords.end(), '\n'), 7);
+
+    std::vector<QString> asked;
+    Answer answer = Answer::Cancel;
+    window->SetReplaceQuestion([&](const QString& path) {
+        asked.push_back(path);
+        return answer;
+    });
+    window->WriteCsvFile();  // records again, a file this run wrote: no question
+    EXPECT_TRUE(asked.empty());
+
+    OpenSatnogs({log});
+    ASSERT_EQ(window->session().store.recordCount(), 0);
+    window->WriteCsvFile();
+    EXPECT_EQ(asked, std::vector<QString>{QString::fromStdString(csv)});
+    EXPECT_EQ(ReadFile(csv), withRecords);
+    EXPECT_EQ(Text4().toStdString(), csv + " was not written: the file there is kept");
+
+    answer = Answer::Replace;
+    window->WriteCsvFile();
+    EXPECT_EQ(asked.size(), 2u);
+    const std::string header = ReadFile(csv);
+    EXPECT_EQ(std::count(header.begin(), header.end(), '\n'), 1);
 }
 
 TEST_F(ExportsTest, AnExportNeverOverwritesAnInput)
