@@ -1,11 +1,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCommandLineParser>
+#include <QFile>
 #include <QTimer>
 
 #include <clocale>
 #include <cstdio>
+#include <filesystem>
 #include <string_view>
+#include <vector>
 
 #include "sources/conf_ini.h"
 #include "app/startup_paths.h"
@@ -31,6 +34,27 @@ bool WorksWithoutDisplay(int argc, char** argv)
             return true;
     }
     return false;
+}
+
+// The files named on the command line with the bytes given. Qt decodes the
+// arguments as UTF-8, so a name that is not UTF-8 comes back as another name;
+// such a positional argument is taken from argv, matched by its decoded text
+// from the end, where the files stand after the options.
+std::vector<std::filesystem::path> NativeFileArguments(const QStringList& positional, int argc, char** argv)
+{
+    std::vector<std::filesystem::path> paths(static_cast<std::size_t>(positional.size()));
+    int next = argc - 1;
+    for (qsizetype p = positional.size() - 1; p >= 0; --p) {
+        QByteArray bytes = QFile::encodeName(positional[p]);
+        for (int i = next; i >= 1; --i)
+            if (QFile::decodeName(argv[i]) == positional[p]) {
+                bytes = argv[i];
+                next = i - 1;
+                break;
+            }
+        paths[static_cast<std::size_t>(p)] = bytes.toStdString();
+    }
+    return paths;
 }
 
 }  // namespace
@@ -100,11 +124,11 @@ int main(int argc, char** argv)
     if (parser.isSet(connectAtStart))
         window.findChild<QCheckBox*>("Check5")->click();
 
-    const QStringList files = parser.positionalArguments();
+    const std::vector<std::filesystem::path> files = NativeFileArguments(parser.positionalArguments(), argc, argv);
     const bool quit = parser.isSet(quitAfterLoad);
-    if (!files.isEmpty() || quit)
+    if (!files.empty() || quit)
         QTimer::singleShot(0, &window, [&] {
-            if (!files.isEmpty())
+            if (!files.empty())
                 window.OpenAtStart(files);
             if (!quit)
                 return;

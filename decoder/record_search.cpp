@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <limits>
+#include <string>
 
 #include "timebase/timestamp_text.h"
 
@@ -10,15 +11,26 @@ namespace {
 
 using namespace std::chrono;
 
-std::optional<std::int32_t> RecordNumber(std::string_view text, std::int32_t count)
+// The ISO form JSON Lines writes, "2026-12-12T09:52:05.123Z", in the
+// layout of a receive time: "2026-12-12 09:52:05.123".
+std::string WithoutIsoMarks(std::string_view text)
 {
-    if (!text.empty() && text.front() == '#')
-        text.remove_prefix(1);
-    std::int32_t n = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
-    if (text.empty() || error != std::errc{} || end != text.data() + text.size() || n < 1 || n > count)
-        return std::nullopt;
-    return n;
+    std::string plain(text);
+    if (plain.size() > 10 && plain[10] == 'T') {
+        plain[10] = ' ';
+        if (plain.back() == 'Z')
+            plain.pop_back();
+    }
+    return plain;
+}
+
+// "9:52" as "09:52".
+std::string WithTwoDigitHour(std::string_view text)
+{
+    std::string padded(text);
+    if (padded.size() > 1 && padded[1] == ':')
+        padded.insert(0, 1, '0');
+    return padded;
 }
 
 std::optional<std::int32_t> NearestRecord(const RecordStore& store, UtcMilliseconds wanted)
@@ -45,17 +57,28 @@ std::optional<std::int32_t> FindRecord(const RecordStore& store, std::string_vie
     const std::int32_t count = store.recordCount();
     if (count == 0)
         return std::nullopt;
-    if (const auto n = RecordNumber(text, count))
-        return n;
-    if (const auto time = ParseUtcTime(text))
+    if (const auto n = RecordNumberIn(text))
+        return *n >= 1 && *n <= count ? std::optional<std::int32_t>(static_cast<std::int32_t>(*n)) : std::nullopt;
+    if (const auto time = ParseUtcTime(WithoutIsoMarks(text)))
         return NearestRecord(store, *time);
-    const auto timeOfDay = ParseTimeOfDay(text);
+    const auto timeOfDay = ParseTimeOfDay(WithTwoDigitHour(text));
     if (!timeOfDay || shown < 1 || shown > count)
         return std::nullopt;
     const auto shownTime = ParseReceiveTime(store.slot(shown).rxTimestamp);
     if (!shownTime)
         return std::nullopt;
     return NearestRecord(store, floor<days>(*shownTime) + *timeOfDay);
+}
+
+std::optional<std::int64_t> RecordNumberIn(std::string_view text)
+{
+    if (!text.empty() && text.front() == '#')
+        text.remove_prefix(1);
+    std::int64_t n = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (text.empty() || error != std::errc{} || end != text.data() + text.size())
+        return std::nullopt;
+    return n;
 }
 
 }  // namespace orva

@@ -1,6 +1,7 @@
 // The "TLM File" menu: the CSV export, the text report of the record on
 // display and the magnetometer file, all named after the last input.
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -21,26 +22,29 @@ namespace orva::ui {
 QString MainWindow::ExportPath(const std::string& suffix, QString& note) const
 {
     std::vector<std::string> loaded;
-    for (const QString& input : loadedInputs_)
-        loaded.push_back(input.toStdString());
+    for (const std::filesystem::path& input : loadedInputs_)
+        loaded.push_back(input.native());
     const ExportName name = ExportNameAvoiding(lastInputPath_.toStdString(), suffix, loaded);
     if (!name.keptInput.empty())
         note = " (the input " + QString::fromStdString(name.keptInput) + " is kept as it is)";
     return QString::fromStdString(name.path);
 }
 
-std::optional<QString> MainWindow::ConfirmExportPath(const QString& path)
+std::optional<QString> MainWindow::ConfirmExportPath(const QString& path, int records)
 {
     const QFileInfo target(path);
-    if (!target.exists() || writtenThisRun_.contains(target.absoluteFilePath()))
+    // Records the operator may still want are not swapped for an empty
+    // export unasked, even where this run wrote them.
+    const bool emptiesIt = records == 0 && target.size() > 0;
+    if (!target.exists() || (writtenThisRun_.contains(target.absoluteFilePath()) && !emptiesIt))
         return path;
     ReplaceAnswer answer = ReplaceAnswer::Cancel;
     if (replaceQuestion_) {
         answer = replaceQuestion_(path);
     } else {
-        QMessageBox question(QMessageBox::Question, "Replace file?",
-                             path + " already exists and was not written by this program in this session.",
-                             QMessageBox::NoButton, this);
+        const QString why = emptiesIt ? path + " already holds data, and there are no records to write in its place."
+                                      : path + " already exists and was not written by this program in this session.";
+        QMessageBox question(QMessageBox::Question, "Replace file?", why, QMessageBox::NoButton, this);
         QPushButton* replace = question.addButton("Replace", QMessageBox::DestructiveRole);
         QPushButton* saveAs = question.addButton("Save as…", QMessageBox::AcceptRole);
         question.addButton(QMessageBox::Cancel);
@@ -66,22 +70,23 @@ std::optional<QString> MainWindow::ConfirmExportPath(const QString& path)
     return std::nullopt;
 }
 
-void MainWindow::WriteExport(const std::string& suffix, const std::function<void(std::ostream&)>& produce)
+void MainWindow::WriteExport(const std::string& suffix, int records,
+                             const std::function<void(std::ostream&)>& produce)
 {
     QString note;
     const QString proposed = ExportPath(suffix, note);
-    const std::optional<QString> path = ConfirmExportPath(proposed);
+    const std::optional<QString> path = ConfirmExportPath(proposed, records);
     if (!path) {
         SetStatus(proposed + " was not written: the file there is kept");
         return;
     }
     // A name chosen by hand must not be a file this program has read either.
-    for (const QString& loaded : loadedInputs_)
-        if (SameFile(path->toStdString(), loaded.toStdString())) {
+    for (const std::filesystem::path& loaded : loadedInputs_)
+        if (SameFile(QFile::encodeName(*path).toStdString(), loaded.native())) {
             SetStatus(*path + " was not written: it is one of the files read");
             return;
         }
-    const WriteResult result = WriteFileAtomically(path->toStdString(), produce);
+    const WriteResult result = WriteFileAtomically(QFile::encodeName(*path).toStdString(), produce);
     if (!result.ok()) {
         SetStatus(*path + " could not be written: " + QString::fromStdString(result.error));
         return;
@@ -90,17 +95,24 @@ void MainWindow::WriteExport(const std::string& suffix, const std::function<void
     SetStatus(*path + " has been written" + (*path == proposed ? note : QString()));
 }
 
+bool MainWindow::HasRecordsToWrite()
+{
+    if (session_->store.recordCount() > 0)
+        return true;
+    SetStatus("nothing to write: there are no records");
+    return false;
+}
+
 void MainWindow::WriteCsvFile()
 {
     if (lastInputPath_.isEmpty()) {
         SetStatus("no input file");
         return;
     }
-    // One row per record there is: the browser's maximum can name more
-    // (before any load it stands at 32767).
-    const std::int32_t rows = std::min(browserMaximum(), session_->store.recordCount());
-    WriteExport(".csv", [this, rows](std::ostream& out) {
-        WriteCsvExport(out, session_->store, std::max(0, rows), decimalSeparator_);
+    // One row per record there is, only the header without records.
+    const std::int32_t rows = std::max(0, std::min(browserMaximum(), session_->store.recordCount()));
+    WriteExport(".csv", rows, [this, rows](std::ostream& out) {
+        WriteCsvExport(out, session_->store, rows, decimalSeparator_);
     });
 }
 
@@ -110,12 +122,17 @@ void MainWindow::WriteJsonLinesFile()
         SetStatus("no input file");
         return;
     }
-    const std::int32_t rows = std::min(browserMaximum(), session_->store.recordCount());
-    WriteExport(".jsonl", [this, rows](std::ostream& out) { WriteJsonLinesExport(out, session_->store, std::max(0, rows)); });
+    if (!HasRecordsToWrite())
+        return;
+    const std::int32_t rows = std::max(0, std::min(browserMaximum(), session_->store.recordCount()));
+    WriteExport(".jsonl", rows, [this, rows](std::ostream& out) { WriteJsonLinesExport(out, session_->store, rows); });
 }
 
 void MainWindow::WriteTlmFile()
 {
+    // The report is of the record on display: without records there is none.
+    if (!HasRecordsToWrite())
+        return;
     if (lastInputPath_.isEmpty()) {
         // From now on every export is named after it, beside the screenshots.
         lastInputPath_ = imagePath_ + "orva.tlm";
@@ -124,7 +141,7 @@ void MainWindow::WriteTlmFile()
     GridSnapshot grid;
     grid.timeSpan = recordHeader_->timeSpan().toStdString();
     grid.texts = fieldGrid_->ValueTexts();
-    WriteExport(".tlm", [&grid](std::ostream& out) { WriteTlmReport(out, grid); });
+    WriteExport(".tlm", 1, [&grid](std::ostream& out) { WriteTlmReport(out, grid); });
 }
 
 void MainWindow::WriteMagFile()
@@ -133,8 +150,11 @@ void MainWindow::WriteMagFile()
         SetStatus("no input file");
         return;
     }
-    WriteExport("_mag.csv", [this](std::ostream& out) {
-        WriteMagExport(out, session_->store, session_->store.recordCount(), decimalSeparator_);
+    if (!HasRecordsToWrite())
+        return;
+    const std::int32_t records = session_->store.recordCount();
+    WriteExport("_mag.csv", records, [this, records](std::ostream& out) {
+        WriteMagExport(out, session_->store, records, decimalSeparator_);
     });
 }
 

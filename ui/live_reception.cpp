@@ -3,8 +3,10 @@
 // appended to the day's KISS log.
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 
 #include "sources/live_frame.h"
@@ -101,8 +103,9 @@ void MainWindow::OnLiveFrame(const QByteArray& raw, const QByteArray& unescaped)
     // screenshot are named after, and like any input it is never written over.
     if (!fileOpened_ && (lastInputPath_.isEmpty() || lastInputPath_ == liveInputPath_)) {
         lastInputPath_ = liveInputPath_ = path;
-        if (!loadedInputs_.contains(path))
-            loadedInputs_ << path;
+        const std::filesystem::path dayLog = QFile::encodeName(path).toStdString();
+        if (std::find(loadedInputs_.begin(), loadedInputs_.end(), dayLog) == loadedInputs_.end())
+            loadedInputs_.push_back(dayLog);
     }
     if (!decoded)
         SetStatus(QString("The record store is full (%1 records): frame added to %2 but not decoded")

@@ -169,7 +169,8 @@ ParameterChart& MainWindow::chart() { return chartPanel_->chart(); }
 
 void MainWindow::ShowRecord(int n)
 {
-    if (n < 1 || n > RecordStore::kCapacity || browserMaximum() <= 0)
+    // Only records of this load: the store's slots beyond them hold old or no data.
+    if (n < 1 || n > session_->store.recordCount() || browserMaximum() <= 0)
         return;
     const TelemetryRecord& record = session_->store.slot(n);
     fieldGrid_->ShowValues(record, decimalSeparator_);
@@ -185,9 +186,15 @@ void MainWindow::ShowBrowsedRecord(int n)
 void MainWindow::GoTo(const QString& text)
 {
     const std::int32_t shown = recordBrowser_->position();
+    const std::int32_t count = session_->store.recordCount();
     if (const auto n = FindRecord(session_->store, text.toStdString(), shown)) {
         ShowBrowsedRecord(*n);
         SetStatus(QString("#%1: %2").arg(*n).arg(QString::fromStdString(session_->store.slot(*n).rxTimestamp)));
+    } else if (count == 0) {
+        SetStatus("there are no records to go to");
+    } else if (const auto number = RecordNumberIn(text.toStdString())) {
+        SetStatus(QString("%1 is %2 (1-%3)").arg(text, *number < 1 ? "before the first record" : "beyond the last record")
+                      .arg(count));
     } else {
         SetStatus("\"" + text + "\" is neither a record number nor a time (YYYY-MM-DD HH:MM[:SS], or HH:MM[:SS])");
     }

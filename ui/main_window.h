@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -84,11 +85,13 @@ public:
     void OpenKissFiles();
     void OpenSatnogsFiles();
     // Loads files named on the command line, each with the reader its name
-    // suggests, as one run.
+    // suggests, as one run. The paths carry the names' bytes, which need not
+    // be UTF-8; the QStringList form is for names that are.
+    void OpenAtStart(std::vector<std::filesystem::path> paths);
     void OpenAtStart(const QStringList& paths);
 
-    // Seams for tests: the file dialog (nothing = cancelled) and whether
-    // Shift or the right mouse button is down.
+    // Seams for tests: the file dialog (nothing or no files = cancelled) and
+    // whether Shift or the right mouse button is down.
     using OpenDialog = std::function<std::optional<QStringList>(const QString& filter)>;
     void SetOpenDialog(OpenDialog dialog) { openDialog_ = std::move(dialog); }
     void SetGroupingKeyQuery(std::function<bool()> query) { groupingKeyDown_ = std::move(query); }
@@ -97,7 +100,8 @@ public:
     void SetLauncher(Launcher launcher) { launcher_ = std::move(launcher); }
     using MessageBox = std::function<void(const QString& title, const QString& text)>;
     void SetMessageBox(MessageBox messageBox) { messageBox_ = std::move(messageBox); }
-    // Asked before an export replaces a file this run did not write.
+    // Asked before an export replaces a file this run did not write, and
+    // before one without records replaces a file that holds something.
     enum class ReplaceAnswer { Replace, SaveAs, Cancel };
     using ReplaceQuestion = std::function<ReplaceAnswer(const QString& path)>;
     void SetReplaceQuestion(ReplaceQuestion question) { replaceQuestion_ = std::move(question); }
@@ -117,7 +121,8 @@ public:
     int selectedField() const { return selectedField_; }
     int browserMaximum() const;
     const QString& lastInputPath() const { return lastInputPath_; }
-    const QStringList& openedFiles() const { return openedFiles_; }
+    // The last open command's files, as names to show.
+    QStringList openedFiles() const;
     // "<path>: could not be read: <reason>" for every file that failed since start.
     const QStringList& readFailures() const { return readFailures_; }
     const QString& imagePath() const { return imagePath_; }
@@ -154,14 +159,20 @@ private:
     void LayOut();
 
     void RunOpenCommand(SourceKind kind, const QString& filter);
+    // The files chosen in the open dialog; none when it was cancelled.
+    std::vector<std::filesystem::path> ChooseFiles(const QString& filter);
+    void SetOpenedFiles(std::vector<std::filesystem::path> paths);
     void LoadList(const std::function<SourceKind(const std::string&)>& readerFor);
     void ResetForOpen();
     void ShowGroupedChart(int k);
     QString ExportPath(const std::string& suffix, QString& note) const;
-    // Where an export may go: `path`, another name the operator chose, or
-    // nothing when the operator would rather keep the file that is there.
-    std::optional<QString> ConfirmExportPath(const QString& path);
-    void WriteExport(const std::string& suffix, const std::function<void(std::ostream&)>& produce);
+    // Where an export of `records` records may go: `path`, another name the
+    // operator chose, or nothing when the operator would rather keep the
+    // file that is there.
+    std::optional<QString> ConfirmExportPath(const QString& path, int records);
+    void WriteExport(const std::string& suffix, int records, const std::function<void(std::ostream&)>& produce);
+    // False, and the status says so, when there is no record to export.
+    bool HasRecordsToWrite();
     void ShowMessage(const QString& title, const QString& text);
     void SetStatus(const QString& text);
     void OnConnected();
@@ -177,8 +188,8 @@ private:
     char decimalSeparator_ = '.';
     int selectedField_ = 0;
     QString lastInputPath_;
-    QStringList openedFiles_;   // the last open command's files, sorted
-    QStringList loadedInputs_;  // every file read since start: exports never overwrite them
+    std::vector<std::filesystem::path> openedFiles_;   // the last open command's files, sorted
+    std::vector<std::filesystem::path> loadedInputs_;  // every file read since start: exports never overwrite them
     QStringList readFailures_;
     QString imagePath_;
     QString dataFolder_;

@@ -118,7 +118,7 @@ void MainWindow::BuildControls()
     statusLine_->setObjectName("Text4");
     MakeStatusBox(statusLine_, QColor(128, 128, 128));
     recordBrowser_ = new RecordBrowser(clientArea_);
-    recordBrowser_->SetMaximum(32767);
+    recordBrowser_->SetMaximum(0);  // nothing to browse before the first record
 
     BuildMenus();
     clientArea_->installEventFilter(this);

@@ -1,5 +1,6 @@
 #include "ui/parameter_chart.h"
 
+#include <QApplication>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QToolTip>
@@ -92,6 +93,8 @@ ParameterChart::ParameterChart(QWidget* parent)
     legend->setBrush(Qt::NoBrush);
     legend->setMargins(QMargins(0, 0, 0, 0));
     axisRect()->insetLayout()->take(legend);
+    pendingClick_.setSingleShot(true);
+    connect(&pendingClick_, &QTimer::timeout, this, [this] { emit RecordClicked(clickedRow_); });
     setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
     axisRect()->setRangeDrag(Qt::Horizontal);
     axisRect()->setRangeZoom(Qt::Horizontal);
@@ -532,17 +535,21 @@ QString ParameterChart::ViewStatistics() const
 void ParameterChart::mousePressEvent(QMouseEvent* event)
 {
     pressedAt_ = event->pos();
+    inDoubleClick_ = false;
     QCustomPlot::mousePressEvent(event);
 }
 
 void ParameterChart::mouseReleaseEvent(QMouseEvent* event)
 {
-    // A click, not the end of a drag, picks the record under the pointer.
-    const bool click = (event->pos() - pressedAt_).manhattanLength() < 4;
+    // A click, not the end of a drag or of a double click, picks the record
+    // under the pointer, unless a second click follows in time.
+    const bool click = (event->pos() - pressedAt_).manhattanLength() < 4 && !inDoubleClick_;
     QCustomPlot::mouseReleaseEvent(event);
     if (click && event->button() == Qt::LeftButton)
-        if (const int row = RecordAt(event->pos()))
-            emit RecordClicked(row);
+        if (const int row = RecordAt(event->pos())) {
+            clickedRow_ = row;
+            pendingClick_.start(QApplication::doubleClickInterval());
+        }
 }
 
 bool ParameterChart::event(QEvent* event)
@@ -558,6 +565,8 @@ bool ParameterChart::event(QEvent* event)
 
 void ParameterChart::mouseDoubleClickEvent(QMouseEvent* event)
 {
+    pendingClick_.stop();
+    inDoubleClick_ = true;
     FitAll();
     QCustomPlot::mouseDoubleClickEvent(event);
 }

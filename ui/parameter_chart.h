@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QStringList>
+#include <QTimer>
 #include <qcustomplot.h>
 
 #include <array>
@@ -84,7 +85,8 @@ public:
     int lineBreaks() const;
 
 signals:
-    // A click (not a drag) on the chart near record n.
+    // A click (not a drag, nor the first click of a double click) on the
+    // chart near record n. It comes once the double-click interval is over.
     void RecordClicked(int n);
     // The records in view changed: new statistics to show.
     void ViewChanged();
@@ -130,6 +132,11 @@ private:
     double barSeconds_ = 1;          // on the time axis: the width of a record's slot
     int lineBreaks_ = 0;
     QPoint pressedAt_;
+    // A click waits out the double-click interval here: a double click
+    // resets the zoom and must not move the record browser as well.
+    QTimer pendingClick_;
+    int clickedRow_ = 0;
+    bool inDoubleClick_ = false;  // from the double click to the next press
     std::array<QColor, 3> colours_;
     QSharedPointer<CategoryTicker> ticker_;
     QSharedPointer<QCPAxisTickerDateTime> timeTicker_;

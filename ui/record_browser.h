@@ -18,12 +18,13 @@ class RecordBrowser final : public QWidget {
 public:
     explicit RecordBrowser(QWidget* parent = nullptr);
 
-    // The number of records to browse. The scroll bar cannot go below 1, so
-    // with none it stands on 1 and the counter says "#1 / 0".
+    // The number of records to browse. With none the counter says "#0 / 0",
+    // the position is 0 and the scroll bar is disabled.
     void SetMaximum(int maximum);
     // Moves to record n without announcing it: the caller shows it.
     void MoveTo(int n);
 
+    // The record shown, 1 to the maximum; 0 without records.
     int position() const;
     int maximum() const { return maximum_; }
     QScrollBar* scrollBar() const { return scrollBar_; }

@@ -64,6 +64,14 @@ TEST_F(FindRecordTest, NumbersAndTimesNameTheNearestRecord)
         {"08:14", 1, 1},                // on the day of the record shown
         {"08:14", 4, 4},
         {"23:59:59", 1, 4},
+        {"8:14", 1, 1},                 // a one-digit hour
+        {"9:49:04", 1, 3},
+        {"2026-12-12T08:14:11Z", 1, 2},  // as JSON Lines writes times
+        {"2026-12-12T08:14:14.500Z", 1, 2},
+        {"2026-12-12T09:30", 1, 3},
+        {"2026-12-12T", 1, std::nullopt},
+        {"2026-12-12 08:14:11Z", 1, std::nullopt},
+        {"8:1", 1, std::nullopt},
         {"yesterday", 1, std::nullopt},
     };
     for (const Case& c : cases)
@@ -78,6 +86,16 @@ TEST_F(FindRecordTest, TimesThatCannotBeReadAreNeverTheNearest)
     EXPECT_EQ(FindRecord(store, "2026-12-12 00:00", 1), 3);
     EXPECT_EQ(FindRecord(store, "00:00", 1), std::nullopt);  // the shown record has no day to go by
     EXPECT_EQ(FindRecord(store, "00:00", 3), 3);
+}
+
+TEST(RecordNumberIn, NumbersWhetherOrNotThereIsSuchARecord)
+{
+    const std::vector<std::pair<std::string, std::optional<std::int64_t>>> cases = {
+        {"999", 999}, {"#41", 41}, {"0", 0}, {"-3", -3}, {"99999999999", 99999999999},
+        {"", std::nullopt}, {"#", std::nullopt}, {"12a", std::nullopt}, {"08:14", std::nullopt},
+    };
+    for (const auto& [text, number] : cases)
+        EXPECT_EQ(RecordNumberIn(text), number) << text;
 }
 
 TEST_F(FindRecordTest, NothingWithoutRecords)

@@ -1,3 +1,4 @@
+#include <QStyleHints>
 #include <QTest>
 
 #include "tests/ui/window_fixture.h"
@@ -157,6 +158,50 @@ TEST_F(ChartTest, ReadoutNamesRecordTimeAndValue)
     EXPECT_EQ(readout, "2022-08-18 08:00:20 UTC  #3  Last Pkt received 2 min");
     EXPECT_EQ(c.ReadoutAt(QPoint(-5, -5)), "");
     EXPECT_EQ(c.toolTip(), "graphical value");
+}
+
+// A double click resets the zoom; its first click must not count as a click
+// that moves the record browser.
+TEST_F(ChartTest, ADoubleClickShowsAllRecordsAndLeavesTheBrowserAlone)
+{
+    // A short interval keeps the wait for a click that must not come short.
+    QStyleHints* hints = QGuiApplication::styleHints();
+    const int interval = hints->mouseDoubleClickInterval();
+    hints->setMouseDoubleClickInterval(100);
+    struct Restore {
+        QStyleHints* hints;
+        int interval;
+        ~Restore() { hints->setMouseDoubleClickInterval(interval); }
+    } restore{hints, interval};
+
+    OpenKiss({SampleLog("day.kss", 30)});
+    ClickField(2);
+    window->show();
+    ParameterChart& c = chart();
+    const QCPRange all = c.xAxis->range();
+    c.xAxis->setRange(8, 20);
+    c.replot();
+    const QPoint thirteenth(static_cast<int>(c.xAxis->coordToPixel(13)), c.axisRect()->center().y());
+    ASSERT_EQ(c.RecordAt(thirteenth), 13);
+    Browser()->setValue(5);
+
+    // What a mouse sends for a double click.
+    QTest::mousePress(&c, Qt::LeftButton, {}, thirteenth);
+    QTest::mouseRelease(&c, Qt::LeftButton, {}, thirteenth);
+    QTest::mousePress(&c, Qt::LeftButton, {}, thirteenth);
+    QTest::mouseDClick(&c, Qt::LeftButton, {}, thirteenth);
+    QTest::mouseRelease(&c, Qt::LeftButton, {}, thirteenth);
+    EXPECT_EQ(c.xAxis->range(), all);
+    EXPECT_EQ(Browser()->value(), 5);
+    QTest::qWait(3 * hints->mouseDoubleClickInterval());
+    EXPECT_EQ(Browser()->value(), 5);
+    EXPECT_EQ(Text2(), "#5 / 30");
+
+    c.replot();
+    const QPoint eleventh(static_cast<int>(c.xAxis->coordToPixel(11)), c.axisRect()->center().y());
+    QTest::mouseClick(&c, Qt::LeftButton, {}, eleventh);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Browser()->value() == 11; }));
+    EXPECT_EQ(Text2(), "#11 / 30");
 }
 
 TEST_F(ChartTest, DenseBarsAreDrawnAsImpulsesWithTheSameData)

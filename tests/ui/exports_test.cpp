@@ -78,9 +78,9 @@ TEST_F(ExportsTest, TlmShowsTheGridAsItStands)
     EXPECT_EQ(report.substr(0, report.find("SBand Sync TO")), cli.substr(0, cli.find("SBand Sync TO")));
 }
 
-TEST_F(ExportsTest, WithoutInputTheCsvSaysSoAndTheReportGoesBesideTheScreenshots)
+TEST_F(ExportsTest, WithoutInputTheCsvSaysSoAndTheReportHasNothingToWrite)
 {
-    // Neither the working folder nor the day's logs: the pictures folder, made when needed.
+    // Without input and records nothing is written, in the working folder or elsewhere.
     const WorkingDirectory here(dir.path());
     const std::string pictures = dir.File("Pictures/orva-decoder/");
     window->ApplySettings(ConfIni{}, QString::fromStdString(dir.File("logs/")), QString::fromStdString(pictures));
@@ -89,14 +89,13 @@ TEST_F(ExportsTest, WithoutInputTheCsvSaysSoAndTheReportGoesBesideTheScreenshots
     window->WriteMagFile();
     EXPECT_EQ(Text4(), "no input file");
 
-    window->WriteTlmFile();
-    const QString report = QString::fromStdString(pictures + "orva.tlm");
-    EXPECT_EQ(Text4(), report + " has been written");
-    EXPECT_TRUE(std::filesystem::exists(report.toStdString()));
+    window->WriteTlmFile();  // no record on display: no report of one
+    EXPECT_EQ(Text4(), "nothing to write: there are no records");
     EXPECT_FALSE(std::filesystem::exists(dir.File("orva.tlm")));
-    EXPECT_EQ(window->lastInputPath(), report);
+    EXPECT_TRUE(window->lastInputPath().isEmpty());
     window->WriteCsvFile();
-    EXPECT_EQ(Text4(), QString::fromStdString(pictures + "orva.csv") + " has been written");
+    EXPECT_EQ(Text4(), "no input file");
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 TEST_F(ExportsTest, AScreenshotBeforeAnyInputNamesTheExportsInItsFolder)
@@ -108,10 +107,76 @@ TEST_F(ExportsTest, AScreenshotBeforeAnyInputNamesTheExportsInItsFolder)
     window->SetLauncher([](const QString&, const QStringList&) { return false; });
     window->SaveScreenshot();
     EXPECT_TRUE(std::filesystem::exists(pictures + "orva_screenshot_2026-12-12T093015Z.png")) << Text4().toStdString();
-    window->WriteTlmFile();
-    EXPECT_TRUE(std::filesystem::exists(pictures + "orva_screenshot.tlm")) << Text4().toStdString();
-    EXPECT_FALSE(std::filesystem::exists(dir.File("orva_screenshot.tlm")));
+    window->WriteCsvFile();  // no records: its header, named after the screenshot
+    EXPECT_TRUE(std::filesystem::exists(pictures + "orva_screenshot.csv")) << Text4().toStdString();
+    EXPECT_FALSE(std::filesystem::exists(dir.File("orva_screenshot.csv")));
     EXPECT_FALSE(std::filesystem::exists(dir.File("logs")));
+}
+
+// After a file without a single frame: the CSV is its header, the other
+// exports say there is nothing to write and write nothing.
+TEST_F(ExportsTest, WithoutRecordsOnlyTheCsvHeaderIsWritten)
+{
+    OpenKiss({QString::fromStdString(dir.Write("notes.kss", "no frames here"))});
+    ASSERT_EQ(window->session().store.recordCount(), 0);
+    struct Case {
+        void (ui::MainWindow::*command)();
+        std::string file;
+        bool written;
+    };
+    const std::vector<Case> cases = {
+        {&ui::MainWindow::WriteCsvFile, "notes.csv", true},
+        {&ui::MainWindow::WriteJsonLinesFile, "notes.jsonl", false},
+        {&ui::MainWindow::WriteTlmFile, "notes.tlm", false},
+        {&ui::MainWindow::WriteMagFile, "notes_mag.csv", false},
+    };
+    for (const Case& c : cases) {
+        (window.get()->*c.command)();
+        EXPECT_EQ(std::filesystem::exists(dir.File(c.file)), c.written) << c.file;
+        if (c.written) {
+            EXPECT_EQ(Text4().toStdString(), dir.File(c.file) + " has been written");
+            const std::string csv = ReadFile(dir.File(c.file));
+            EXPECT_TRUE(csv.starts_with("time;")) << csv;
+            EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1) << csv;  // the header alone
+        } else {
+            EXPECT_EQ(Text4(), "nothing to write: there are no records") << c.file;
+        }
+    }
+}
+
+// The case: a KISS log read again as a SatNOGS export leaves no
+// records under the same name as the export written before.
+TEST_F(ExportsTest, AnExportWithoutRecordsAsksBeforeReplacingOneWithRecords)
+{
+    using Answer = ui::MainWindow::ReplaceAnswer;
+    const QString log = SampleLog("day.kss", 6);
+    OpenKiss({log});
+    window->WriteCsvFile();
+    const std::string csv = dir.File("day.csv");
+    const std::string withRecords = ReadFile(csv);
+    ASSERT_EQ(std::count(withRecords.begin(), withRecords.end(), '\n'), 7);
+
+    std::vector<QString> asked;
+    Answer answer = Answer::Cancel;
+    window->SetReplaceQuestion([&](const QString& path) {
+        asked.push_back(path);
+        return answer;
+    });
+    window->WriteCsvFile();  // records again, a file this run wrote: no question
+    EXPECT_TRUE(asked.empty());
+
+    OpenSatnogs({log});
+    ASSERT_EQ(window->session().store.recordCount(), 0);
+    window->WriteCsvFile();
+    EXPECT_EQ(asked, std::vector<QString>{QString::fromStdString(csv)});
+    EXPECT_EQ(ReadFile(csv), withRecords);
+    EXPECT_EQ(Text4().toStdString(), csv + " was not written: the file there is kept");
+
+    answer = Answer::Replace;
+    window->WriteCsvFile();
+    EXPECT_EQ(asked.size(), 2u);
+    const std::string header = ReadFile(csv);
+    EXPECT_EQ(std::count(header.begin(), header.end(), '\n'), 1);
 }
 
 TEST_F(ExportsTest, AnExportNeverOverwritesAnInput)

@@ -62,6 +62,22 @@ protected:
     FixedClock clock{sys_days{year{2022} / 8 / 18} + hours{14} + minutes{43} + seconds{28} + milliseconds{123}};
 };
 
+TEST_F(LiveClientTest, BeforeTheFirstFrameThereIsNothingToBrowseOrWrite)
+{
+    Connect();
+    EXPECT_EQ(Text2(), "#0 / 0");
+    window->show();
+    Browser()->setFocus();
+    QTest::keyClick(Browser(), Qt::Key_End);
+    EXPECT_EQ(Text2(), "#0 / 0");
+    EXPECT_TRUE(Text1(0)->text().isEmpty());
+    window->WriteTlmFile();
+    EXPECT_EQ(Text4(), "nothing to write: there are no records");
+    window->WriteJsonLinesFile();
+    EXPECT_EQ(Text4(), "no input file");
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
 TEST_F(LiveClientTest, AFrameIsDecodedShownAndLogged)
 {
     Connect();

@@ -8,11 +8,14 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <functional>
 
 #include "decoder/field_catalogue.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/frame_log_model.h"
 #include "ui/live_status.h"
+#include "ui/parameter_chart.h"
+#include "ui/record_browser.h"
 
 namespace orva::test {
 namespace {
@@ -40,8 +43,8 @@ TEST_F(MainWindowTest, ControlsMenusAndCaptions)
     EXPECT_TRUE(Find<QCheckBox>("Check1")->isChecked());
     EXPECT_EQ(Find<QCheckBox>("Check5")->text(), "TCP client");
     EXPECT_TRUE(Find<QRadioButton>("Option1_0")->isChecked());
-    EXPECT_EQ(Browser()->value(), 1);
-    EXPECT_EQ(Browser()->maximum(), 32767);
+    EXPECT_EQ(window->browserMaximum(), 0);
+    EXPECT_EQ(Text2(), "#0 / 0");
 
     const std::vector<std::pair<QString, QString>> actions = {
         {"MnuOpenKISSFile", "Open KISS File"}, {"MnuOpenServerLog", "Open SatNOGS CSV"}, {"MenuFileExit", "Exit"},
@@ -68,19 +71,24 @@ TEST_F(MainWindowTest, SelectionHighlightsOneBoxAndTitlesTheChart)
     EXPECT_EQ(window->selectedField(), 0);
 }
 
-TEST_F(MainWindowTest, BrowserMaximumRulesBeforeAnyLoad)
+TEST_F(MainWindowTest, NothingToBrowseBeforeAnyLoad)
 {
-    Browser()->setValue(2);
-    EXPECT_EQ(Text2(), "#2 / 32767");
-    EXPECT_EQ(LabelText("Label4"), "RX Timestamp: ");  // the never-written record 2
-    EXPECT_EQ(Text1(2)->text(), "0");
-    window->SelectField(0);  // field 0 leaves the maximum alone
-    EXPECT_EQ(window->browserMaximum(), 32767);
-    Text1(2)->setText("x");
-    window->SelectField(7);
-    EXPECT_EQ(window->browserMaximum(), 0);
-    EXPECT_EQ(Text2(), "#1 / 0");
-    EXPECT_EQ(Text1(2)->text(), "x");  // no record shown
+    window->show();
+    Browser()->setFocus();
+    for (Qt::Key key : {Qt::Key_End, Qt::Key_PageDown, Qt::Key_Right}) {
+        QTest::keyClick(Browser(), key);
+        EXPECT_EQ(Text2(), "#0 / 0") << key;
+        EXPECT_EQ(window->recordBrowser().position(), 0) << key;
+    }
+    Browser()->setValue(2);  // whatever moves the bar, no record is shown
+    EXPECT_FALSE(Browser()->isEnabled());
+    for (int k : {0, 7}) {
+        window->SelectField(k);
+        EXPECT_EQ(Text2(), "#0 / 0") << k;
+    }
+    EXPECT_TRUE(LabelText("Label4").isEmpty());  // no record header either
+    for (int i = 0; i < 64; ++i)
+        EXPECT_TRUE(Text1(i)->text().isEmpty()) << i;
 }
 
 TEST_F(MainWindowTest, LoadShowsFieldOneAndBrowsesAllRecords)
@@ -157,36 +165,66 @@ TEST_F(MainWindowTest, OpenSortsTheSelectionIntoOneSequence)
     EXPECT_EQ(window->frameLog().rowCount(), 3 + 9);
 }
 
-TEST_F(MainWindowTest, CancelFirstEmptiesEverythingAndLoadsNothing)
+TEST_F(MainWindowTest, CancelBeforeAnyLoadLoadsNothing)
 {
-    Text1(3)->setText("stale");
+    Text1(3)->setText("typed");
     window->SetOpenDialog([](const QString&) { return std::nullopt; });
     window->OpenKissFiles();
-    EXPECT_EQ(Text1(3)->text(), "");
+    EXPECT_EQ(Text1(3)->text(), "typed");
     EXPECT_EQ(window->session().store.recordCount(), 0);
     EXPECT_TRUE(window->lastInputPath().isEmpty());
     EXPECT_EQ(window->frameLog().rowCount(), 0);
+    EXPECT_EQ(Text2(), "#0 / 0");
 }
 
-TEST_F(MainWindowTest, CancelReloadsThePreviousSelectionWithTheCancelledCommandsReader)
+TEST_F(MainWindowTest, CancelKeepsRecordsGridChartBrowserAndLogAsTheyWere)
 {
-    const QString log = SampleLog("day.kss", 5);
+    const QString log = SampleLog("day.kss", 30);
     OpenKiss({log});
-    ASSERT_EQ(window->session().store.recordCount(), 5);
+    window->SelectField(11);
+    Browser()->setValue(12);
+    const auto state = [this] {
+        const auto& frames = window->frameLog();
+        QStringList texts = {Text2(), Text4(), LabelText("Label3"), LabelText("Label4"), window->lastInputPath(),
+                             QString::number(window->session().store.recordCount()),
+                             QString::number(window->chart().rows()), QString::number(frames.rowCount()),
+                             QString::fromStdString(frames.Line(0)),
+                             QString::fromStdString(frames.Line(frames.rowCount() - 1))};
+        for (int i = 0; i < 64; ++i)
+            texts << Text1(i)->text();
+        return texts;
+    };
+    const QStringList before = state();
+    const std::vector<double> charted = window->chart().seriesValues(0);
 
-    window->SetOpenDialog([](const QString&) { return std::nullopt; });
-    window->OpenKissFiles();
-    EXPECT_EQ(window->session().store.recordCount(), 5);  // loaded again
+    // Cancelled dialogs: no files, or an empty choice.
+    const std::vector<std::function<std::optional<QStringList>(const QString&)>> cancels = {
+        [](const QString&) { return std::nullopt; },
+        [](const QString&) { return std::optional<QStringList>(QStringList{}); },
+    };
+    for (const auto& cancel : cancels)
+        for (auto open : {&ui::MainWindow::OpenKissFiles, &ui::MainWindow::OpenSatnogsFiles}) {
+            window->SetOpenDialog(cancel);
+            (window.get()->*open)();
+            EXPECT_EQ(state(), before);
+            EXPECT_EQ(window->chart().seriesValues(0), charted);
+            EXPECT_EQ(window->openedFiles(), QStringList{log});
+        }
+}
 
-    QString filter;
-    window->SetOpenDialog([&filter](const QString& f) {
-        filter = f;
-        return std::nullopt;
-    });
-    window->OpenSatnogsFiles();
-    EXPECT_TRUE(filter.startsWith("Log Files (*.csv"));
-    EXPECT_EQ(window->session().store.recordCount(), 0);  // a KISS log read as an export
-    EXPECT_EQ(window->frameLog().Line(0), "file: " + log.toStdString());
+TEST_F(MainWindowTest, FileNamesThatAreNotUtf8AreOpenedByTheirBytes)
+{
+    const std::filesystem::path sample = SampleLog("day.kss", 7).toStdString();
+    const std::filesystem::path odd = std::filesystem::path(dir.path()) / "bad\xff.kss";
+    std::filesystem::copy_file(sample, odd);
+    std::filesystem::remove(sample);
+
+    window->OpenAtStart(std::vector<std::filesystem::path>{odd});
+    EXPECT_EQ(window->session().store.recordCount(), 7);
+    EXPECT_TRUE(window->readFailures().isEmpty()) << window->readFailures().join("\n").toStdString();
+    EXPECT_EQ(Text2(), "#1 / 7");
+    ASSERT_EQ(window->openedFiles().size(), 1);
+    EXPECT_TRUE(window->openedFiles()[0].endsWith(QString("bad") + QChar::ReplacementCharacter + ".kss"));
 }
 
 TEST_F(MainWindowTest, RightClickSelectsAndAsksForTheGroup)

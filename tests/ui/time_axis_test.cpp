@@ -106,7 +106,7 @@ TEST_F(TimeAxisWindowTest, ReadoutAndClickOnTheTimeAxis)
     EXPECT_TRUE(readout.endsWith(" C")) << readout.toStdString();
 
     QTest::mouseClick(&chart, Qt::LeftButton, {}, at);
-    EXPECT_EQ(Browser()->value(), 13);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Browser()->value() == 13; }));  // once no double click can follow
     EXPECT_EQ(Text2(), "#13 / 30");
 }
 
