@@ -207,7 +207,7 @@ TEST_F(StationReceiverTest, FramesThatCouldNotBeLoggedFailTheRunAndAreCounted)
     };
     const Case cases[] = {
         {"a folder to write in", [](const TempDir& d) { return d.path(); }, 0},
-        {"a missing folder", [](const TempDir& d) { return d.File("missing"); }, 1},
+        {"a folder that cannot be made", [](const TempDir& d) { return d.Write("plain", "a file") + "/logs"; }, 1},
         {"the day's log a device",
          [](const TempDir& d) {
              std::filesystem::create_symlink("/dev/null", d.File("2026-12-12_orva.kss"));
