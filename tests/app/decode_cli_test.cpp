@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <sys/stat.h>
@@ -239,7 +240,11 @@ TEST_F(DecodeCliTest, StatsAndTheLimitCheck)
 
     const CliResult stats = RunCli({"--stats", "--limits", tight, kiss});
     EXPECT_EQ(stats.status, 0);
-    EXPECT_TRUE(stats.out.starts_with("field                 unit      minimum      maximum         mean         last  >yellow     >red\n"));
+    // The value columns are as wide as the sample's widest values need.
+    std::istringstream header(stats.out.substr(0, stats.out.find('\n')));
+    const std::vector<std::string> heads{std::istream_iterator<std::string>(header), {}};
+    EXPECT_EQ(heads, (std::vector<std::string>{"field", "unit", "minimum", "maximum", "mean", "last", ">yellow", ">red"}));
+    EXPECT_TRUE(stats.out.starts_with("field                 unit  ")) << stats.out;
     EXPECT_EQ(std::count(stats.out.begin(), stats.out.end(), '\n'), kFieldCount + 1);
     EXPECT_NE(stats.out.find("\nBus Voltage           V     "), std::string::npos);
     EXPECT_NE(stats.out.find("        6        6\n"), std::string::npos);  // beyond yellow and red: all six
