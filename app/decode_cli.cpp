@@ -1,6 +1,5 @@
 #include "app/decode_cli.h"
 
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -289,8 +288,15 @@ int RunAndWrite(const std::vector<std::string>& args, std::ostream& out, std::os
         limits = ReadLimits(options.limitsPath);
         for (const std::string& problem : limits->problems)
             err << kProgram << ": " << problem << '\n';
-        if (!limits->problems.empty() && !limits->limits.any() && !std::filesystem::is_regular_file(options.limitsPath))
+        if (!limits->readError.empty())
             return 1;
+        // Checking against no limit at all would pass every record.
+        if (!limits->limits.any()) {
+            err << kProgram << ": " << (options.check ? "" : "warning: ") << options.limitsPath
+                << ": not one usable limit in it\n";
+            if (options.check)
+                return 1;
+        }
     }
 
     // Outputs are written while the inputs are read and put in place only

@@ -6,6 +6,7 @@
 #include <random>
 #include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/decode_cli.h"
 #include <nlohmann/json.hpp>
@@ -248,6 +249,50 @@ TEST_F(DecodeCliTest, StatsAndTheLimitCheck)
     EXPECT_EQ(std::count(stats.out.begin(), stats.out.end(), '\n'), kFieldCount + 1);
     EXPECT_NE(stats.out.find("\nBus Voltage           V     "), std::string::npos);
     EXPECT_NE(stats.out.find("        6        6\n"), std::string::npos);  // beyond yellow and red: all six
+}
+
+TEST_F(DecodeCliTest, CheckFailsWhenTheLimitsCannotBeUsed)
+{
+    const std::string fifo = dir.File("limits-pipe.ini");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string missing = dir.File("missing.ini");
+    const std::string empty = dir.Write("empty.ini", "");
+    const std::string useless = dir.Write("useless.ini", "# nothing but\nWarp Core = 1, 2, 3, 4\n");
+    struct Case {
+        std::string path;
+        std::string message;
+    };
+    std::vector<Case> cases = {
+        {missing, missing + ": No such file or directory"},
+        {dir.path(), dir.path() + ": is a directory"},
+        {fifo, fifo + ": not a regular file"},
+        {empty, empty + ": not one usable limit in it"},
+        {useless, useless + ": not one usable limit in it"},
+    };
+    if (::geteuid() != 0) {  // root reads any file
+        const std::string locked = dir.Write("locked.ini", "Bus Voltage = , , , 1\n");
+        ::chmod(locked.c_str(), 0);
+        cases.push_back({locked, locked + ": Permission denied"});
+    }
+    for (const Case& c : cases) {
+        const CliResult r = RunCli({"--limits", c.path, "--check", kiss});
+        EXPECT_EQ(r.status, 1) << c.path << "\n" << r.err;
+        EXPECT_NE(r.err.find("orva-decode: " + c.message + "\n"), std::string::npos) << r.err;
+    }
+    // Without --check a file that sets no limit is only worth a warning.
+    const CliResult warned = RunCli({"--limits", useless, kiss});
+    EXPECT_EQ(warned.status, 0);
+    EXPECT_NE(warned.err.find("warning: " + useless + ": not one usable limit in it"), std::string::npos) << warned.err;
+
+    // However long the file, all of it is read.
+    const std::string comments = "# " + std::string(1000, '-') + "\n";
+    std::string large;
+    while (large.size() <= 3 * 1024 * 1024)
+        large += comments;
+    const std::string big = dir.Write("big.ini", large + "Bus Voltage = , , , 1\n");
+    const CliResult red = RunCli({"--limits", big, "--check", kiss});
+    EXPECT_EQ(red.status, 3) << red.err;
+    EXPECT_NE(red.err.find("6 of 6 records are beyond a red limit"), std::string::npos) << red.err;
 }
 
 TEST_F(DecodeCliTest, ReaderFollowsTheNameUnlessForced)

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "decoder/field_catalogue.h"
 #include "decoder/field_statistics.h"
 #include "decoder/limits.h"
 #include "decoder/render_field_value.h"
+#include "sources/byte_source.h"
+#include "tests/support/temp_dir.h"
 
 namespace orva {
 namespace {
@@ -42,6 +45,84 @@ TEST(Limits, GoodLinesApplyAndBadOnesAreNamedWithTheirLine)
     EXPECT_FALSE(limits.fields[23].any());
     EXPECT_EQ(limits.fields[44].yellowLow, 0.0);
     EXPECT_FALSE(limits.fields[44].redHigh.has_value());
+}
+
+TEST(Limits, ACommentMayEndALine)
+{
+    struct Case {
+        std::string line;
+        std::optional<double> yellowHigh;  // nothing when the line is refused
+    };
+    const std::vector<Case> cases = {
+        {"EPS Bus Current = , , 700, 900        # an empty place: no limit there", 700.0},
+        {"EPS Bus Current = , , 700, 900 ; said otherwise", 700.0},
+        {"EPS Bus Current = , , 700, 900\t# after a tab", 700.0},
+        {"EPS Bus Current = , , 700, 900#glued", std::nullopt},      // a typing slip, not a comment
+        {"EPS Bus Current = , , 700, 900;5", std::nullopt},
+        {"EPS Bus Current = , , # 700, 900", std::nullopt},          // three places left
+        {"EPS Bus Current # = , , 700, 900", std::nullopt},          // no "=" left
+    };
+    for (const Case& c : cases) {
+        const LimitsFile file = ParseLimits(c.line + "\n", "limits.ini");
+        const FieldLimits& current = file.limits.fields[25];
+        EXPECT_EQ(current.yellowHigh, c.yellowHigh) << c.line;
+        EXPECT_EQ(file.problems.empty(), c.yellowHigh.has_value()) << c.line;
+        if (c.yellowHigh) {
+            EXPECT_EQ(current.redHigh, 900.0) << c.line;
+        }
+    }
+}
+
+// Every limits example the README shows is read as it stands.
+TEST(Limits, TheReadmeExamplesParse)
+{
+    const std::string readme = test::ReadFile(ORVA_SOURCE_DIR "/README.md");
+    const std::string opening = "```ini\n";
+    int examples = 0;
+    for (auto at = readme.find(opening); at != std::string::npos; at = readme.find(opening, at)) {
+        at += opening.size();
+        const std::string block = readme.substr(at, readme.find("```", at) - at);
+        // conf.ini examples name its keys; the others are limits.
+        if (block.find("TCP_SERVER") != std::string::npos || block.find("IMAGE_PATH") != std::string::npos)
+            continue;
+        ++examples;
+        const LimitsFile file = ParseLimits(block, "README.md");
+        EXPECT_TRUE(file.problems.empty()) << block << file.problems.front();
+        // Each line that is not a comment sets its field.
+        std::istringstream lines(block);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.empty() || line.front() == '#')
+                continue;
+            const LimitsFile one = ParseLimits(line, "README.md");
+            EXPECT_TRUE(one.problems.empty() && one.limits.any()) << line;
+        }
+    }
+    EXPECT_GE(examples, 1) << "README.md shows no limits example";
+}
+
+TEST(Limits, AFileOfAnySizeIsReadInPiecesAndOverlongLinesAreSkipped)
+{
+    test::TempDir dir;
+    std::string text = "Bus Voltage = 7.0, 7.4, 8.4, 8.6\n";
+    while (text.size() < 3 * ByteSource::kPieceBytes)
+        text += "# " + std::string(997, '-') + "\n";
+    const int lines = static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+    text += "; " + std::string(kMaxLimitsLineBytes, 'x') + "\n";  // even a comment has its bound
+    text += "CDH Temperature = -20, -10, 42, 50";  // and no line end
+    const LimitsFile file = ReadLimits(dir.Write("limits.ini", text));
+    EXPECT_TRUE(file.readError.empty());
+    ASSERT_EQ(file.problems.size(), 1u);
+    EXPECT_TRUE(file.problems[0].starts_with(dir.File("limits.ini") + ":" + std::to_string(lines + 1) + ": longer than 64 KiB"))
+        << file.problems[0];
+    EXPECT_EQ(file.limits.fields[11].redHigh, 8.6);
+    EXPECT_EQ(file.limits.fields[16].yellowHigh, 42.0);
+
+    for (const std::string& path : {dir.File("missing.ini"), dir.path()}) {
+        const LimitsFile unread = ReadLimits(path);
+        EXPECT_TRUE(unread.readError.starts_with(path + ": ")) << unread.readError;
+        EXPECT_EQ(unread.problems, std::vector<std::string>{unread.readError});
+        EXPECT_FALSE(unread.limits.any());
+    }
 }
 
 TEST(Limits, LevelsBelowBetweenAndAbove)
