@@ -230,8 +230,8 @@ void PrintSummary(std::ostream& out, const DecodeOptions& options, const LoadRun
         out << span << '\n';
 }
 
-// Refuses outputs that name an input or each other; the exit status, or
-// nothing when all is well.
+// Refuses outputs that name a file the run reads or each other; the exit
+// status, or nothing when all is well.
 std::optional<int> CheckOutputPaths(const DecodeOptions& options, std::ostream& err)
 {
     const std::vector<std::pair<const char*, const std::string*>> outputs = {
@@ -246,6 +246,10 @@ std::optional<int> CheckOutputPaths(const DecodeOptions& options, std::ostream& 
                 err << kProgram << ": " << *path << ": is one of the input files; refusing to overwrite it\n";
                 return 1;
             }
+        if (!options.limitsPath.empty() && SameFile(*path, options.limitsPath)) {
+            err << kProgram << ": " << *path << ": is the --limits file; refusing to overwrite it\n";
+            return 1;
+        }
         for (const std::string& other : chosen)
             if (SameFile(*path, other)) {
                 err << kProgram << ": " << *path << ": named for two outputs\n";

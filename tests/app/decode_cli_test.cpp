@@ -346,6 +346,52 @@ TEST_F(DecodeCliTest, ExitStatusesAndMessages)
               }()));
 }
 
+// Runs a test in another working directory, so that relative names mean
+// something there.
+class WorkingDirectory {
+public:
+    explicit WorkingDirectory(const std::string& path) : old_(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(path);
+    }
+    ~WorkingDirectory() { std::filesystem::current_path(old_); }
+
+private:
+    std::filesystem::path old_;
+};
+
+TEST_F(DecodeCliTest, NoOutputOverwritesAFileTheRunReadsOrAnotherOutput)
+{
+    const std::string limits = dir.Write("L.ini", "Bus Voltage = 7.0, 7.4, 8.4, 8.6\n");
+    std::filesystem::create_directory(dir.File("sub"));
+    std::filesystem::create_symlink("X", dir.File("link-to-X"));  // dangling: X is new
+    const WorkingDirectory inside(dir.path());
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{"--limits", "L.ini", "--csv", "L.ini"}, 1, "L.ini: is the --limits file; refusing to overwrite it"},
+        {{"--limits", limits, "--jsonl", "./L.ini"}, 1, "./L.ini: is the --limits file"},
+        {{"--limits", "sub/../L.ini", "--tlm", limits}, 1, limits + ": is the --limits file"},
+        {{"--csv", "X", "--jsonl", "./X"}, 2, "./X: named for two outputs"},
+        {{"--csv", "X", "--jsonl", "sub/../X"}, 2, "sub/../X: named for two outputs"},
+        {{"--csv", "X", "--mag", dir.File("X")}, 2, dir.File("X") + ": named for two outputs"},
+        {{"--csv", "link-to-X", "--frame-log", "X"}, 2, "X: named for two outputs"},
+        {{"--csv", "sub/../export.csv"}, 1, "sub/../export.csv: is one of the input files"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {kiss, "export.csv"});
+        const CliResult r = RunCli(args);
+        EXPECT_EQ(r.status, c.status) << c.args[1] << " " << c.args[3] << "\n" << r.err;
+        EXPECT_NE(r.err.find("orva-decode: " + c.message), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(dir.File("X"))) << c.args[1] << " " << c.args[3];
+    }
+    EXPECT_EQ(test::ReadFile(limits), "Bus Voltage = 7.0, 7.4, 8.4, 8.6\n");
+}
+
 TEST_F(DecodeCliTest, UnreadableInputWritesNoOutput)
 {
     const std::string csv = dir.File("out.csv");
