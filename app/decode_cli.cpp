@@ -318,13 +318,25 @@ int RunAndWrite(const std::vector<std::string>& args, std::ostream& out, std::os
         if (run.counts.decoded == before && observer.failures().size() == failures)
             empty.push_back(path);
     }
-    // A file without a single frame is most likely the wrong file.
-    for (const std::string& path : empty)
+    // A file without a single frame is most likely the wrong file; forced
+    // to the wrong reader it is a mistake to say so, not a success.
+    bool wrongReader = false;
+    for (const std::string& path : empty) {
+        if (options.forcedKind) {
+            const bool kiss = *options.forcedKind == SourceKind::Kiss;
+            if (FindsFrames(path, kiss ? SourceKind::Satnogs : SourceKind::Kiss)) {
+                err << kProgram << ": " << path
+                    << (kiss ? " looks like a SatNOGS export; drop --kiss\n" : " looks like a KISS log; drop --satnogs\n");
+                wrongReader = true;
+                continue;
+            }
+        }
         err << kProgram << ": warning: " << path << ": no ORVA-KX frame found\n";
+    }
 
     for (const std::string& failure : observer.failures())
         err << kProgram << ": " << failure << '\n';
-    if (!observer.failures().empty())
+    if (!observer.failures().empty() || wrongReader)
         return 1;
 
     if (!options.tlmPath.empty() && outputs.count() > 0 && options.tlmRecord > outputs.count()) {

@@ -299,9 +299,34 @@ TEST_F(DecodeCliTest, ReaderFollowsTheNameUnlessForced)
 {
     const std::string renamed = dir.Write("frames.KSS", test::ReadFile(kiss));
     EXPECT_NE(RunCli({renamed}).out.find("records:   6"), std::string::npos);
-    EXPECT_NE(RunCli({"--satnogs", renamed}).out.find("records:   0"), std::string::npos);
     const std::string kissAsTxt = dir.Write("frames.txt", test::ReadFile(kiss));
     EXPECT_NE(RunCli({"--kiss", kissAsTxt}).out.find("records:   6"), std::string::npos);
+}
+
+TEST_F(DecodeCliTest, AFileForcedToTheOtherReaderIsNamedAndFails)
+{
+    const std::string notes = dir.Write("notes.txt", "# notes\nnot a beacon in sight\n");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {{"--kiss", satnogs}, 1, "orva-decode: " + satnogs + " looks like a SatNOGS export; drop --kiss\n"},
+        {{"--satnogs", kiss}, 1, "orva-decode: " + kiss + " looks like a KISS log; drop --satnogs\n"},
+        {{"--kiss", kiss, satnogs}, 1, "orva-decode: " + satnogs + " looks like a SatNOGS export; drop --kiss\n"},
+        {{"--kiss", notes}, 0, "orva-decode: warning: " + notes + ": no ORVA-KX frame found\n"},  // neither kind
+        {{"--satnogs", notes}, 0, "orva-decode: warning: " + notes + ": no ORVA-KX frame found\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), {"--csv", dir.File("out.csv")});
+        const CliResult r = RunCli(args);
+        EXPECT_EQ(r.status, c.status) << c.args[1];
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(std::filesystem::exists(dir.File("out.csv")), c.status == 0) << c.args[1];
+        std::filesystem::remove(dir.File("out.csv"));
+    }
 }
 
 TEST_F(DecodeCliTest, ExitStatusesAndMessages)
