@@ -33,7 +33,7 @@ std::filesystem::path ResolvedPath(const std::string& text)
     std::vector<fs::path> rest(parts.begin(), parts.end());
     std::reverse(rest.begin(), rest.end());  // the next part is at the back
     fs::path resolved = absolute.root_path();
-    int links = 0;  // the system gives up after as many
+    int links = 0;  // a loop of links ends where the system gives up too
     while (!rest.empty()) {
         const fs::path part = std::move(rest.back());
         rest.pop_back();
