@@ -1,6 +1,5 @@
 #include "app/decode_cli.h"
 
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -231,8 +230,8 @@ void PrintSummary(std::ostream& out, const DecodeOptions& options, const LoadRun
         out << span << '\n';
 }
 
-// Refuses outputs that name an input or each other; the exit status, or
-// nothing when all is well.
+// Refuses outputs that name a file the run reads or each other; the exit
+// status, or nothing when all is well.
 std::optional<int> CheckOutputPaths(const DecodeOptions& options, std::ostream& err)
 {
     const std::vector<std::pair<const char*, const std::string*>> outputs = {
@@ -247,6 +246,10 @@ std::optional<int> CheckOutputPaths(const DecodeOptions& options, std::ostream& 
                 err << kProgram << ": " << *path << ": is one of the input files; refusing to overwrite it\n";
                 return 1;
             }
+        if (!options.limitsPath.empty() && SameFile(*path, options.limitsPath)) {
+            err << kProgram << ": " << *path << ": is the --limits file; refusing to overwrite it\n";
+            return 1;
+        }
         for (const std::string& other : chosen)
             if (SameFile(*path, other)) {
                 err << kProgram << ": " << *path << ": named for two outputs\n";
@@ -289,8 +292,15 @@ int RunAndWrite(const std::vector<std::string>& args, std::ostream& out, std::os
         limits = ReadLimits(options.limitsPath);
         for (const std::string& problem : limits->problems)
             err << kProgram << ": " << problem << '\n';
-        if (!limits->problems.empty() && !limits->limits.any() && !std::filesystem::is_regular_file(options.limitsPath))
+        if (!limits->readError.empty())
             return 1;
+        // Checking against no limit at all would pass every record.
+        if (!limits->limits.any()) {
+            err << kProgram << ": " << (options.check ? "" : "warning: ") << options.limitsPath
+                << ": not one usable limit in it\n";
+            if (options.check)
+                return 1;
+        }
     }
 
     // Outputs are written while the inputs are read and put in place only
@@ -308,13 +318,25 @@ int RunAndWrite(const std::vector<std::string>& args, std::ostream& out, std::os
         if (run.counts.decoded == before && observer.failures().size() == failures)
             empty.push_back(path);
     }
-    // A file without a single frame is most likely the wrong file.
-    for (const std::string& path : empty)
+    // A file without a single frame is most likely the wrong file; forced
+    // to the wrong reader it is a mistake to say so, not a success.
+    bool wrongReader = false;
+    for (const std::string& path : empty) {
+        if (options.forcedKind) {
+            const bool kiss = *options.forcedKind == SourceKind::Kiss;
+            if (FindsFrames(path, kiss ? SourceKind::Satnogs : SourceKind::Kiss)) {
+                err << kProgram << ": " << path
+                    << (kiss ? " looks like a SatNOGS export; drop --kiss\n" : " looks like a KISS log; drop --satnogs\n");
+                wrongReader = true;
+                continue;
+            }
+        }
         err << kProgram << ": warning: " << path << ": no ORVA-KX frame found\n";
+    }
 
     for (const std::string& failure : observer.failures())
         err << kProgram << ": " << failure << '\n';
-    if (!observer.failures().empty())
+    if (!observer.failures().empty() || wrongReader)
         return 1;
 
     if (!options.tlmPath.empty() && outputs.count() > 0 && options.tlmRecord > outputs.count()) {

@@ -85,7 +85,8 @@ inline constexpr const char* kDecodeUsage =
     "  --help, --version   show this help / the version and exit\n"
     "\n"
     "Without an output option a short summary is printed.\n"
-    "Exit status: 0 success, 1 an input or output failed (or the connection, with\n"
-    "--reconnect 0), 2 usage error, 3 a record beyond a red limit (--check).\n";
+    "Exit status: 0 success; 1 an input, an output or the limits file failed (when\n"
+    "receiving: a frame could not be logged, or the connection failed and\n"
+    "--reconnect is 0); 2 usage error; 3 a record beyond a red limit (--check).\n";
 
 }  // namespace orva

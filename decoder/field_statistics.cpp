@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "decoder/field_catalogue.h"
 #include "decoder/render_field_value.h"
@@ -53,34 +54,56 @@ void StatisticsGatherer::Add(const TelemetryRecord& record)
 std::string StatisticsGatherer::Report(char decimalSeparator) const
 {
     const auto& catalogue = FieldCatalogue();
-    std::string report = "field                 unit      minimum      maximum         mean         last";
-    if (limits_)
-        report += "  >yellow     >red";
-    report += '\n';
+    // The value columns: their heads and the widths they have when every
+    // value fits; a wider value widens its whole column, so that at least
+    // one space always stands between neighbouring values.
+    std::vector<std::string> heads = {"minimum", "maximum", "mean", "last"};
+    std::vector<std::size_t> widths = {12, 13, 13, 13};
+    if (limits_) {
+        heads.insert(heads.end(), {">yellow", ">red"});
+        widths.insert(widths.end(), {9, 9});
+    }
+    std::size_t captionWidth = 21;
+    std::size_t unitWidth = 5;
+    std::vector<std::vector<std::string>> rows(kFieldCount);
     for (int i = 0; i < kFieldCount; ++i) {
         const FieldInfo& info = catalogue[static_cast<std::size_t>(i)];
         const FieldStatistics& f = field(i);
-        std::string line(info.caption);
-        line.resize(std::max<std::size_t>(line.size(), 21), ' ');
-        std::string unit(info.unit);
-        unit.resize(5, ' ');
-        line += " " + unit;
+        captionWidth = std::max(captionWidth, info.caption.size());
+        unitWidth = std::max(unitWidth, info.unit.size());
+        std::vector<std::string>& cells = rows[static_cast<std::size_t>(i)];
         if (records_ == 0) {
-            line += Cell("-", 12) + Cell("-", 13) + Cell("-", 13) + Cell("-", 13);
+            cells = {"-", "-", "-", "-"};
         } else {
-            line += Cell(Number(f.minimum, decimalSeparator), 12);
-            line += Cell(Number(f.maximum, decimalSeparator), 13);
-            line += Cell(Number(Mean(i), decimalSeparator), 13);
-            line += Cell(RenderFieldValue(i, f.last, decimalSeparator).value_or(Number(f.last, decimalSeparator)), 13);
+            cells = {Number(f.minimum, decimalSeparator), Number(f.maximum, decimalSeparator),
+                     Number(Mean(i), decimalSeparator),
+                     RenderFieldValue(i, f.last, decimalSeparator).value_or(Number(f.last, decimalSeparator))};
         }
         if (limits_) {
             const bool limited = limits_->fields[static_cast<std::size_t>(i)].any();
-            line += Cell(limited ? std::to_string(f.outsideYellow) : "", 9);
-            line += Cell(limited ? std::to_string(f.outsideRed) : "", 9);
+            cells.push_back(limited ? std::to_string(f.outsideYellow) : "");
+            cells.push_back(limited ? std::to_string(f.outsideRed) : "");
         }
-        while (!line.empty() && line.back() == ' ')
-            line.pop_back();
-        report += line + '\n';
+        for (std::size_t c = 0; c < cells.size(); ++c)
+            widths[c] = std::max(widths[c], cells[c].size() + 1);
+    }
+
+    auto line = [&](std::string_view caption, std::string_view unit, const std::vector<std::string>& cells) {
+        std::string text(caption);
+        text.resize(captionWidth, ' ');
+        std::string unitText(unit);
+        unitText.resize(unitWidth, ' ');
+        text += " " + unitText;
+        for (std::size_t c = 0; c < cells.size(); ++c)
+            text += Cell(cells[c], widths[c]);
+        while (!text.empty() && text.back() == ' ')
+            text.pop_back();
+        return text + '\n';
+    };
+    std::string report = line("field", "unit", heads);
+    for (int i = 0; i < kFieldCount; ++i) {
+        const FieldInfo& info = catalogue[static_cast<std::size_t>(i)];
+        report += line(info.caption, info.unit, rows[static_cast<std::size_t>(i)]);
     }
     return report;
 }

@@ -12,8 +12,10 @@ namespace orva {
 // "/logs/day1_mag.csv".
 std::string OutputPathFor(const std::string& inputPath, const std::string& suffix);
 
-// True when both paths name the same file (the same inode, or the same
-// normalised path when either does not exist yet).
+// True when both paths name the same file: the same device and inode, or,
+// when either does not exist yet, the same absolute path once "." and ".."
+// are gone and every symbolic link along it is followed (a dangling one to
+// where it points). "X", "./X", "sub/../X" and a link to X are all X.
 bool SameFile(const std::string& a, const std::string& b);
 
 struct ExportName {

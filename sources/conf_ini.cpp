@@ -20,6 +20,20 @@ std::string_view TrimSpaces(std::string_view text)
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
+// A "#" or ";" after a blank starts a comment at the end of a value; the
+// blanks before it (tabs too) only separate it from the value.
+std::string_view WithoutComment(std::string_view value)
+{
+    for (std::size_t at = value.find_first_of("#;"); at != std::string_view::npos;
+         at = value.find_first_of("#;", at + 1)) {
+        if (at > 0 && (value[at - 1] == ' ' || value[at - 1] == '\t')) {
+            const auto last = value.find_last_not_of(" \t", at - 1);
+            return value.substr(0, last == std::string_view::npos ? 0 : last + 1);
+        }
+    }
+    return value;
+}
+
 std::string Upper(std::string_view text)
 {
     std::string upper(text);
@@ -58,7 +72,10 @@ ConfIni ParseConfIni(std::string_view text)
         if (equals == std::string_view::npos)
             continue;
         const std::string key = Upper(TrimSpaces(line.substr(0, equals)));
-        const std::string_view value = TrimSpaces(line.substr(equals + 1));
+        // A folder name may hold "#" or ";": IMAGE_PATH and LOG_DIR are taken whole.
+        const bool folder = key == "IMAGE_PATH" || key == "LOG_DIR";
+        const std::string_view written = line.substr(equals + 1);
+        const std::string_view value = TrimSpaces(folder ? written : WithoutComment(written));
 
         if (key == "IMAGE_PATH") {
             conf.imagePath = std::string(value);

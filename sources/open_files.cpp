@@ -2,11 +2,25 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
 
 #include "sources/kiss_file_reader.h"
 #include "sources/satnogs_csv_reader.h"
 
 namespace orva {
+namespace {
+
+// Takes the first record and ends the load there.
+class FirstRecord final : public LoadObserver, public RecordStream {
+public:
+    void Take(const TelemetryRecord&, const FrameBuffer&) override { found_ = true; }
+    bool Cancelled() const override { return found_; }
+
+private:
+    bool found_ = false;
+};
+
+}  // namespace
 
 SourceKind SourceKindForPath(const std::string& path)
 {
@@ -35,6 +49,16 @@ void LoadEntries(const std::vector<std::string>& entries, SourceKind kind, LoadR
             return;
         LoadFile(path, kind, run);
     }
+}
+
+bool FindsFrames(const std::string& path, SourceKind kind)
+{
+    const auto session = std::make_unique<DecoderSession>();
+    NullDecodeSink sink;
+    FirstRecord first;
+    LoadRun run{*session, sink, first, {}, {}, &first};
+    LoadFile(path, kind, run);
+    return run.counts.decoded > 0;
 }
 
 }  // namespace orva

@@ -20,4 +20,9 @@ void LoadEntries(const std::vector<std::string>& entries, SourceKind kind, LoadR
 // Loads one file with the given reader.
 void LoadFile(const std::string& path, SourceKind kind, LoadRun& run);
 
+// True when the reader of `kind` finds at least one frame in the file; it
+// stops reading at the first. For telling a file forced to the wrong
+// reader from one without frames.
+bool FindsFrames(const std::string& path, SourceKind kind);
+
 }  // namespace orva

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/decode_cli.h"
 #include "decoder/hex_text.h"
@@ -303,19 +305,92 @@ TEST_F(DecodeCliTest, StatsAndTheLimitCheck)
 
     const CliResult stats = RunCli({"--stats", "--limits", tight, kiss});
     EXPECT_EQ(stats.status, 0);
-    EXPECT_TRUE(stats.out.starts_with("field                 unit      minimum      maximum         mean         last  >yellow     >red\n"));
+    // The value columns are as wide as the sample's widest values need.
+    std::istringstream header(stats.out.substr(0, stats.out.find('\n')));
+    const std::vector<std::string> heads{std::istream_iterator<std::string>(header), {}};
+    EXPECT_EQ(heads, (std::vector<std::string>{"field", "unit", "minimum", "maximum", "mean", "last", ">yellow", ">red"}));
+    EXPECT_TRUE(stats.out.starts_with("field                 unit  ")) << stats.out;
     EXPECT_EQ(std::count(stats.out.begin(), stats.out.end(), '\n'), kFieldCount + 1);
     EXPECT_NE(stats.out.find("\nBus Voltage           V     "), std::string::npos);
     EXPECT_NE(stats.out.find("        6        6\n"), std::string::npos);  // beyond yellow and red: all six
+}
+
+TEST_F(DecodeCliTest, CheckFailsWhenTheLimitsCannotBeUsed)
+{
+    const std::string fifo = dir.File("limits-pipe.ini");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string missing = dir.File("missing.ini");
+    const std::string empty = dir.Write("empty.ini", "");
+    const std::string useless = dir.Write("useless.ini", "# nothing but\nWarp Core = 1, 2, 3, 4\n");
+    struct Case {
+        std::string path;
+        std::string message;
+    };
+    std::vector<Case> cases = {
+        {missing, missing + ": No such file or directory"},
+        {dir.path(), dir.path() + ": is a directory"},
+        {fifo, fifo + ": not a regular file"},
+        {empty, empty + ": not one usable limit in it"},
+        {useless, useless + ": not one usable limit in it"},
+    };
+    if (::geteuid() != 0) {  // root reads any file
+        const std::string locked = dir.Write("locked.ini", "Bus Voltage = , , , 1\n");
+        ::chmod(locked.c_str(), 0);
+        cases.push_back({locked, locked + ": Permission denied"});
+    }
+    for (const Case& c : cases) {
+        const CliResult r = RunCli({"--limits", c.path, "--check", kiss});
+        EXPECT_EQ(r.status, 1) << c.path << "\n" << r.err;
+        EXPECT_NE(r.err.find("orva-decode: " + c.message + "\n"), std::string::npos) << r.err;
+    }
+    // Without --check a file that sets no limit is only worth a warning.
+    const CliResult warned = RunCli({"--limits", useless, kiss});
+    EXPECT_EQ(warned.status, 0);
+    EXPECT_NE(warned.err.find("warning: " + useless + ": not one usable limit in it"), std::string::npos) << warned.err;
+
+    // However long the file, all of it is read.
+    const std::string comments = "# " + std::string(1000, '-') + "\n";
+    std::string large;
+    while (large.size() <= 3 * 1024 * 1024)
+        large += comments;
+    const std::string big = dir.Write("big.ini", large + "Bus Voltage = , , , 1\n");
+    const CliResult red = RunCli({"--limits", big, "--check", kiss});
+    EXPECT_EQ(red.status, 3) << red.err;
+    EXPECT_NE(red.err.find("6 of 6 records are beyond a red limit"), std::string::npos) << red.err;
 }
 
 TEST_F(DecodeCliTest, ReaderFollowsTheNameUnlessForced)
 {
     const std::string renamed = dir.Write("frames.KSS", test::ReadFile(kiss));
     EXPECT_NE(RunCli({renamed}).out.find("records:   6"), std::string::npos);
-    EXPECT_NE(RunCli({"--satnogs", renamed}).out.find("records:   0"), std::string::npos);
     const std::string kissAsTxt = dir.Write("frames.txt", test::ReadFile(kiss));
     EXPECT_NE(RunCli({"--kiss", kissAsTxt}).out.find("records:   6"), std::string::npos);
+}
+
+TEST_F(DecodeCliTest, AFileForcedToTheOtherReaderIsNamedAndFails)
+{
+    const std::string notes = dir.Write("notes.txt", "# notes\nnot a beacon in sight\n");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {{"--kiss", satnogs}, 1, "orva-decode: " + satnogs + " looks like a SatNOGS export; drop --kiss\n"},
+        {{"--satnogs", kiss}, 1, "orva-decode: " + kiss + " looks like a KISS log; drop --satnogs\n"},
+        {{"--kiss", kiss, satnogs}, 1, "orva-decode: " + satnogs + " looks like a SatNOGS export; drop --kiss\n"},
+        {{"--kiss", notes}, 0, "orva-decode: warning: " + notes + ": no ORVA-KX frame found\n"},  // neither kind
+        {{"--satnogs", notes}, 0, "orva-decode: warning: " + notes + ": no ORVA-KX frame found\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), {"--csv", dir.File("out.csv")});
+        const CliResult r = RunCli(args);
+        EXPECT_EQ(r.status, c.status) << c.args[1];
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(std::filesystem::exists(dir.File("out.csv")), c.status == 0) << c.args[1];
+        std::filesystem::remove(dir.File("out.csv"));
+    }
 }
 
 TEST_F(DecodeCliTest, ExitStatusesAndMessages)
@@ -358,6 +433,52 @@ TEST_F(DecodeCliTest, ExitStatusesAndMessages)
                   s.frames = 6;
                   return s;
               }()));
+}
+
+// Runs a test in another working directory, so that relative names mean
+// something there.
+class WorkingDirectory {
+public:
+    explicit WorkingDirectory(const std::string& path) : old_(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(path);
+    }
+    ~WorkingDirectory() { std::filesystem::current_path(old_); }
+
+private:
+    std::filesystem::path old_;
+};
+
+TEST_F(DecodeCliTest, NoOutputOverwritesAFileTheRunReadsOrAnotherOutput)
+{
+    const std::string limits = dir.Write("L.ini", "Bus Voltage = 7.0, 7.4, 8.4, 8.6\n");
+    std::filesystem::create_directory(dir.File("sub"));
+    std::filesystem::create_symlink("X", dir.File("link-to-X"));  // dangling: X is new
+    const WorkingDirectory inside(dir.path());
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{"--limits", "L.ini", "--csv", "L.ini"}, 1, "L.ini: is the --limits file; refusing to overwrite it"},
+        {{"--limits", limits, "--jsonl", "./L.ini"}, 1, "./L.ini: is the --limits file"},
+        {{"--limits", "sub/../L.ini", "--tlm", limits}, 1, limits + ": is the --limits file"},
+        {{"--csv", "X", "--jsonl", "./X"}, 2, "./X: named for two outputs"},
+        {{"--csv", "X", "--jsonl", "sub/../X"}, 2, "sub/../X: named for two outputs"},
+        {{"--csv", "X", "--mag", dir.File("X")}, 2, dir.File("X") + ": named for two outputs"},
+        {{"--csv", "link-to-X", "--frame-log", "X"}, 2, "X: named for two outputs"},
+        {{"--csv", "sub/../export.csv"}, 1, "sub/../export.csv: is one of the input files"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {kiss, "export.csv"});
+        const CliResult r = RunCli(args);
+        EXPECT_EQ(r.status, c.status) << c.args[1] << " " << c.args[3] << "\n" << r.err;
+        EXPECT_NE(r.err.find("orva-decode: " + c.message), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(dir.File("X"))) << c.args[1] << " " << c.args[3];
+    }
+    EXPECT_EQ(test::ReadFile(limits), "Bus Voltage = 7.0, 7.4, 8.4, 8.6\n");
 }
 
 TEST_F(DecodeCliTest, UnreadableInputWritesNoOutput)

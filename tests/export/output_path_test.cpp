@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "export/output_path.h"
 #include "tests/support/temp_dir.h"
 
@@ -31,6 +33,61 @@ TEST(SameFile, ComparesFilesNotSpellings)
     EXPECT_TRUE(SameFile(file, dir.path() + "/sub/../a.csv"));
     EXPECT_FALSE(SameFile(file, dir.File("b.csv")));
     EXPECT_TRUE(SameFile(dir.File("new.csv"), dir.path() + "/./new.csv"));
+}
+
+// Runs a test in another working directory, so that relative names mean
+// something there.
+class WorkingDirectory {
+public:
+    explicit WorkingDirectory(const std::string& path) : old_(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(path);
+    }
+    ~WorkingDirectory() { std::filesystem::current_path(old_); }
+
+private:
+    std::filesystem::path old_;
+};
+
+TEST(SameFile, EverySpellingOfOneFileIsThatFileWhetherOrNotItExists)
+{
+    namespace fs = std::filesystem;
+    test::TempDir dir;
+    fs::create_directories(dir.File("sub/deeper"));
+    fs::create_symlink("X", dir.File("link-to-X"));                  // dangling while X is missing
+    fs::create_symlink(dir.File("X"), dir.File("absolute-link-to-X"));
+    fs::create_symlink("sub/deeper", dir.File("deep"));
+    fs::create_symlink("Y", dir.File("link-to-Y"));
+    const WorkingDirectory inside(dir.path());
+    struct Case {
+        std::string spelling;
+        bool isX;
+    };
+    const std::vector<Case> cases = {
+        {"X", true},
+        {"./X", true},
+        {"sub/../X", true},
+        {"missing/../X", true},
+        {"sub/deeper/../../X", true},
+        {"sub/./../X", true},
+        {dir.File("X"), true},
+        {dir.path() + "//./X", true},
+        {"link-to-X", true},
+        {"absolute-link-to-X", true},
+        {"deep/../../X", true},     // ".." steps back from where the link led
+        {"Y", false},
+        {"sub/X", false},
+        {"deep/../X", false},       // that is sub/X
+        {"link-to-Y", false},
+    };
+    for (const bool exists : {false, true}) {
+        if (exists)
+            dir.Write("X", "written");
+        for (const Case& c : cases) {
+            EXPECT_EQ(SameFile(c.spelling, "X"), c.isX) << c.spelling << (exists ? " (X exists)" : " (X is new)");
+            EXPECT_EQ(SameFile(dir.File("X"), c.spelling), c.isX) << c.spelling << (exists ? " (X exists)" : " (X is new)");
+        }
+    }
 }
 
 TEST(ExportNameAvoiding, StepsPastEveryLoadedFile)

@@ -65,6 +65,36 @@ TEST(ConfIni, LineRules)
     }
 }
 
+TEST(ConfIni, ACommentMayEndAValueButNotAFolder)
+{
+    struct Case {
+        std::string text;
+        std::string server;
+        std::int32_t port;
+        std::optional<std::string> imagePath;
+    };
+    const std::vector<Case> cases = {
+        {"TCP_SERVER = localhost   # Dire Wolf", "localhost", 0, std::nullopt},
+        {"TCP_SERVER = localhost ; Dire Wolf", "localhost", 0, std::nullopt},
+        {"TCP_PORT = 8001\t# its default", "", 8001, std::nullopt},
+        {"TCP_PORT = # none yet", "", 0, std::nullopt},
+        {"TCP_SERVER = host#1", "host#1", 0, std::nullopt},                 // not after a blank: kept
+        {"IMAGE_PATH = /home/op/pass #3/ # shots", "", 0, "/home/op/pass #3/ # shots"},
+        {"IMAGE_PATH = /data/a;b/", "", 0, "/data/a;b/"},
+    };
+    for (const Case& c : cases) {
+        const ConfIni conf = ParseConfIni(c.text);
+        EXPECT_EQ(conf.server, c.server) << c.text;
+        EXPECT_EQ(conf.port, c.port) << c.text;
+        EXPECT_EQ(conf.imagePath, c.imagePath) << c.text;
+    }
+    EXPECT_EQ(ParseConfIni("LOG_DIR = /srv/orva #2 ; logs").logDir, "/srv/orva #2 ; logs");
+    const ConfIni axis = ParseConfIni("CHART_AXIS = TIME  # UTC\nSCREENSHOT = NO ; hidden\nRECONNECT = 5 # seconds\n");
+    EXPECT_TRUE(axis.chartAxisTime);
+    EXPECT_FALSE(axis.screenshotButton);
+    EXPECT_EQ(axis.reconnectSeconds, 5);
+}
+
 TEST(ConfIni, PortsThatAreNotNumbersAreIgnored)
 {
     for (const char* text : {"TCP_PORT = eighty", "TCP_PORT = 80x", "TCP_PORT = 99999999999", "TCP_PORT ="}) {
