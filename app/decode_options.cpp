@@ -93,15 +93,15 @@ ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args)
                 return fail("--kiss and --satnogs exclude each other");
             o.forcedKind = kind;
         } else if (arg == "--csv") {
-            o.csvPath = value;
+            o.batch.csvPath = value;
         } else if (arg == "--tlm") {
-            o.tlmPath = value;
+            o.batch.tlmPath = value;
         } else if (arg == "--mag") {
-            o.magPath = value;
+            o.batch.magPath = value;
         } else if (arg == "--frame-log") {
-            o.frameLogPath = value;
+            o.batch.frameLogPath = value;
         } else if (arg == "--jsonl") {
-            o.jsonlPath = value;
+            o.batch.jsonlPath = value;
         } else if (arg == "--json-keys") {
             o.jsonKeys = true;
         } else if (arg == "--stats") {
@@ -115,9 +115,9 @@ ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args)
             if (!time || (value.size() != 10 && value.size() != 16 && value.size() != 19))
                 return fail(arg + " needs a UTC time YYYY-MM-DD[ HH:MM[:SS]], not '" + value + "'");
             if (arg == "--from")
-                o.from = time;
+                o.batch.from = time;
             else
-                o.until = EndOfSpan(*time, value.size());
+                o.batch.until = EndOfSpan(*time, value.size());
         } else if (arg == "--connect") {
             ReceiverSettings& live = o.receiver.emplace();
             if (!ParseServer(value, live.host, live.port))
@@ -134,7 +134,7 @@ ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args)
             const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
             if (ec != std::errc{} || end != value.data() + value.size() || n < 1)
                 return fail("--record needs a record number from 1, not '" + value + "'");
-            o.tlmRecord = n;
+            o.batch.tlmRecord = n;
             o.recordGiven = true;
         } else {
             return fail("unknown option " + arg);
@@ -148,9 +148,8 @@ ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args)
     if (o.help || o.version || o.jsonKeys)
         return parsed;
     if (o.receiver) {
-        if (!o.inputs.empty() || !o.csvPath.empty() || !o.tlmPath.empty() || !o.magPath.empty()
-            || !o.frameLogPath.empty() || !o.jsonlPath.empty() || o.forcedKind || o.stats || o.check
-            || !o.limitsPath.empty() || o.from || o.until)
+        if (!o.inputs.empty() || o.batch.WritesFiles() || o.forcedKind || o.stats || o.check
+            || !o.limitsPath.empty() || o.batch.from || o.batch.until)
             return fail("--connect receives live: it takes no FILE and no file options");
         o.receiver->logDir = logDir;
         if (reconnectGiven)
@@ -161,9 +160,9 @@ ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args)
         return fail("--log-dir and --reconnect only go with --connect");
     if (o.check && o.limitsPath.empty())
         return fail("--check needs --limits FILE");
-    if (o.from && o.until && *o.until <= *o.from)
+    if (o.batch.from && o.batch.until && *o.batch.until <= *o.batch.from)
         return fail("--to is before --from");
-    if (o.recordGiven && o.tlmPath.empty())
+    if (o.recordGiven && o.batch.tlmPath.empty())
         return fail("--record only goes with --tlm");
     if (o.inputs.empty())
         return fail("no input FILE given");

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "pipeline/batch_request.h"
 #include "sources/open_files.h"
-#include "timebase/timestamp_text.h"
 
 namespace orva {
 
@@ -13,25 +13,18 @@ namespace orva {
 struct ReceiverSettings {
     std::string host;
     int port = 0;
-    std::string logDir;  // empty: not given; orva-decode then takes DayLogFolder (sources/program_folders.h)
+    std::string logDir;  // empty: not given; orva-decode then takes DayLogFolder (config/program_folders.h)
     int reconnectSeconds = 10;  // doubling after each failed attempt up to 5 minutes; 0 ends at the first loss
 };
 
 struct DecodeOptions {
     std::optional<SourceKind> forcedKind;
-    std::string csvPath;
-    std::string tlmPath;
-    std::string magPath;
-    std::string frameLogPath;
-    std::string jsonlPath;
+    // --csv, --tlm, --record, --mag, --frame-log, --jsonl, --from and --to.
+    BatchRequest batch;
     bool jsonKeys = false;  // --json-keys: print the JSON Lines keys and exit
     bool stats = false;     // --stats: print per-field statistics
     std::string limitsPath;
     bool check = false;     // --check: exit 3 when a record is beyond a red limit
-    // --from / --to: only records received from `from` and before `until`.
-    std::optional<UtcMilliseconds> from;
-    std::optional<UtcMilliseconds> until;
-    int tlmRecord = 1;
     bool recordGiven = false;
     bool help = false;
     bool version = false;

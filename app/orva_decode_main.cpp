@@ -9,8 +9,8 @@
 #include "export/temporary_files.h"
 #ifdef ORVA_HAVE_LIVE
 #include "app/station_receiver.h"
-#include "sources/conf_ini.h"
-#include "sources/program_folders.h"
+#include "config/conf_ini.h"
+#include "config/program_folders.h"
 #endif
 
 #ifdef ORVA_HAVE_LIVE
@@ -37,9 +37,8 @@ int main(int argc, char** argv)
 {
     std::setlocale(LC_ALL, "");
     std::setlocale(LC_NUMERIC, "C");  // our own code picks the separator explicitly
-    const std::vector<std::string> args(argv + 1, argv + argc);
+    const orva::ParsedOptions parsed = orva::ParseDecodeOptions(std::vector<std::string>(argv + 1, argv + argc));
 #ifdef ORVA_HAVE_LIVE
-    const orva::ParsedOptions parsed = orva::ParseDecodeOptions(args);
     if (parsed.error.empty() && parsed.options.receiver && !parsed.options.help && !parsed.options.version) {
         orva::ReceiverSettings settings = *parsed.options.receiver;
         if (settings.logDir.empty())
@@ -48,5 +47,5 @@ int main(int argc, char** argv)
     }
 #endif
     orva::RemoveTemporaryFilesOnSignals();
-    return orva::RunDecodeCli(args, std::cout, std::cerr, ::isatty(STDERR_FILENO) != 0);
+    return orva::RunDecodeCli(parsed, std::cout, std::cerr, ::isatty(STDERR_FILENO) != 0);
 }

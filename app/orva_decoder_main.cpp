@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "sources/conf_ini.h"
 #include "app/startup_paths.h"
-#include "decoder/limits.h"
+#include "config/conf_ini.h"
+#include "config/limits_file.h"
 #include "export/temporary_files.h"
 #include "ui/main_window.h"
 

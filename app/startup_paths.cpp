@@ -4,8 +4,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include "sources/conf_ini.h"
-#include "sources/program_folders.h"
+#include "config/conf_ini.h"
+#include "config/program_folders.h"
 
 namespace orva::app {
 

@@ -9,11 +9,12 @@
 #include <iostream>
 #include <unistd.h>
 
+#include "config/program_folders.h"
 #include "decoder/field_catalogue.h"
 #include "decoder/number_text.h"
 #include "decoder/render_field_value.h"
+#include "export/day_log.h"
 #include "sources/live_frame.h"
-#include "sources/program_folders.h"
 
 namespace orva {
 namespace {

@@ -6,11 +6,11 @@
 #include <memory>
 
 #include "bench/timing.h"
+#include "config/file_content.h"
 #include "decoder/number_text.h"
 #include "examples/sample_data.h"
 #include "export/atomic_file.h"
 #include "export/csv_export.h"
-#include "sources/file_content.h"
 #include "sources/kiss_file_reader.h"
 #include "sources/satnogs_csv_reader.h"
 

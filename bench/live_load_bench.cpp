@@ -18,9 +18,9 @@
 #include <random>
 #include <thread>
 
+#include "config/conf_ini.h"
 #include "decoder/decoder_session.h"
 #include "examples/beacon_builder.h"
-#include "sources/conf_ini.h"
 #include "sources/kiss_file_reader.h"
 #include "sources/kiss_framing.h"
 #include "ui/frame_log_model.h"

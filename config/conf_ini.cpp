@@ -1,12 +1,13 @@
-#include "sources/conf_ini.h"
+#include "config/conf_ini.h"
 
 #include <sys/stat.h>
-
-#include "sources/file_content.h"
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+
+#include "config/file_content.h"
+#include "config/ini_lines.h"
 
 namespace orva {
 namespace {
@@ -14,24 +15,7 @@ namespace {
 // Only blanks are trimmed: a tab is part of the value.
 std::string_view TrimSpaces(std::string_view text)
 {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-// A "#" or ";" after a blank starts a comment at the end of a value; the
-// blanks before it (tabs too) only separate it from the value.
-std::string_view WithoutComment(std::string_view value)
-{
-    for (std::size_t at = value.find_first_of("#;"); at != std::string_view::npos;
-         at = value.find_first_of("#;", at + 1)) {
-        if (at > 0 && (value[at - 1] == ' ' || value[at - 1] == '\t')) {
-            const auto last = value.find_last_not_of(" \t", at - 1);
-            return value.substr(0, last == std::string_view::npos ? 0 : last + 1);
-        }
-    }
-    return value;
+    return TrimBlanks(text, " ");
 }
 
 std::string Upper(std::string_view text)
@@ -56,26 +40,17 @@ std::optional<std::int32_t> ParseInteger(std::string_view text)
 ConfIni ParseConfIni(std::string_view text)
 {
     ConfIni conf;
-    text = WithoutByteOrderMark(text);
     std::string portText;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        const std::string_view line = text.substr(start, end - start);
-        start = end + ((text.substr(end, 2) == "\r\n") ? 2 : 1);
-
-        if (line.empty() || line.front() == '#')
-            continue;
-        const auto equals = line.find('=');
-        if (equals == std::string_view::npos)
-            continue;
-        const std::string key = Upper(TrimSpaces(line.substr(0, equals)));
+    ForEachIniLine(text, [&](const IniLine& line) {
+        if (IsCommentLine(line.text))
+            return;
+        const auto entry = SplitIniEntry(line.text);
+        if (!entry)
+            return;
+        const std::string key = Upper(TrimSpaces(entry->key));
         // A folder name may hold "#" or ";": IMAGE_PATH and LOG_DIR are taken whole.
         const bool folder = key == "IMAGE_PATH" || key == "LOG_DIR";
-        const std::string_view written = line.substr(equals + 1);
-        const std::string_view value = TrimSpaces(folder ? written : WithoutComment(written));
+        const std::string_view value = TrimSpaces(folder ? entry->value : WithoutComment(entry->value));
 
         if (key == "IMAGE_PATH") {
             conf.imagePath = std::string(value);
@@ -88,7 +63,7 @@ ConfIni ParseConfIni(std::string_view text)
         } else if (key == "TCP_PORT") {
             const auto port = ParseInteger(value);
             if (!port)
-                continue;
+                return;
             conf.port = *port;
             portText = value;
             conf.serverCaption = "[" + conf.server + ":" + portText + "]";
@@ -100,7 +75,7 @@ ConfIni ParseConfIni(std::string_view text)
         } else if (key == "SCREENSHOT") {
             conf.screenshotButton = Upper(value) == "YES";
         }
-    }
+    });
     return conf;
 }
 

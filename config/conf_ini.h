@@ -22,10 +22,10 @@ struct ConfIni {
 
 // Reads "KEY = value" lines; keys in any case, values as written (file
 // paths are case-sensitive here). Lines end at CR LF, CR or LF. Empty lines,
-// lines starting with "#", lines without "=", unknown keys and ports that
-// are not whole numbers are skipped. A "#" or ";" after a blank ends a value
-// with a comment, except in IMAGE_PATH, whose folder may hold either. A key
-// given twice keeps its last value.
+// lines starting with "#" or ";", lines without "=", unknown keys and ports
+// that are not whole numbers are skipped. A "#" or ";" after a blank ends a
+// value with a comment, except in IMAGE_PATH and LOG_DIR, whose folders may
+// hold either. A key given twice keeps its last value.
 ConfIni ParseConfIni(std::string_view text);
 
 // conf.ini is a handful of lines; anything larger is not one.

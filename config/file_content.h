@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 namespace orva {
 
@@ -19,9 +18,5 @@ struct FileContent {
 // Reads a whole regular file in one go. Directories, devices, pipes and
 // files above `maxBytes` give an error naming the reason and no bytes.
 FileContent ReadWholeFile(const std::string& path, std::uint64_t maxBytes = kMaxInputBytes);
-
-// Text editors on other systems start UTF-8 files with a byte-order mark;
-// it is not part of the first line.
-std::string_view WithoutByteOrderMark(std::string_view text);
 
 }  // namespace orva

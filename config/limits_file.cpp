@@ -1,25 +1,16 @@
-#include "decoder/limits.h"
+#include "config/limits_file.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
-#include <memory>
 
+#include "config/ini_lines.h"
+#include "config/regular_file.h"
 #include "decoder/field_catalogue.h"
-#include "sources/byte_source.h"
-#include "sources/file_content.h"
 
 namespace orva {
 namespace {
-
-std::string_view Trim(std::string_view text)
-{
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
 
 bool SameCaption(std::string_view a, std::string_view b)
 {
@@ -61,16 +52,11 @@ class LimitsParser {
 public:
     explicit LimitsParser(const std::string& fileName) : fileName_(fileName) {}
 
-    void Line(std::string_view line);
-    // A line that is not looked at, for the reason given.
-    void SkipLine(const std::string& why)
-    {
-        ++lineNumber_;
-        Problem(why);
-    }
+    void operator()(const IniLine& line);
     LimitsFile& file() { return file_; }
 
 private:
+    void Line(std::string_view line);
     void Problem(const std::string& what)
     {
         file_.problems.push_back(std::string(fileName_).append(":").append(std::to_string(lineNumber_)).append(": ").append(what));
@@ -81,43 +67,40 @@ private:
     int lineNumber_ = 0;
 };
 
-// A "#" or ";" after a blank starts a comment to the end of the line; one
-// inside a word is left to be reported as the mistake it most likely is.
-std::string_view WithoutComment(std::string_view line)
+void LimitsParser::operator()(const IniLine& line)
 {
-    for (std::size_t at = line.find_first_of("#;"); at != std::string_view::npos; at = line.find_first_of("#;", at + 1))
-        if (at == 0 || line[at - 1] == ' ' || line[at - 1] == '\t')
-            return line.substr(0, at);
-    return line;
+    lineNumber_ = line.number;
+    if (line.overlong)
+        Problem("longer than " + std::to_string(kMaxLimitsLineBytes / 1024) + " KiB");
+    else
+        Line(line.text);
 }
 
 void LimitsParser::Line(std::string_view line)
 {
-    ++lineNumber_;
-    if (lineNumber_ == 1)
-        line = WithoutByteOrderMark(line);
-    if (!line.empty() && line.back() == '\r')
-        line.remove_suffix(1);
-    line = Trim(WithoutComment(Trim(line)));
+    line = TrimBlanks(line);
+    if (IsCommentLine(line))
+        return;
+    line = TrimBlanks(WithoutComment(line));
     if (line.empty())
         return;
 
-    const auto equals = line.find('=');
-    if (equals == std::string_view::npos) {
+    const auto entry = SplitIniEntry(line);
+    if (!entry) {
         Problem("expected \"FIELD = red low, yellow low, yellow high, red high\"");
         return;
     }
-    const std::string_view name = Trim(line.substr(0, equals));
+    const std::string_view name = TrimBlanks(entry->key);
     const auto field = FieldNamed(name);
     if (!field) {
         Problem(std::string("no field \"").append(name).append("\""));
         return;
     }
     std::vector<std::optional<double>> places;
-    std::string_view rest = line.substr(equals + 1);
+    std::string_view rest = entry->value;
     for (;;) {
         const auto comma = rest.find(',');
-        const std::string_view place = Trim(rest.substr(0, comma));
+        const std::string_view place = TrimBlanks(rest.substr(0, comma));
         if (place.empty()) {
             places.emplace_back();
         } else if (const auto value = Number(place)) {
@@ -150,36 +133,10 @@ void LimitsParser::Line(std::string_view line)
 
 }  // namespace
 
-LimitLevel FieldLimits::Check(double value) const
-{
-    if ((redLow && value < *redLow) || (redHigh && value > *redHigh))
-        return LimitLevel::Red;
-    if ((yellowLow && value < *yellowLow) || (yellowHigh && value > *yellowHigh))
-        return LimitLevel::Yellow;
-    return LimitLevel::Within;
-}
-
-LimitLevel Limits::Worst(const TelemetryRecord& record) const
-{
-    LimitLevel worst = LimitLevel::Within;
-    for (int i = 0; i < kFieldCount; ++i)
-        worst = std::max(worst, Check(i, record.values[static_cast<std::size_t>(i)]));
-    return worst;
-}
-
-bool Limits::any() const
-{
-    return std::any_of(fields.begin(), fields.end(), [](const FieldLimits& f) { return f.any(); });
-}
-
 LimitsFile ParseLimits(std::string_view text, const std::string& fileName)
 {
     LimitsParser parser(fileName);
-    while (!text.empty()) {
-        const auto end = text.find('\n');
-        parser.Line(text.substr(0, end));
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    }
+    ForEachIniLine(text, parser);
     return std::move(parser.file());
 }
 
@@ -191,42 +148,26 @@ LimitsFile ReadLimits(const std::string& path)
         file.problems.push_back(file.readError);
         return file;
     };
-    std::string error;
-    const std::unique_ptr<FileBytes> bytes = FileBytes::Open(path, error);
-    if (!bytes)
-        return unreadable(error);
+    const OpenedFile file = OpenRegularFile(path);
+    if (!file.ok())
+        return unreadable(file.error);
 
     // The file goes by in pieces; only the line being read is kept, and a
     // line longer than any limit needs is cut off and reported.
     LimitsParser parser(path);
-    std::string line;
-    bool overlong = false;
-    auto endLine = [&] {
-        if (overlong)
-            parser.SkipLine("longer than " + std::to_string(kMaxLimitsLineBytes / 1024) + " KiB");
-        else
-            parser.Line(line);
-        line.clear();
-        overlong = false;
-    };
-    ForEachPiece(*bytes, 0, [&](std::string_view piece) {
-        while (!piece.empty()) {
-            const auto newline = piece.find('\n');
-            const std::string_view part = piece.substr(0, newline);
-            if (line.size() + part.size() > kMaxLimitsLineBytes)
-                overlong = true;
-            else
-                line.append(part);
-            if (newline == std::string_view::npos)
-                return;
-            endLine();
-            piece.remove_prefix(newline + 1);
-        }
-    });
-    if (!bytes->error().empty())
-        return unreadable(bytes->error());
-    if (!line.empty() || overlong)
-        endLine();
+    IniLineReader lines(kMaxLimitsLineBytes);
+    std::string piece(kFilePieceBytes, '\0');
+    for (std::uint64_t offset = 0; offset < file.size;) {
+        std::string error;
+        const std::size_t got = ReadAt(file.file.get(), offset, piece.data(), piece.size(), error);
+        if (!error.empty())
+            return unreadable(error);
+        if (got == 0)
+            break;
+        lines.Feed(std::string_view(piece).substr(0, got), parser);
+        offset += got;
+    }
+    lines.Finish(parser);
     return std::move(parser.file());
 }
 

@@ -1,4 +1,4 @@
-#include "sources/program_folders.h"
+#include "config/program_folders.h"
 
 #include <pwd.h>
 #include <unistd.h>

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "sources/conf_ini.h"
+#include "config/conf_ini.h"
 
 namespace orva {
 

@@ -4,6 +4,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "config/regular_file.h"
 
 namespace orva {
 
@@ -11,9 +14,7 @@ namespace orva {
 // size is never held whole, only the piece being looked at.
 class ByteSource {
 public:
-    // The size of one piece: large enough that reading costs little per
-    // byte, small enough to be nothing next to the rest of the program.
-    static constexpr std::size_t kPieceBytes = 1 << 20;
+    static constexpr std::size_t kPieceBytes = kFilePieceBytes;
 
     virtual ~ByteSource() = default;
     virtual std::uint64_t size() const = 0;
@@ -51,7 +52,6 @@ class FileBytes final : public ByteSource {
 public:
     // Directories, devices and pipes are refused: nothing, and `error` says why.
     static std::unique_ptr<FileBytes> Open(const std::string& path, std::string& error);
-    ~FileBytes() override;
     FileBytes(const FileBytes&) = delete;
     FileBytes& operator=(const FileBytes&) = delete;
 
@@ -59,9 +59,9 @@ public:
     std::string_view Read(std::uint64_t offset, std::size_t length) override;
 
 private:
-    FileBytes(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+    FileBytes(FileDescriptor file, std::uint64_t size) : file_(std::move(file)), size_(size) {}
 
-    int fd_;
+    FileDescriptor file_;
     std::uint64_t size_;
     std::string piece_;           // the bytes read last
     std::uint64_t pieceStart_ = 0;

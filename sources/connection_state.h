@@ -1,9 +1,5 @@
 #pragma once
 
-#include <cstdint>
-#include <optional>
-#include <string_view>
-
 namespace orva {
 
 // The numbered states of the TCP client, as the status lamp shows them.
@@ -19,18 +15,5 @@ enum class ConnectionState : int {
     PeerClosing = 8,
     Error = 9,
 };
-
-struct Rgb {
-    std::uint8_t red, green, blue;
-    bool operator==(const Rgb&) const = default;
-};
-
-struct StateDisplay {
-    std::string_view text;
-    Rgb lamp;
-};
-
-// Text and lamp colour of a state number; nothing for numbers outside 0-9.
-std::optional<StateDisplay> DisplayOfState(int state);
 
 }  // namespace orva

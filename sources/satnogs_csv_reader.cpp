@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "decoder/hex_text.h"
-#include "sources/export_lines.h"
 #include "sources/kiss_framing.h"
+#include "sources/text_lines.h"
 #include "timebase/timestamp_text.h"
 
 namespace orva {

@@ -1,4 +1,4 @@
-#include "sources/export_lines.h"
+#include "sources/text_lines.h"
 
 #include <algorithm>
 #include <string>

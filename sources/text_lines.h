@@ -8,11 +8,12 @@
 
 namespace orva {
 
-// The lines of a text export, read piece by piece. A line ends at LF,
-// CR LF, CR CR LF or a lone CR, mixed as they come. Empty content has no
-// lines; a final line break is followed by one empty line. A line longer
-// than kMaxLineBytes is seen as its first kMaxLineBytes bytes: no line of a
-// real export comes near it, and memory stays bounded whatever the file.
+// The lines of a text of any size (a SatNOGS export, say), read piece by
+// piece. A line ends at LF, CR LF, CR CR LF or a lone CR, mixed as they
+// come. Empty content has no lines; a final line break is followed by one
+// empty line. A line longer than kMaxLineBytes is seen as its first
+// kMaxLineBytes bytes: no line of a real export comes near it, and memory
+// stays bounded whatever the file.
 inline constexpr std::size_t kMaxLineBytes = 1 << 20;
 
 // Where the text starts: after a UTF-8 byte-order mark, if there is one.

@@ -1,4 +1,4 @@
-#include "sources/connection_state.h"
+#include "ui/connection_lamp.h"
 
 #include <array>
 

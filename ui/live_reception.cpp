@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "export/day_log.h"
 #include "sources/live_frame.h"
 #include "sources/tcp_kiss_client.h"
 #include "ui/chart_panel.h"

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "sources/connection_state.h"
+#include "ui/connection_lamp.h"
 #include "ui/twips.h"
 
 namespace orva::ui {

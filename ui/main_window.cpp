@@ -10,9 +10,9 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include "config/conf_ini.h"
 #include "decoder/number_text.h"
 #include "decoder/record_search.h"
-#include "sources/conf_ini.h"
 #include "sources/tcp_kiss_client.h"
 #include "ui/chart_panel.h"
 #include "ui/eliding_label.h"

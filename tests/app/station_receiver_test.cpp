@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 
 #include "app/station_receiver.h"
+#include "export/day_log.h"
 #include "sources/live_frame.h"
 #include "sources/kiss_file_reader.h"
 #include "sources/kiss_framing.h"

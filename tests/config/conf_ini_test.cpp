@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "sources/conf_ini.h"
+#include "config/conf_ini.h"
 #include "tests/support/temp_dir.h"
 
 namespace orva {

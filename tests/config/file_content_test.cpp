@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "sources/file_content.h"
+#include "config/file_content.h"
 #include "tests/support/temp_dir.h"
 
 namespace orva {

@@ -13,9 +13,9 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "sources/conf_ini.h"
+#include "config/conf_ini.h"
+#include "config/file_content.h"
 #include "decoder/frame_decoder.h"
-#include "sources/file_content.h"
 #include "sources/kiss_file_reader.h"
 #include "ui/main_window.h"
 

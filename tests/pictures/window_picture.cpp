@@ -9,8 +9,8 @@
 
 #include <cstdio>
 
-#include "decoder/limits.h"
-#include "sources/conf_ini.h"
+#include "config/conf_ini.h"
+#include "config/limits_file.h"
 #include "ui/main_window.h"
 #include "ui/record_browser.h"
 

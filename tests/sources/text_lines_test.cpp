@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "sources/export_lines.h"
+#include "sources/text_lines.h"
 
 namespace orva {
 namespace {
@@ -48,7 +48,7 @@ private:
     MemoryBytes inner_;
 };
 
-TEST(ExportLines, BothDirectionsSplitAlikeWhereverPiecesEnd)
+TEST(TextLines, BothDirectionsSplitAlikeWhereverPiecesEnd)
 {
     struct Case {
         std::string text;
@@ -82,7 +82,7 @@ TEST(ExportLines, BothDirectionsSplitAlikeWhereverPiecesEnd)
         }
 }
 
-TEST(ExportLines, AnOverlongLineIsCutToItsStart)
+TEST(TextLines, AnOverlongLineIsCutToItsStart)
 {
     const std::string huge = "a" + std::string(kMaxLineBytes + 10, 'x');
     const std::string text = "first\n" + huge + "\nlast";
@@ -92,7 +92,7 @@ TEST(ExportLines, AnOverlongLineIsCutToItsStart)
     EXPECT_EQ(Backward(bytes), expected);
 }
 
-TEST(ExportLines, BothDirectionsReadEachByteOnce)
+TEST(TextLines, BothDirectionsReadEachByteOnce)
 {
     // Long and short lines, every kind of break, breaks across piece ends.
     std::string text = "\xEF\xBB\xBF";
@@ -122,7 +122,7 @@ TEST(ExportLines, BothDirectionsReadEachByteOnce)
     }
 }
 
-TEST(ExportLines, AVisitorCanStopTheWalk)
+TEST(TextLines, AVisitorCanStopTheWalk)
 {
     MemoryBytes bytes("a\nb\nc\n", 2);
     int seen = 0;

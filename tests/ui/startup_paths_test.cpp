@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "app/startup_paths.h"
-#include "sources/conf_ini.h"
+#include "config/conf_ini.h"
 #include "tests/support/temp_dir.h"
 
 namespace orva::test {

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-#include "sources/conf_ini.h"
+#include "config/conf_ini.h"
 #include "examples/beacon_builder.h"
 #include "examples/sample_data.h"
 #include "sources/kiss_framing.h"

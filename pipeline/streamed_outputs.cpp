@@ -1,0 +1,83 @@
+#include "pipeline/streamed_outputs.h"
+
+#include "decoder/frame_decoder.h"
+#include "export/csv_export.h"
+#include "export/jsonl_export.h"
+#include "export/mag_export.h"
+
+namespace orva {
+
+StreamedOutputs::StreamedOutputs(const BatchRequest& request, char decimalSeparator, const Limits* limits,
+                                 bool statistics)
+    : request_(request), separator_(decimalSeparator), statistics_(limits),
+      gatherStatistics_(statistics || limits != nullptr), files_(request), tally_(request.tlmRecord)
+{
+    if (files_.csv() || files_.mag() || files_.jsonl() || gatherStatistics_)
+        rows_ = std::make_unique<BackgroundBatches>(
+            [this](BackgroundBatches::Batch& batch, std::size_t count, std::int64_t first,
+                   BackgroundBatches::Texts& texts) { FormatRows(batch, count, first, texts); },
+            [this](const BackgroundBatches::Batch& batch, std::size_t count, const BackgroundBatches::Texts& texts) {
+                WriteRows(batch, count, texts);
+            });
+}
+
+void StreamedOutputs::AppendFrameLog(std::string_view line)
+{
+    if (std::ostream* log = files_.frameLog())
+        *log << line << "\r\n";
+}
+
+void StreamedOutputs::Take(const TelemetryRecord& record, const FrameBuffer& frame)
+{
+    if (!request_.Takes(record.rxTimestamp))
+        return;
+    tally_.Take(record, frame);
+    // The values are decoded with the formatting, on the workers.
+    if (rows_)
+        rows_->Add(record, frame);
+}
+
+void StreamedOutputs::Finish()
+{
+    if (rows_)
+        rows_->Finish();
+}
+
+std::vector<std::string> StreamedOutputs::Commit()
+{
+    Finish();
+    return files_.Commit(request_.tlmPath.empty() ? GridSnapshot{} : tally_.TlmGrid(separator_));
+}
+
+void StreamedOutputs::FormatRows(BackgroundBatches::Batch& batch, std::size_t count, std::int64_t first,
+                                 BackgroundBatches::Texts& texts) const
+{
+    texts.resize(3);
+    const bool csv = !request_.csvPath.empty(), mag = !request_.magPath.empty(), jsonl = !request_.jsonlPath.empty();
+    for (std::size_t i = 0; i < count; ++i) {
+        TelemetryRecord& record = batch[i].record;
+        DecodeValues(batch[i].frame, record.values);
+        if (csv)
+            AppendCsvRow(texts[0], record, separator_);
+        if (mag)
+            AppendMagRow(texts[1], record, separator_);
+        if (jsonl)
+            AppendJsonLine(texts[2], record, first + static_cast<std::int64_t>(i));
+    }
+}
+
+void StreamedOutputs::WriteRows(const BackgroundBatches::Batch& batch, std::size_t count,
+                                const BackgroundBatches::Texts& texts)
+{
+    if (gatherStatistics_)
+        for (std::size_t i = 0; i < count; ++i)
+            statistics_.Add(batch[i].record);
+    if (std::ostream* csv = files_.csv())
+        *csv << texts[0];
+    if (std::ostream* mag = files_.mag())
+        *mag << texts[1];
+    if (std::ostream* jsonl = files_.jsonl())
+        *jsonl << texts[2];
+}
+
+}  // namespace orva

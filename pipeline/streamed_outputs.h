@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "decoder/decode_sink.h"
+#include "decoder/field_statistics.h"
+#include "decoder/limits.h"
+#include "export/background_batches.h"
+#include "pipeline/batch_request.h"
+#include "pipeline/output_files.h"
+#include "pipeline/record_tally.h"
+#include "sources/load_run.h"
+
+namespace orva {
+
+// The batch pipeline: the records the readers decode go in one by one, the
+// files of the request come out. The values are decoded and formatted on
+// worker threads and written in record order; only the record the TLM
+// report shows is kept, so an input of any length runs in the same memory.
+class StreamedOutputs final : public DecodeSink, public RecordStream {
+public:
+    // Statistics are gathered when `statistics` is set or limits are given
+    // (they count the values beyond them).
+    StreamedOutputs(const BatchRequest& request, char decimalSeparator, const Limits* limits, bool statistics);
+
+    void AppendFrameLog(std::string_view line) override;
+    void SetBrowserMaximum(std::int32_t) override {}
+    bool WantsFrameLog() const override { return !request_.frameLogPath.empty(); }
+
+    void Take(const TelemetryRecord& record, const FrameBuffer& frame) override;
+
+    // The records taken, within the request's time range.
+    std::int64_t count() const { return tally_.count(); }
+    std::string TimeSpan() const { return tally_.TimeSpan(); }
+    // Waits until the workers have finished every record handed on.
+    void Finish();
+    // Complete once Finish has returned.
+    const StatisticsGatherer& statistics() const { return statistics_; }
+    // Finishes and puts every file in place; "<path>: could not be written:
+    // <why>" for each that failed.
+    std::vector<std::string> Commit();
+
+private:
+    // On a worker: the values of a batch's records, then their CSV,
+    // magnetometer and JSON lines.
+    void FormatRows(BackgroundBatches::Batch& batch, std::size_t count, std::int64_t first,
+                    BackgroundBatches::Texts& texts) const;
+    // On one worker at a time, in record order.
+    void WriteRows(const BackgroundBatches::Batch& batch, std::size_t count, const BackgroundBatches::Texts& texts);
+
+    const BatchRequest& request_;
+    char separator_;
+    StatisticsGatherer statistics_;
+    bool gatherStatistics_;
+    OutputFiles files_;
+    RecordTally tally_;
+    std::unique_ptr<BackgroundBatches> rows_;  // last: stops before the files go
+};
+
+}  // namespace orva

@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "export/day_log.h"
+#include "sources/kiss_file_reader.h"
+#include "sources/kiss_framing.h"
+#include "tests/support/marked_beacon.h"
+#include "tests/support/temp_dir.h"
+
+namespace orva {
+namespace {
+
+using namespace std::chrono;
+
+std::string Beacon(int mark) { return test::MarkedBeacon(mark); }
+
+class DayLogTest : public ::testing::Test {
+protected:
+    DecoderSession session;
+    test::RecordingSink sink;
+    FixedClock clock{sys_days{year{2022} / 8 / 18} + hours{23} + minutes{59} + seconds{59} + milliseconds{750}};
+};
+
+TEST_F(DayLogTest, DayLogGetsATimestampAndTheFrameAsReceived)
+{
+    test::TempDir dir;
+    const std::string raw = KissDataFrame(Beacon(3));
+    EXPECT_EQ(DayLogPath(dir.path(), clock), dir.path() + "/2022-08-18_orva.kss");
+    ASSERT_TRUE(AppendToDayLog(DayLogPath(dir.path(), clock), raw, session, clock).ok());
+    clock.Set(clock.Now() + milliseconds{500});  // past midnight UTC: the next day's file
+    const std::string tomorrow = DayLogPath(dir.path(), clock);
+    EXPECT_EQ(tomorrow, dir.path() + "/2022-08-19_orva.kss");
+    ASSERT_TRUE(AppendToDayLog(tomorrow, raw, session, clock).ok());
+    ASSERT_TRUE(AppendToDayLog(tomorrow, raw, session, clock).ok());
+    EXPECT_EQ(session.currentTimestamp, "2022-08-19 00:00:00.250 UTC");
+
+    EXPECT_EQ(test::ReadFile(dir.File("2022-08-18_orva.kss")), KissTimestampFrame("2022-08-18 23:59:59.750 UTC") + raw);
+    LoadObserver observer;
+    LoadRun run{session, sink, observer, {}, {}};
+    LoadKissFile(tomorrow, run);
+    ASSERT_EQ(session.store.recordCount(), 2);
+    EXPECT_EQ(session.store.slot(2).rxTimestamp, "2022-08-19 00:00:00.250 UTC");
+
+    EXPECT_FALSE(AppendToDayLog(dir.File("missing/x.kss"), raw, session, clock).ok());
+}
+
+TEST_F(DayLogTest, EveryBeaconReadsBackAsABeaconWhateverItsCommandByte)
+{
+    // The reader takes every 0x09 frame for a timestamp, so a beacon that
+    // came with 0x09 goes in with 0x00; any other byte goes in as received.
+    const char commands[] = {'\x00', '\x05', kTimestampCommand, '\x10', '\xC0', '\xFF'};
+    test::TempDir dir;
+    const std::string path = dir.File("day.kss");
+    std::string expected;
+    for (std::size_t i = 0; i < std::size(commands); ++i) {
+        const std::string raw = KissDataFrame(Beacon(static_cast<int>(i)), commands[i]);
+        ASSERT_TRUE(AppendToDayLog(path, raw, session, clock).ok());
+        const char written = commands[i] == kTimestampCommand ? '\x00' : commands[i];
+        expected += KissTimestampFrame(session.currentTimestamp) + KissDataFrame(Beacon(static_cast<int>(i)), written);
+    }
+    EXPECT_EQ(test::ReadFile(path), expected);
+
+    DecoderSession reread;
+    LoadObserver observer;
+    LoadRun run{reread, sink, observer, {}, {}};
+    LoadKissFile(path, run);
+    ASSERT_EQ(reread.store.recordCount(), static_cast<int>(std::size(commands)));
+    for (int n = 1; n <= reread.store.recordCount(); ++n)
+        EXPECT_EQ(reread.store.slot(n).values[0], n - 1);
+}
+
+TEST_F(DayLogTest, ADayLogThatIsNotARegularFileIsRefused)
+{
+    // Writing would lose the frame (a device) or block reception (a FIFO
+    // whose reader stalls); neither may pass for a log.
+    test::TempDir dir;
+    const std::string fifo = dir.File("fifo.kss");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // so that opening it to write cannot block
+    ASSERT_GE(reader, 0);
+    const std::string device = dir.File("null.kss");
+    std::filesystem::create_symlink("/dev/null", device);
+
+    for (const std::string& path : {fifo, device}) {
+        const AppendResult appended = AppendToDayLog(path, KissDataFrame(Beacon(1)), session, clock);
+        EXPECT_FALSE(appended.ok()) << path;
+        EXPECT_EQ(appended.error, "not a regular file") << path;
+    }
+    char byte;
+    EXPECT_LE(::read(reader, &byte, 1), 0);  // nothing went into the FIFO
+    ::close(reader);
+}
+
+}  // namespace
+}  // namespace orva
