@@ -48,7 +48,7 @@ TEST(ConfIni, LineRules)
     const std::vector<Case> cases = {
         {"TCP_SERVER = a=b", "a=b", true},                       // value may hold "="
         {"#TCP_SERVER=x", "", true},                             // comment
-        {" #TCP_SERVER=x", "", true},                            // not a comment, but key " #TCP_SERVER" is unknown
+        {" #TCP_SERVER=x", "", true},                            // a comment too: blanks before "#" do not matter
         {"TCP SERVER = x", "", true},                            // unknown key
         {"TCP_SERVER\r\nSCREENSHOT = NO", "", false},            // line without "=" is skipped
         {"SCREENSHOT = yes", "", true},

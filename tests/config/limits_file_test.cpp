@@ -44,6 +44,20 @@ TEST(Limits, GoodLinesApplyAndBadOnesAreNamedWithTheirLine)
     EXPECT_FALSE(limits.fields[44].redHigh.has_value());
 }
 
+// limits.ini and conf.ini are read by the same line reader: CR, LF and
+// CR LF end a line, and a byte-order mark is not part of the first.
+TEST(Limits, LinesEndAsInConfIni)
+{
+    const LimitsFile file = ParseLimits("\xEF\xBB\xBF" "Bus Voltage = 7.0, 7.4, 8.4, 8.6\r"
+                                        "cdh temperature = , , 50, 60\r\n"
+                                        "Warp Core = 1, 2, 3, 4\n",
+                                        "limits.ini");
+    EXPECT_EQ(file.limits.fields[11].redHigh, 8.6);
+    EXPECT_EQ(file.limits.fields[16].redHigh, 60.0);
+    ASSERT_EQ(file.problems.size(), 1u);
+    EXPECT_TRUE(file.problems[0].starts_with("limits.ini:3: ")) << file.problems[0];
+}
+
 TEST(Limits, ACommentMayEndALine)
 {
     struct Case {
