@@ -9,7 +9,7 @@
 #include <iostream>
 #include <unistd.h>
 
-#include "decoder/field_catalogue.h"
+#include "decoder/field_table.h"
 #include "decoder/number_text.h"
 #include "decoder/render_field_value.h"
 #include "sources/live_frame.h"
@@ -24,15 +24,6 @@ constexpr int kLongestWaitSeconds = 300;
 // that a server sending without pause cannot keep the program running.
 constexpr qint64 kFinalReadBytes = 32 << 20;
 constexpr int kFinalReadMilliseconds = 2000;
-
-// The values an operator checks first, with the label printed before each.
-struct Glance {
-    int field;
-    const char* label;
-};
-constexpr Glance kGlance[] = {
-    {0, ""}, {11, "bus"}, {21, "batt1"}, {22, "batt2"}, {16, "CDH"}, {23, "EPS"}, {32, "IF"},
-};
 
 std::string Server(const ReceiverSettings& settings)
 {
@@ -83,19 +74,19 @@ void StationReceiver::Finish(int status)
 std::string StationReceiver::FrameLine(const TelemetryRecord& record, std::int64_t number)
 {
     std::string line = record.rxTimestamp + " UTC  #" + std::to_string(number);
-    const auto& catalogue = FieldCatalogue();
-    for (const Glance& glance : kGlance) {
-        const auto at = static_cast<std::size_t>(glance.field);
-        const std::string text = RenderFieldValue(glance.field, record.values[at], '.').value_or("?");
+    // The values an operator checks first, each after its label.
+    for (const int field : GlanceFields()) {
+        const FieldInfo& info = FieldTable()[static_cast<std::size_t>(field)];
+        const std::string text = RenderFieldValue(field, record.values[static_cast<std::size_t>(field)], '.').value_or("?");
         line += "  ";
-        if (*glance.label) {
-            line += glance.label;
+        if (!info.glanceLabel.empty()) {
+            line += info.glanceLabel;
             line += ' ';
         }
         line += text;
-        if (!catalogue[at].unit.empty()) {
+        if (!info.unit.empty()) {
             line += ' ';
-            line += catalogue[at].unit;
+            line += info.unit;
         }
     }
     return line;

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "decoder/beacon_bytes.h"
+
 namespace orva {
 
 inline constexpr char kFend = static_cast<char>(0xC0);   // frame delimiter
@@ -11,7 +13,6 @@ inline constexpr char kFesc = static_cast<char>(0xDB);   // escape introducer
 inline constexpr char kTfend = static_cast<char>(0xDC);  // FESC TFEND stands for FEND
 inline constexpr char kTfesc = static_cast<char>(0xDD);  // FESC TFESC stands for FESC
 inline constexpr char kTimestampCommand = 0x09;
-inline constexpr std::size_t kBeaconLength = 272;
 
 // Restores escaped bytes in two passes, in this order: every FESC TFEND
 // becomes FEND, then every FESC TFESC of the result becomes FESC. A FESC
