@@ -10,10 +10,13 @@
 #include <unistd.h>
 
 #include "decoder/field_table.h"
+#include "decoder/frame_decoder.h"
 #include "decoder/number_text.h"
 #include "decoder/render_field_value.h"
+#include "sources/kiss_framing.h"
 #include "sources/live_frame.h"
 #include "sources/program_folders.h"
+#include "timebase/timestamp_text.h"
 
 namespace orva {
 namespace {
@@ -97,13 +100,11 @@ void StationReceiver::OnFrame(const QByteArray& raw, const QByteArray& unescaped
     const std::string_view frame(unescaped.constData(), static_cast<std::size_t>(unescaped.size()));
     if (!IsBeaconFrame(frame))
         return;
-    // One record at a time: a station runs for months, the store would fill.
-    session_.store.ResetCount();
     // One reading of the clock per frame: the time printed, the stamp in
     // the log and the day the log is named after all agree.
     const FixedClock now(clock_.Now());
-    NullDecodeSink sink;
-    DecodeLiveFrame(frame, session_, sink, now);
+    // Printed and forgotten: a station runs for months and keeps no records.
+    const TelemetryRecord record = DecodeBeacon(BeaconPayload(frame), TimestampNow(now));
     ++frames_;
 
     const std::string path = DayLogPath(settings_.logDir, now);
@@ -116,7 +117,7 @@ void StationReceiver::OnFrame(const QByteArray& raw, const QByteArray& unescaped
     }
     lastLogError_ = appended.error;
 
-    Print(FrameLine(session_.store.slot(1), frames_));
+    Print(FrameLine(record, frames_));
 }
 
 void StationReceiver::Print(const std::string& line)

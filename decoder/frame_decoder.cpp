@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "decoder/field_readers.h"
 #include "decoder/field_table.h"
 
 namespace orva {
@@ -19,6 +18,7 @@ double Current(double x) { return 1000 * (0.02489 + x * 0.001992); }
 double SolarCurrent(double x) { return 1000 * (0.002525 * x - 0.04241); }
 
 // The reading of a field; `payload` holds payload byte k at index k - 1.
+// The table's consistency test keeps every field inside the beacon.
 std::int64_t ReadingOf(const std::uint8_t* payload, const FieldInfo& field)
 {
     const std::uint8_t* at = payload + (field.byte - 1);
@@ -57,48 +57,79 @@ double ValueOf(const std::uint8_t* payload, const FieldInfo& field)
 
 }  // namespace
 
-void DecodeValues(const FrameBuffer& b, std::array<double, kFieldCount>& v)
+void DecodeBeaconValues(BeaconBytes beacon, std::array<double, kFieldCount>& values)
 {
-    const std::uint8_t* payload = b.bytes.data() + 1;
     const auto& table = FieldTable();
     for (std::size_t i = 0; i < table.size(); ++i)
-        v[i] = ValueOf(payload, table[i]);
+        values[i] = ValueOf(beacon.data(), table[i]);
+}
+
+std::string BeaconLinkHeader(BeaconBytes beacon)
+{
+    std::string text;
+    text.reserve(12);
+    // The first four address bytes (payload bytes 1-4) are shifted left by
+    // one on the air.
+    for (std::size_t k = 0; k < 4; ++k)
+        text.push_back(static_cast<char>(static_cast<int>(std::nearbyint(beacon[k] / 2.0))));
+    text += " -> ";
+    for (std::size_t k = 7; k < 11; ++k)
+        text.push_back(static_cast<char>(beacon[k]));
+    return text;
+}
+
+TelemetryRecord DecodeBeacon(BeaconBytes beacon, std::string receiveTime)
+{
+    TelemetryRecord record;
+    record.rxTimestamp = std::move(receiveTime);
+    record.linkHeader = BeaconLinkHeader(beacon);
+    DecodeBeaconValues(beacon, record.values);
+    return record;
+}
+
+std::string FrameLogLine(std::string_view receiveTime, std::string_view hexDump)
+{
+    std::string line;
+    line.reserve(receiveTime.size() + 3 + hexDump.size());
+    line += receiveTime;
+    line += " | ";
+    line += hexDump;
+    return line;
+}
+
+DecodeResult DecodeIntoStore(RecordStore& store, DecodeSink& sink, BeaconBytes beacon, std::string_view receiveTime,
+                             std::string_view hexDump)
+{
+    if (store.full())
+        return DecodeResult::StoreFull;
+
+    if (sink.WantsFrameLog())
+        sink.AppendFrameLog(FrameLogLine(receiveTime, hexDump));
+
+    // Filled in place: a window load of 50,000 records reuses the slots'
+    // texts instead of making new ones.
+    TelemetryRecord& record = *store.AppendSlot();
+    sink.SetBrowserMaximum(store.recordCount());
+    record.rxTimestamp = receiveTime;
+    record.linkHeader = BeaconLinkHeader(beacon);
+    DecodeBeaconValues(beacon, record.values);
+    return DecodeResult::Decoded;
+}
+
+DecodeResult DecodeFrame(DecoderSession& session, DecodeSink& sink)
+{
+    return DecodeIntoStore(session.store, sink, session.frameBuffer.beacon(), session.currentTimestamp,
+                           session.currentHexDump);
+}
+
+void DecodeValues(const FrameBuffer& buffer, std::array<double, kFieldCount>& values)
+{
+    DecodeBeaconValues(buffer.beacon(), values);
 }
 
 std::string DecodeLinkHeader(const FrameBuffer& buffer)
 {
-    std::string text;
-    text.reserve(12);
-    // The first four address bytes are shifted left by one on the air.
-    for (std::int16_t k = 1; k <= 4; ++k)
-        text.push_back(static_cast<char>(static_cast<int>(std::nearbyint(ReadU8(buffer, k) / 2.0))));
-    text += " -> ";
-    for (std::int16_t k = 8; k <= 11; ++k)
-        text.push_back(static_cast<char>(ReadU8(buffer, k)));
-    return text;
-}
-
-DecodeResult DecodeFrame(DecoderSession& session, DecodeSink& sink, bool withValues)
-{
-    if (session.store.full())
-        return DecodeResult::StoreFull;
-
-    if (sink.WantsFrameLog()) {
-        std::string line;
-        line.reserve(session.currentTimestamp.size() + 3 + session.currentHexDump.size());
-        line += session.currentTimestamp;
-        line += " | ";
-        line += session.currentHexDump;
-        sink.AppendFrameLog(line);
-    }
-
-    TelemetryRecord& record = *session.store.AppendSlot();
-    sink.SetBrowserMaximum(session.store.recordCount());
-    record.rxTimestamp = session.currentTimestamp;
-    record.linkHeader = DecodeLinkHeader(session.frameBuffer);
-    if (withValues)
-        DecodeValues(session.frameBuffer, record.values);
-    return DecodeResult::Decoded;
+    return BeaconLinkHeader(buffer.beacon());
 }
 
 }  // namespace orva

@@ -19,6 +19,13 @@ inline constexpr char kTimestampCommand = 0x09;
 // before any other byte stays as it is. `out` is replaced.
 void UnescapeKiss(std::string_view frame, std::string& out);
 
+// The payload of an unescaped beacon frame: the 272 bytes after its
+// command byte. The frame must be exactly that long.
+inline BeaconBytes BeaconPayload(std::string_view frame)
+{
+    return BeaconBytes(reinterpret_cast<const std::uint8_t*>(frame.data()) + 1, kBeaconLength);
+}
+
 // The escaped form of a frame's bytes, as a KISS sender writes them.
 std::string EscapeKiss(std::string_view frame);
 

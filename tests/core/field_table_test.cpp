@@ -135,6 +135,28 @@ std::vector<std::string> Beacons()
     return beacons;
 }
 
+std::string LinkHeaderBeforeTheTable(const FrameBuffer& b)
+{
+    std::string text;
+    for (std::int16_t k = 1; k <= 4; ++k)
+        text.push_back(static_cast<char>(static_cast<int>(std::nearbyint(ReadU8(b, k) / 2.0))));
+    text += " -> ";
+    for (std::int16_t k = 8; k <= 11; ++k)
+        text.push_back(static_cast<char>(ReadU8(b, k)));
+    return text;
+}
+
+int CountMismatches(const std::array<double, kFieldCount>& values, const std::array<double, kFieldCount>& expected)
+{
+    int mismatches = 0;
+    for (std::size_t i = 0; i < values.size(); ++i)
+        if (std::bit_cast<std::uint64_t>(values[i]) != std::bit_cast<std::uint64_t>(expected[i])) {
+            ++mismatches;
+            ADD_FAILURE() << "field " << i << ": " << values[i] << " instead of " << expected[i];
+        }
+    return mismatches;
+}
+
 TEST(FieldTable, DecodedValuesAreBitForBitThoseOfTheDecoderBeforeIt)
 {
     std::array<double, kFieldCount> values{};
@@ -142,13 +164,33 @@ TEST(FieldTable, DecodedValuesAreBitForBitThoseOfTheDecoderBeforeIt)
     for (const std::string& beacon : Beacons()) {
         const FrameBuffer buffer = BufferOf(beacon);
         const auto expected = ValuesBeforeTheTable(buffer);
+
+        const TelemetryRecord record = DecodeBeacon(buffer.beacon(), "2026-12-12 08:14:05");
+        mismatches += CountMismatches(record.values, expected);
+        EXPECT_EQ(record.linkHeader, LinkHeaderBeforeTheTable(buffer));
+        EXPECT_EQ(record.rxTimestamp, "2026-12-12 08:14:05");
+
         DecodeValues(buffer, values);
-        for (std::size_t i = 0; i < values.size(); ++i)
-            if (std::bit_cast<std::uint64_t>(values[i]) != std::bit_cast<std::uint64_t>(expected[i])
-                && ++mismatches < 10)
-                ADD_FAILURE() << "field " << i << ": " << values[i] << " instead of " << expected[i];
+        mismatches += CountMismatches(values, expected);
+        if (mismatches > 10)
+            break;
     }
     EXPECT_EQ(mismatches, 0);
+}
+
+TEST(FieldTable, BeaconsDecodeAloneWhateverWasDecodedBefore)
+{
+    const std::vector<std::string> beacons = Beacons();
+    const std::string& first = beacons.front();
+    const auto bytes = [](const std::string& beacon) {
+        return BeaconBytes(reinterpret_cast<const std::uint8_t*>(beacon.data()), kBeaconLength);
+    };
+    const TelemetryRecord alone = DecodeBeacon(bytes(first), "t");
+    for (std::size_t i = 1; i < beacons.size(); i += 97)
+        (void)DecodeBeacon(bytes(beacons[i]), "other");
+    const TelemetryRecord after = DecodeBeacon(bytes(first), "t");
+    EXPECT_EQ(CountMismatches(after.values, alone.values), 0);
+    EXPECT_EQ(after.linkHeader, alone.linkHeader);
 }
 
 std::string SnakeCase(std::string_view caption)
