@@ -10,8 +10,8 @@ namespace {
 // bits 0-2.
 constexpr std::uint16_t kAdcsFlags = 196;
 
-// One row of the table, written as caption first and then where the value
-// comes from and where else the field appears.
+// One row of the table: JSON key, caption, unit and rendering first, then
+// where the value comes from, then where else the field appears.
 struct Row : FieldInfo {
     Row(std::string_view key, std::string_view name, std::string_view unitText, Rendering shown,
         std::vector<FieldState> stateTexts = {})
