@@ -10,11 +10,14 @@
 #include <unistd.h>
 
 #include "config/program_folders.h"
-#include "decoder/field_catalogue.h"
+#include "decoder/field_table.h"
+#include "decoder/frame_decoder.h"
 #include "decoder/number_text.h"
 #include "decoder/render_field_value.h"
 #include "export/day_log.h"
+#include "sources/kiss_framing.h"
 #include "sources/live_frame.h"
+#include "timebase/timestamp_text.h"
 
 namespace orva {
 namespace {
@@ -25,15 +28,6 @@ constexpr int kLongestWaitSeconds = 300;
 // that a server sending without pause cannot keep the program running.
 constexpr qint64 kFinalReadBytes = 32 << 20;
 constexpr int kFinalReadMilliseconds = 2000;
-
-// The values an operator checks first, with the label printed before each.
-struct Glance {
-    int field;
-    const char* label;
-};
-constexpr Glance kGlance[] = {
-    {0, ""}, {11, "bus"}, {21, "batt1"}, {22, "batt2"}, {16, "CDH"}, {23, "EPS"}, {32, "IF"},
-};
 
 std::string Server(const ReceiverSettings& settings)
 {
@@ -84,19 +78,19 @@ void StationReceiver::Finish(int status)
 std::string StationReceiver::FrameLine(const TelemetryRecord& record, std::int64_t number)
 {
     std::string line = record.rxTimestamp + " UTC  #" + std::to_string(number);
-    const auto& catalogue = FieldCatalogue();
-    for (const Glance& glance : kGlance) {
-        const auto at = static_cast<std::size_t>(glance.field);
-        const std::string text = RenderFieldValue(glance.field, record.values[at], '.').value_or("?");
+    // The values an operator checks first, each after its label.
+    for (const int field : GlanceFields()) {
+        const FieldInfo& info = FieldTable()[static_cast<std::size_t>(field)];
+        const std::string text = RenderFieldValue(field, record.values[static_cast<std::size_t>(field)], '.').value_or("?");
         line += "  ";
-        if (*glance.label) {
-            line += glance.label;
+        if (!info.glanceLabel.empty()) {
+            line += info.glanceLabel;
             line += ' ';
         }
         line += text;
-        if (!catalogue[at].unit.empty()) {
+        if (!info.unit.empty()) {
             line += ' ';
-            line += catalogue[at].unit;
+            line += info.unit;
         }
     }
     return line;
@@ -107,13 +101,11 @@ void StationReceiver::OnFrame(const QByteArray& raw, const QByteArray& unescaped
     const std::string_view frame(unescaped.constData(), static_cast<std::size_t>(unescaped.size()));
     if (!IsBeaconFrame(frame))
         return;
-    // One record at a time: a station runs for months, the store would fill.
-    session_.store.ResetCount();
     // One reading of the clock per frame: the time printed, the stamp in
     // the log and the day the log is named after all agree.
     const FixedClock now(clock_.Now());
-    NullDecodeSink sink;
-    DecodeLiveFrame(frame, session_, sink, now);
+    // Printed and forgotten: a station runs for months and keeps no records.
+    const TelemetryRecord record = DecodeBeacon(BeaconPayload(frame), TimestampNow(now));
     ++frames_;
 
     const std::string path = DayLogPath(settings_.logDir, now);
@@ -126,7 +118,7 @@ void StationReceiver::OnFrame(const QByteArray& raw, const QByteArray& unescaped
     }
     lastLogError_ = appended.error;
 
-    Print(FrameLine(session_.store.slot(1), frames_));
+    Print(FrameLine(record, frames_));
 }
 
 void StationReceiver::Print(const std::string& line)

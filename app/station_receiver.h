@@ -47,7 +47,7 @@ private:
     std::ostream& err_;
     const Clock& clock_;
     TcpKissClient client_;
-    DecoderSession session_;
+    DecoderSession session_;  // only for the day log's timestamp frames; its store stays empty
     std::int64_t frames_ = 0;
     std::int64_t unlogged_ = 0;  // frames that could not be written to the day's log
     std::string lastLogError_;

@@ -1,25 +1,46 @@
 #pragma once
 
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "decoder/beacon_bytes.h"
 #include "decoder/decode_sink.h"
 #include "decoder/decoder_session.h"
+#include "decoder/telemetry_record.h"
 
 namespace orva {
+
+// The record of one beacon received at `receiveTime`. Reads nothing but its
+// arguments and changes nothing.
+TelemetryRecord DecodeBeacon(BeaconBytes beacon, std::string receiveTime);
+
+// The 64 engineering values of a beacon, in field order, as the field table
+// describes them.
+void DecodeBeaconValues(BeaconBytes beacon, std::array<double, kFieldCount>& values);
+
+// Payload bytes 1-4 (halved, halves to even), " -> ", bytes 8-11.
+std::string BeaconLinkHeader(BeaconBytes beacon);
+
+// "<receiveTime> | <hexDump>": a beacon's line in the frame log.
+std::string FrameLogLine(std::string_view receiveTime, std::string_view hexDump);
 
 enum class DecodeResult {
     Decoded,    // one new record, one frame-log line
     StoreFull,  // refused before anything was logged or counted
 };
 
-// Turns the frame in the session's buffer (payload byte k at index k) into
-// the next record, stamped with currentTimestamp, and logs it. Without
-// `withValues` the record's values are left for the caller to decode from
-// the buffer (a batch run does that on other threads).
-DecodeResult DecodeFrame(DecoderSession& session, DecodeSink& sink, bool withValues = true);
+// The window's way: logs "<receiveTime> | <hexDump>" and decodes the beacon
+// into the store's next record, in place.
+DecodeResult DecodeIntoStore(RecordStore& store, DecodeSink& sink, BeaconBytes beacon, std::string_view receiveTime,
+                             std::string_view hexDump);
 
-// The 64 engineering values of the frame in the buffer, in field order.
+// DecodeIntoStore for the beacon in the session's buffer (payload byte k at
+// index k) and the session's two texts.
+DecodeResult DecodeFrame(DecoderSession& session, DecodeSink& sink);
+
+// The values and link header of the beacon in a buffer (payload byte k at index k).
 void DecodeValues(const FrameBuffer& buffer, std::array<double, kFieldCount>& values);
-
-// Payload bytes 1-4 (halved, halves to even), " -> ", bytes 8-11.
 std::string DecodeLinkHeader(const FrameBuffer& buffer);
 
 }  // namespace orva

@@ -1,30 +1,15 @@
 #include "export/jsonl_export.h"
 
-#include <cctype>
 #include <cmath>
 
 #include "decoder/field_catalogue.h"
+#include "decoder/field_table.h"
 #include "decoder/number_text.h"
 #include "export/record_rows.h"
 #include "timebase/timestamp_text.h"
 
 namespace orva {
 namespace {
-
-std::string SnakeCase(std::string_view caption)
-{
-    std::string key;
-    for (char c : caption) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (std::isalnum(byte))
-            key += static_cast<char>(std::tolower(byte));
-        else if (!key.empty() && key.back() != '_')
-            key += '_';
-    }
-    while (!key.empty() && key.back() == '_')
-        key.pop_back();
-    return key;
-}
 
 // Keys, state names and times are plain ASCII without quotes or
 // backslashes, so they go into the JSON text as they are.
@@ -74,7 +59,7 @@ const std::array<std::string, kFieldCount>& JsonFieldKeys()
     static const auto keys = [] {
         std::array<std::string, kFieldCount> made;
         for (std::size_t i = 0; i < made.size(); ++i)
-            made[i] = SnakeCase(FieldCatalogue()[i].caption);
+            made[i] = FieldTable()[i].jsonKey;
         return made;
     }();
     return keys;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "decoder/field_table.h"
 #include "decoder/number_text.h"
 #include "export/csv_field.h"
 #include "export/record_rows.h"
@@ -33,9 +34,10 @@ void WriteMagHeader(std::ostream& out)
 
 void AppendMagRow(std::string& line, const TelemetryRecord& record, char decimalSeparator)
 {
-    const double x = record.values[31];
-    const double y = record.values[32];
-    const double z = record.values[33];
+    const auto& axes = MagFields();
+    const double x = record.values[static_cast<std::size_t>(axes[0])];
+    const double y = record.values[static_cast<std::size_t>(axes[1])];
+    const double z = record.values[static_cast<std::size_t>(axes[2])];
     const double f = std::sqrt(std::pow(x, 2) + std::pow(y, 2) + std::pow(z, 2));
     AppendCsvField(line, record.rxTimestamp, kSeparator);
     for (double value : {x, y, z, f, MagDirection(x, y)}) {

@@ -36,15 +36,14 @@ void ReadTimestampFrame(std::string_view s, std::string& timestamp)
     timestamp.assign(s.substr(utc + 3 - kTimestampTextLength, kTimestampTextLength));
 }
 
-void DecodeDataFrame(std::string_view s, LoadRun& run)
+void DecodeDataFrame(std::string_view s, LoadRun& run, std::string& dump)
 {
-    DecoderSession& session = run.session;
+    // The session keeps the bytes of the last frame read, beacon or not.
     const std::size_t stored = std::min(s.size(), FrameBuffer::kSize);
-    std::memcpy(session.frameBuffer.bytes.data(), s.data(), stored);
+    std::memcpy(run.session.frameBuffer.bytes.data(), s.data(), stored);
     if (s.size() != kDataFrameLength)
         return;
 
-    std::string& dump = session.currentHexDump;
     dump.clear();
     if (run.sink.WantsFrameLog()) {
         dump.reserve(3 * kBeaconLength);
@@ -53,8 +52,7 @@ void DecodeDataFrame(std::string_view s, LoadRun& run)
             dump.push_back(' ');
         }
     }
-    session.currentTimestamp = run.kissTimestamp;
-    run.Decode();
+    run.Decode(BeaconPayload(s), run.kissTimestamp, dump);
 }
 
 }  // namespace
@@ -82,6 +80,7 @@ void LoadKiss(ByteSource& bytes, LoadRun& run)
     // FEND and follows the last one is never a frame.
     std::string frame;
     std::string unescaped;
+    std::string dump;
     std::int64_t index = 0;  // FENDs seen so far
     auto frameEnds = [&] {
         ++index;
@@ -95,7 +94,7 @@ void LoadKiss(ByteSource& bytes, LoadRun& run)
         if (unescaped[0] == kTimestampCommand)
             ReadTimestampFrame(unescaped, run.kissTimestamp);
         else
-            DecodeDataFrame(unescaped, run);
+            DecodeDataFrame(unescaped, run, dump);
     };
     ForEachPiece(bytes, 0, [&](std::string_view piece) {
         while (!piece.empty() && !run.observer.Cancelled()) {

@@ -20,12 +20,10 @@ DecodeResult DecodeLiveFrame(std::string_view unescaped, DecoderSession& session
     session.currentTimestamp = TimestampNow(clock);
     session.currentHexDump.clear();
     session.currentHexDump.reserve(2 * payload.size());
-    for (std::size_t k = 0; k < payload.size(); ++k) {
-        const auto byte = static_cast<std::uint8_t>(payload[k]);
-        AppendByteHex(session.currentHexDump, byte);
-        session.frameBuffer.bytes[k + 1] = byte;
-    }
-    return DecodeFrame(session, sink);
+    for (const char byte : payload)
+        AppendByteHex(session.currentHexDump, static_cast<std::uint8_t>(byte));
+    return DecodeIntoStore(session.store, sink, BeaconPayload(unescaped), session.currentTimestamp,
+                           session.currentHexDump);
 }
 
 }  // namespace orva

@@ -15,8 +15,8 @@ namespace orva {
 // exactly 272 bytes after the command byte, whatever that byte is.
 bool IsBeaconFrame(std::string_view unescaped);
 
-// Stamps a beacon received now, writes its 544-digit dump and decodes it
-// into the next record.
+// Stamps a beacon frame (IsBeaconFrame) received now, writes its 544-digit
+// dump and decodes it into the session's next record: the window's way.
 DecodeResult DecodeLiveFrame(std::string_view unescaped, DecoderSession& session, DecodeSink& sink,
                              const Clock& clock);
 

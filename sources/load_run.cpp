@@ -1,22 +1,32 @@
 #include "sources/load_run.h"
 
+#include <algorithm>
+
 #include "decoder/frame_decoder.h"
 #include "sources/byte_source.h"
 
 namespace orva {
 
-void LoadRun::Decode()
+void LoadRun::Decode(BeaconBytes beacon, std::string_view receiveTime, std::string_view hexDump)
 {
-    if (DecodeFrame(session, sink, stream == nullptr) == DecodeResult::Decoded) {
-        ++counts.decoded;
-        if (stream) {
-            stream->Take(session.store.slot(session.store.recordCount()), session.frameBuffer);
-            session.store.ResetCount();  // the slot is used again for the next record
+    if (stream == nullptr) {
+        if (DecodeIntoStore(session.store, sink, beacon, receiveTime, hexDump) == DecodeResult::Decoded) {
+            ++counts.decoded;
+        } else {
+            ++counts.refused;
+            observer.FrameRefused();
         }
-    } else {
-        ++counts.refused;
-        observer.FrameRefused();
+        return;
     }
+    // A batch run keeps no records. The values are left to the stream,
+    // which decodes them from the frame on its own threads.
+    if (sink.WantsFrameLog())
+        sink.AppendFrameLog(FrameLogLine(receiveTime, hexDump));
+    streamed.rxTimestamp.assign(receiveTime);
+    streamed.linkHeader = BeaconLinkHeader(beacon);
+    std::copy(beacon.begin(), beacon.end(), streamedFrame.bytes.begin() + 1);
+    ++counts.decoded;
+    stream->Take(streamed, streamedFrame);
 }
 
 void ReadFileInto(const std::string& path, LoadRun& run, const std::function<void(ByteSource&)>& read)

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "decoder/decode_sink.h"
+#include "decoder/beacon_bytes.h"
 #include "decoder/decoder_session.h"
 
 namespace orva {
@@ -54,11 +55,15 @@ struct LoadRun {
     // to the next but is never touched by live frames decoded in between.
     std::string kissTimestamp;
     LoadCounts counts;
-    // When set, every record goes here and the store keeps none of them.
+    // When set, every record goes here and the store is never touched.
     RecordStream* stream = nullptr;
+    // What the stream is handed, reused from one record to the next.
+    TelemetryRecord streamed{};
+    FrameBuffer streamedFrame{};
 
-    // Decodes the frame in the session's buffer and keeps count.
-    void Decode();
+    // A beacon a reader found: logged, then kept in the session's store or
+    // handed to the stream, and counted.
+    void Decode(BeaconBytes beacon, std::string_view receiveTime, std::string_view hexDump);
 };
 
 class ByteSource;

@@ -91,20 +91,20 @@ std::uint8_t PairValue(std::string_view pair)
     return static_cast<std::uint8_t>(HexTextToNumber(pair) & 0xFF);
 }
 
-void DecodeLine(std::string_view line, LoadRun& run)
+void DecodeLine(std::string_view line, LoadRun& run, std::string& receiveTime)
 {
-    DecoderSession& session = run.session;
     const std::string_view hex = HexText(line);
     const std::size_t byteCount = (hex.size() + 1) / 2;
 
+    // The session keeps the bytes of the last line read, beacon or not.
+    std::array<std::uint8_t, FrameBuffer::kSize>& bytes = run.session.frameBuffer.bytes;
     for (std::size_t k = 1; k <= byteCount && k < FrameBuffer::kSize; ++k) {
-        session.frameBuffer.bytes[k] = PairValue(hex.substr(2 * (k - 1), 2));
+        bytes[k] = PairValue(hex.substr(2 * (k - 1), 2));
     }
     if (byteCount != kBeaconLength)
         return;
-    AssignTimestamp(session.currentTimestamp, line);
-    session.currentHexDump.assign(hex);
-    run.Decode();
+    AssignTimestamp(receiveTime, line);
+    run.Decode(run.session.frameBuffer.beacon(), receiveTime, hex);
 }
 
 // The part of a line that identifies its frame: the receive time and the
@@ -155,10 +155,11 @@ void LoadSatnogs(ByteSource& bytes, LoadRun& run)
     // Walking backwards, the first line of a run (the one that counts) is
     // the last one met.
     std::string entry;
+    std::string receiveTime;
     std::int32_t j = u;
     auto decodeEntry = [&] {
         run.observer.Progress(j--);
-        DecodeLine(entry, run);
+        DecodeLine(entry, run, receiveTime);
     };
     bool holding = false;
     ForEachLineBackward(bytes, start, [&](std::string_view line) {

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "config/conf_ini.h"
+#include "decoder/field_table.h"
 #include "decoder/number_text.h"
 #include "decoder/record_search.h"
 #include "sources/tcp_kiss_client.h"
@@ -150,17 +151,12 @@ void MainWindow::SelectField(int k, bool group)
 
 void MainWindow::ShowGroupedChart(int k)
 {
-    switch (k) {
-    case 16: case 23: case 32: ChartFieldTriple(16, 23, 32); break;
-    case 17: case 19: ChartFieldPair(17, 19); break;
-    case 18: case 20: ChartFieldPair(18, 20); break;
-    case 21: case 22: ChartFieldPair(21, 22); break;
-    case 44: case 45: case 46: ChartFieldTriple(44, 45, 46); break;
-    case 51: case 52: case 53: ChartFieldTriple(51, 52, 53); break;
-    case 54: case 55: case 56: ChartFieldTriple(54, 55, 56); break;
-    case 57: case 58: case 59: ChartFieldTriple(57, 58, 59); break;
-    default: break;  // no group: the chart keeps what it shows
-    }
+    const std::vector<int> group = ChartGroupOf(k);
+    if (group.size() == 2)
+        ChartFieldPair(group[0], group[1]);
+    else if (group.size() == 3)
+        ChartFieldTriple(group[0], group[1], group[2]);
+    // no group: the chart keeps what it shows
 }
 
 int MainWindow::browserMaximum() const { return recordBrowser_->maximum(); }

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "decoder/frame_decoder.h"
 #include "examples/beacon_builder.h"
 #include "examples/sample_data.h"
 #include "sources/kiss_file_reader.h"
@@ -221,6 +222,42 @@ TEST_F(KissReaderTest, SampleLogRoundTrips)
     Load(samples::SampleKissLog(shape));
     EXPECT_EQ(count(), 50);
     EXPECT_EQ(sink.lines[0], "kiss frames: 200");
+}
+
+// A batch run hands each record to its stream with the frame to decode the
+// values from, and leaves the store alone: it is no one-record buffer.
+TEST_F(KissReaderTest, AStreamedRunGetsTheWindowsRecordsAndLeavesTheStoreAlone)
+{
+    samples::SampleShape shape;
+    shape.frames = 40;
+    const std::string log = samples::SampleKissLog(shape);
+    Load(log);
+    ASSERT_EQ(count(), 40);
+
+    struct Collect final : RecordStream {
+        std::vector<TelemetryRecord> records;
+        void Take(const TelemetryRecord& record, const FrameBuffer& frame) override
+        {
+            records.push_back(record);
+            DecodeValues(frame, records.back().values);
+        }
+    } stream;
+    DecoderSession batchSession;
+    NullDecodeSink quiet;
+    LoadRun batch{batchSession, quiet, observer, {}, {}, &stream};
+    LoadKissBytes(log, batch);
+
+    ASSERT_EQ(stream.records.size(), 40u);
+    EXPECT_EQ(batch.counts.decoded, 40);
+    for (int n = 1; n <= 40; ++n) {
+        const TelemetryRecord& streamed = stream.records[static_cast<std::size_t>(n - 1)];
+        EXPECT_EQ(streamed.rxTimestamp, record(n).rxTimestamp);
+        EXPECT_EQ(streamed.linkHeader, record(n).linkHeader);
+        EXPECT_EQ(streamed.values, record(n).values) << "record " << n;
+    }
+    EXPECT_EQ(batchSession.store.recordCount(), 0);
+    EXPECT_EQ(batchSession.store.generation(), 0u);
+    EXPECT_TRUE(batchSession.store.slot(1).rxTimestamp.empty());
 }
 
 }  // namespace
