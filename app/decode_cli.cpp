@@ -1,5 +1,6 @@
 #include "app/decode_cli.h"
 
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -367,7 +368,13 @@ int RunAndWrite(const std::vector<std::string>& args, std::ostream& out, std::os
 int RunDecodeCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                  bool showProgress)
 {
-    const int status = RunAndWrite(args, out, err, showProgress);
+    int status = 1;
+    try {
+        status = RunAndWrite(args, out, err, showProgress);
+    } catch (const std::exception& error) {
+        // From the workers that format and write the outputs; none was put in place.
+        err << kProgram << ": " << error.what() << '\n';
+    }
     // A summary that never reached its reader (a full disk, a closed pipe)
     // is a failure, not a success.
     if (!out.flush()) {
