@@ -22,7 +22,10 @@ fi
 cmake --build "$build" -j2 --target "${targets[@]}"
 # Straight rather than through ctest, which would list the tests of every
 # target, built or not. The environment is the one tests/CMakeLists.txt gives them.
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
+# die_after_fork=0: the receiver tests start orva-decode through QProcess,
+# whose forked child sets up a thread before it execs the program; none of
+# our code runs in that child.
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:die_after_fork=0 ${TSAN_OPTIONS:-}"
 for target in "${targets[@]}"; do
   echo "-- $target"
   LANG=C LC_ALL= "$build/bin/$target" --gtest_brief=1
