@@ -1,5 +1,6 @@
 #include "app/decode_cli.h"
 
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -208,7 +209,13 @@ int RunAndWrite(const ParsedOptions& parsed, std::ostream& out, std::ostream& er
 
 int RunDecodeCli(const ParsedOptions& parsed, std::ostream& out, std::ostream& err, bool showProgress)
 {
-    const int status = RunAndWrite(parsed, out, err, showProgress);
+    int status = 1;
+    try {
+        status = RunAndWrite(parsed, out, err, showProgress);
+    } catch (const std::exception& error) {
+        // From the workers that format and write the outputs; none was put in place.
+        err << kProgram << ": " << error.what() << '\n';
+    }
     // A summary that never reached its reader (a full disk, a closed pipe)
     // is a failure, not a success.
     if (!out.flush()) {

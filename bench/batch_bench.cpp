@@ -73,9 +73,9 @@ void WriteLogAside(const std::string& path, int frames)
     ::waitpid(child, &status, 0);
 }
 
-long PeakKilobytes(const std::string& log, const std::string& csv)
+long PeakKilobytes(const std::string& program, const std::string& log, const std::string& csv)
 {
-    const bench::ChildRun run = bench::RunChild({ORVA_DECODE_PATH, "--csv", csv, log});
+    const bench::ChildRun run = bench::RunChild({program, "--csv", csv, log});
     if (run.status != 0)
         std::fprintf(stderr, "orva-decode failed on %s\n", log.c_str());
     std::filesystem::remove(csv);
@@ -87,6 +87,8 @@ long PeakKilobytes(const std::string& log, const std::string& csv)
 int main(int argc, char** argv)
 {
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 5;
+    // The peaks may be taken of another build of orva-decode, to compare.
+    const std::string program = argc > 2 ? argv[2] : ORVA_DECODE_PATH;
     const auto folder = std::filesystem::temp_directory_path() / "orva-batch-bench";
     std::filesystem::create_directories(folder);
     const std::string log = (folder / "month.kss").string();
@@ -98,8 +100,8 @@ int main(int argc, char** argv)
     const std::string large = (folder / "large.kss").string();
     WriteLogAside(small, 1000);
     WriteLogAside(large, 1000000);
-    const long smallPeak = PeakKilobytes(small, csv);
-    const long largePeak = PeakKilobytes(large, csv);
+    const long smallPeak = PeakKilobytes(program, small, csv);
+    const long largePeak = PeakKilobytes(program, large, csv);
     std::filesystem::remove(small);
     std::filesystem::remove(large);
 

@@ -9,8 +9,11 @@ unsigned BackgroundBatches::DefaultWorkers()
     return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
 }
 
+// Two batches a worker: one it formats, one queued for it or waiting to be
+// written, so that no worker idles while the decoding keeps up.
 BackgroundBatches::BackgroundBatches(Format format, Write write, unsigned workers)
-    : format_(std::move(format)), write_(std::move(write)), filling_(kBatchRecords)
+    : format_(std::move(format)), write_(std::move(write)), maxInFlight_(2 * std::max(workers, 1u)),
+      filling_(kBatchRecords)
 {
     for (unsigned i = 0; i < std::max(workers, 1u); ++i)
         workers_.emplace_back([this] { Work(); });
@@ -18,7 +21,7 @@ BackgroundBatches::BackgroundBatches(Format format, Write write, unsigned worker
 
 BackgroundBatches::~BackgroundBatches()
 {
-    Finish();
+    Stop();
 }
 
 void BackgroundBatches::Add(const TelemetryRecord& record, const FrameBuffer& frame)
@@ -37,8 +40,14 @@ void BackgroundBatches::Add(const TelemetryRecord& record, const FrameBuffer& fr
 void BackgroundBatches::HandOn()
 {
     std::unique_lock lock(mutex_);
-    jobsChanged_.wait(lock, [this] { return waiting_.size() < workers_.size(); });
+    jobsChanged_.wait(lock, [this] { return inFlight_ < maxInFlight_ || failure_; });
+    if (failure_) {
+        filled_ = 0;
+        return;
+    }
     waiting_.push_back({std::move(filling_), filled_, handedOn_++});
+    ++inFlight_;
+    peakInFlight_ = std::max(peakInFlight_, inFlight_);
     if (spare_.empty()) {
         filling_ = Batch(kBatchRecords);
     } else {
@@ -50,6 +59,20 @@ void BackgroundBatches::HandOn()
 }
 
 void BackgroundBatches::Finish()
+{
+    Stop();
+    std::lock_guard lock(mutex_);
+    if (failure_)
+        std::rethrow_exception(failure_);
+}
+
+std::size_t BackgroundBatches::PeakInFlight() const
+{
+    std::lock_guard lock(mutex_);
+    return peakInFlight_;
+}
+
+void BackgroundBatches::Stop()
 {
     if (workers_.empty())
         return;
@@ -69,6 +92,7 @@ void BackgroundBatches::Work()
 {
     for (;;) {
         Job job;
+        Texts texts;
         {
             std::unique_lock lock(mutex_);
             jobsChanged_.wait(lock, [this] { return !waiting_.empty() || finishing_; });
@@ -76,38 +100,78 @@ void BackgroundBatches::Work()
                 return;
             job = std::move(waiting_.front());
             waiting_.pop_front();
-        }
-        jobsChanged_.notify_all();
-
-        Texts texts;
-        {
-            std::lock_guard lock(writeMutex_);
             if (!spareTexts_.empty()) {
                 texts = std::move(spareTexts_.back());
                 spareTexts_.pop_back();
             }
         }
-        for (std::string& text : texts)
-            text.clear();  // keeps the storage: no fresh pages for every batch
-        format_(job.batch, job.count, static_cast<std::int64_t>(job.sequence * kBatchRecords) + 1, texts);
-        std::vector<Batch> written;
-        {
-            std::lock_guard lock(writeMutex_);
-            const std::uint64_t sequence = job.sequence;
-            formatted_.emplace(sequence, Done{std::move(job), std::move(texts)});
-            for (auto next = formatted_.begin(); next != formatted_.end() && next->first == nextToWrite_;
-                 next = formatted_.begin()) {
-                write_(next->second.job.batch, next->second.job.count, next->second.texts);
-                ++nextToWrite_;
-                spareTexts_.push_back(std::move(next->second.texts));
-                written.push_back(std::move(next->second.job.batch));
-                formatted_.erase(next);
-            }
+        std::exception_ptr failure;
+        try {
+            for (std::string& text : texts)
+                text.clear();  // keeps the storage: no fresh pages for every batch
+            // After a failure nothing more is written, so there is no use
+            // in formatting.
+            if (!HasFailed())
+                format_(job.batch, job.count, static_cast<std::int64_t>(job.sequence * kBatchRecords) + 1, texts);
+        } catch (...) {
+            failure = std::current_exception();
         }
-        std::lock_guard lock(mutex_);
-        for (Batch& batch : written)
-            spare_.push_back(std::move(batch));
+        std::unique_lock lock(mutex_);
+        if (failure && !failure_)
+            failure_ = failure;
+        if (failure_) {
+            Recycle(std::move(job.batch), std::move(texts));
+            continue;
+        }
+        formatted_.emplace(job.sequence, Done{std::move(job), std::move(texts)});
+        if (!writing_)
+            WriteInOrder(lock);
     }
+}
+
+bool BackgroundBatches::HasFailed() const
+{
+    std::lock_guard lock(mutex_);
+    return failure_ != nullptr;
+}
+
+void BackgroundBatches::Recycle(Batch batch, Texts texts)
+{
+    spare_.push_back(std::move(batch));
+    spareTexts_.push_back(std::move(texts));
+    --inFlight_;
+    jobsChanged_.notify_all();
+}
+
+void BackgroundBatches::WriteInOrder(std::unique_lock<std::mutex>& lock)
+{
+    writing_ = true;
+    while (!failure_ && !formatted_.empty() && formatted_.begin()->first == nextToWrite_) {
+        Done done = std::move(formatted_.begin()->second);
+        formatted_.erase(formatted_.begin());
+        // The write may take long (a full pipe, a slow disk): the other
+        // workers take jobs and hand in what they formatted meanwhile, and
+        // this loop writes it when its turn comes.
+        lock.unlock();
+        std::exception_ptr failure;
+        try {
+            write_(done.job.batch, done.job.count, done.texts);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        lock.lock();
+        if (failure && !failure_)
+            failure_ = failure;
+        ++nextToWrite_;
+        Recycle(std::move(done.job.batch), std::move(done.texts));
+    }
+    if (failure_) {
+        // Never to be written: they must not count against the bound.
+        for (auto& [sequence, done] : formatted_)
+            Recycle(std::move(done.job.batch), std::move(done.texts));
+        formatted_.clear();
+    }
+    writing_ = false;
 }
 
 }  // namespace orva

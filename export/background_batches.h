@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -19,8 +20,13 @@ namespace orva {
 // Hands records in batches to worker threads that format them while this
 // thread decodes the next ones; what they formatted is written strictly in
 // the order the records came. Formatting numbers is most of a batch run's
-// work, so this is how it uses every core. A few batches at most are in
-// flight, so memory stays the same however many records pass.
+// work, so this is how it uses every core.
+//
+// Every batch counts as in flight from the moment it is handed on until it
+// was written: queued, being formatted, formatted but waiting for an earlier
+// batch, or being written. Add() waits while MaxInFlight() batches are in
+// flight, so memory stays the same however many records pass, and however
+// slow the output or a straggling worker is.
 class BackgroundBatches {
 public:
     // A record without its values yet, and the frame they are decoded from.
@@ -36,19 +42,29 @@ public:
     using Format = std::function<void(Batch& batch, std::size_t count, std::int64_t first, Texts& texts)>;
     // On one worker at a time, in the order the batches were added.
     // Whichever worker completes the next batch in line writes it, and any
-    // later ones already done, so no worker waits for another.
+    // later ones already done; no lock is held meanwhile, so the other
+    // workers go on formatting.
     using Write = std::function<void(const Batch& batch, std::size_t count, const Texts& texts)>;
 
     static constexpr std::size_t kBatchRecords = 512;
 
     BackgroundBatches(Format format, Write write, unsigned workers = DefaultWorkers());
+    // Stops the workers; a failure nobody asked Finish() for is dropped.
     ~BackgroundBatches();
     BackgroundBatches(const BackgroundBatches&) = delete;
     BackgroundBatches& operator=(const BackgroundBatches&) = delete;
 
+    // Once a batch failed, records are dropped: the run has failed anyway,
+    // and the caller learns so from Finish().
     void Add(const TelemetryRecord& record, const FrameBuffer& frame);
-    // Hands on what is left and waits until every batch was written.
+    // Hands on what is left and waits until every batch was written. What
+    // a Format or Write threw is thrown again here, on the caller's thread;
+    // nothing after the batch that failed is written.
     void Finish();
+
+    // The bound on batches in flight, and the most that ever were.
+    std::size_t MaxInFlight() const { return maxInFlight_; }
+    std::size_t PeakInFlight() const;
 
     static unsigned DefaultWorkers();
 
@@ -58,29 +74,40 @@ private:
         std::size_t count = 0;
         std::uint64_t sequence = 0;
     };
-    void HandOn();
-    void Work();
-
-    Format format_;
-    Write write_;
-    Batch filling_;
-    std::size_t filled_ = 0;
-    std::uint64_t handedOn_ = 0;
-
-    std::mutex mutex_;  // guards the jobs and the spare batches
-    std::condition_variable jobsChanged_;
-    std::deque<Job> waiting_;
-    std::vector<Batch> spare_;  // written batches, kept for their allocations
-    bool finishing_ = false;
-
     struct Done {
         Job job;
         Texts texts;
     };
-    std::mutex writeMutex_;  // guards what follows
+    void HandOn();
+    void Stop();
+    void Work();
+    // With the lock held; lets go of it while each batch is written.
+    void WriteInOrder(std::unique_lock<std::mutex>& lock);
+    // With the lock held: the batch is out of flight, its storage kept.
+    void Recycle(Batch batch, Texts texts);
+    bool HasFailed() const;
+
+    Format format_;
+    Write write_;
+    const std::size_t maxInFlight_;
+    Batch filling_;
+    std::size_t filled_ = 0;
+    std::uint64_t handedOn_ = 0;
+
+    // One lock for all the bookkeeping, held only to move batches from one
+    // list to another: never while formatting or writing.
+    mutable std::mutex mutex_;
+    std::condition_variable jobsChanged_;
+    std::deque<Job> waiting_;
     std::map<std::uint64_t, Done> formatted_;  // done, waiting for an earlier batch
+    std::vector<Batch> spare_;  // written batches, kept for their allocations
     std::vector<Texts> spareTexts_;
     std::uint64_t nextToWrite_ = 0;
+    bool writing_ = false;  // a worker is writing; it also writes what becomes ready meanwhile
+    std::size_t inFlight_ = 0;
+    std::size_t peakInFlight_ = 0;
+    std::exception_ptr failure_;  // the first thing a worker threw
+    bool finishing_ = false;
 
     std::vector<std::thread> workers_;
 };
