@@ -9,7 +9,7 @@
 #include "decoder/decode_sink.h"
 #include "decoder/field_statistics.h"
 #include "decoder/limits.h"
-#include "export/background_batches.h"
+#include "pipeline/background_batches.h"
 #include "pipeline/batch_request.h"
 #include "pipeline/output_files.h"
 #include "pipeline/record_tally.h"

@@ -15,7 +15,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launc
   -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" \
   -DORVA_BUILD_GUI=OFF -DORVA_BUILD_BENCH=OFF > /dev/null
-targets=(export_tests cli_tests)
+targets=(pipeline_tests cli_tests)
 if grep -q '^ORVA_BUILD_LIVE:BOOL=ON' "$build/CMakeCache.txt"; then
   targets+=(receiver_tests)
 fi

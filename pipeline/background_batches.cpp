@@ -1,4 +1,4 @@
-#include "export/background_batches.h"
+#include "pipeline/background_batches.h"
 
 #include <algorithm>
 

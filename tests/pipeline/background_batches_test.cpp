@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "export/background_batches.h"
+#include "pipeline/background_batches.h"
 
 namespace orva {
 namespace {
