@@ -23,10 +23,7 @@ public:
     CliObserver(std::ostream& err, bool showProgress) : err_(err), showProgress_(showProgress) {}
 
     void FileStarting(const std::string& path) override { current_ = path; }
-    void ReadFailed(const std::string& path, const std::string& reason) override
-    {
-        failures_.push_back(path + ": " + reason);
-    }
+    void ReadFailed(const Status& failure) override { failures_.push_back(UserMessage(failure)); }
     void ProgressMaximum(std::int32_t maximum) override
     {
         maximum_ = maximum;
@@ -131,7 +128,7 @@ int RunAndWrite(const ParsedOptions& parsed, std::ostream& out, std::ostream& er
         limits = ReadLimits(options.limitsPath);
         for (const std::string& problem : limits->problems)
             err << kProgram << ": " << problem << '\n';
-        if (!limits->readError.empty())
+        if (!limits->readStatus.ok())
             return 1;
         // Checking against no limit at all would pass every record.
         if (!limits->limits.any()) {

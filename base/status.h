@@ -3,6 +3,7 @@
 #include <cassert>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace orva {
@@ -47,11 +48,19 @@ private:
 
 // The one place where a failure becomes the text the user reads:
 // "SUBJECT: reason", or the reason alone when it concerns nothing named.
-inline std::string UserMessage(const Status& status)
+// With what the failure meant to the user, "SUBJECT: could not be read:
+// reason".
+inline std::string UserMessage(const Status& status, std::string_view consequence = {})
 {
-    if (status.subject().empty())
-        return status.reason();
-    return status.subject() + ": " + status.reason();
+    std::string message = status.subject();
+    for (const std::string_view part : {consequence, std::string_view(status.reason())}) {
+        if (part.empty())
+            continue;
+        if (!message.empty())
+            message += ": ";
+        message += part;
+    }
+    return message;
 }
 
 // A value, or the Status that says why there is none.

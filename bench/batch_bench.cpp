@@ -45,10 +45,11 @@ double Megabytes(const std::string& path)
 // The floor: every byte of the log read, every byte of the output written.
 void CopyBytes(const std::string& log, const std::string& out, std::uintmax_t outBytes)
 {
-    std::string error;
-    auto input = FileBytes::Open(log, error);
+    auto input = FileBytes::Open(log);
+    if (!input.ok())
+        return;
     std::size_t read = 0;
-    ForEachPiece(*input, 0, [&read](std::string_view piece) { read += piece.size(); });
+    ForEachPiece(**input, 0, [&read](std::string_view piece) { read += piece.size(); });
     const std::string block(ByteSource::kPieceBytes, 'x');
     WriteFileAtomically(out, [&](std::ostream& o) {
         for (std::uintmax_t left = outBytes; left > 0;) {

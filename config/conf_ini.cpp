@@ -85,10 +85,10 @@ ConfIniFile ReadConfIni(const std::string& path)
     if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)
         && static_cast<std::uint64_t>(info.st_size) > kMaxConfIniBytes)
         return {{}, path + ": too large for a configuration file (" + std::to_string(info.st_size) + " bytes); using defaults"};
-    const FileContent content = ReadWholeFile(path);
+    const Result<std::string> content = ReadWholeFile(path);
     if (!content.ok())
-        return {{}, path + ": " + content.error + "; using defaults"};
-    return {ParseConfIni(content.bytes), {}};
+        return {{}, UserMessage(content.status()) + "; using defaults"};
+    return {ParseConfIni(*content), {}};
 }
 
 }  // namespace orva

@@ -142,26 +142,26 @@ LimitsFile ParseLimits(std::string_view text, const std::string& fileName)
 
 LimitsFile ReadLimits(const std::string& path)
 {
-    auto unreadable = [&path](const std::string& reason) {
+    auto unreadable = [&path](const Status& failure) {
         LimitsFile file;
-        file.readError = path + ": " + reason;
-        file.problems.push_back(file.readError);
+        file.readStatus = failure.About(path);
+        file.problems.push_back(UserMessage(file.readStatus));
         return file;
     };
-    const OpenedFile file = OpenRegularFile(path);
+    const Result<OpenedFile> file = OpenRegularFile(path);
     if (!file.ok())
-        return unreadable(file.error);
+        return unreadable(file.status());
 
     // The file goes by in pieces; only the line being read is kept, and a
     // line longer than any limit needs is cut off and reported.
     LimitsParser parser(path);
     IniLineReader lines(kMaxLimitsLineBytes);
     std::string piece(kFilePieceBytes, '\0');
-    for (std::uint64_t offset = 0; offset < file.size;) {
-        std::string error;
-        const std::size_t got = ReadAt(file.file.get(), offset, piece.data(), piece.size(), error);
-        if (!error.empty())
-            return unreadable(error);
+    for (std::uint64_t offset = 0; offset < file->size;) {
+        Status failure;
+        const std::size_t got = ReadAt(file->file.get(), offset, piece.data(), piece.size(), failure);
+        if (!failure.ok())
+            return unreadable(failure);
         if (got == 0)
             break;
         lines.Feed(std::string_view(piece).substr(0, got), parser);

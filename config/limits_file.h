@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/status.h"
 #include "decoder/limits.h"
 
 namespace orva {
@@ -13,9 +14,9 @@ struct LimitsFile {
     // "<file>:<line>: <what is wrong>" for every line that was skipped, and
     // the read error when there is one.
     std::vector<std::string> problems;
-    // "<file>: <why>" when the file could not be read (then nothing of it
-    // applies); empty when it was read to its end.
-    std::string readError;
+    // Why the file could not be read (then nothing of it applies); ok when
+    // it was read to its end.
+    Status readStatus;
 };
 
 // Reads limits.ini text: one line per field, by caption (any case) or

@@ -25,27 +25,23 @@ FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept
     return *this;
 }
 
-OpenedFile OpenRegularFile(const std::string& path)
+Result<OpenedFile> OpenRegularFile(const std::string& path)
 {
     OpenedFile opened;
     // O_NONBLOCK keeps a FIFO from hanging the open; regular files ignore it.
     opened.file = FileDescriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat info{};
     if (opened.file.get() < 0 || ::fstat(opened.file.get(), &info) != 0)
-        opened.error = std::strerror(errno);
-    else if (S_ISDIR(info.st_mode))
-        opened.error = "is a directory";
-    else if (!S_ISREG(info.st_mode))
-        opened.error = "not a regular file";
-    if (!opened.ok()) {
-        opened.file = FileDescriptor();
-        return opened;
-    }
+        return Status::Failure(std::strerror(errno), path);
+    if (S_ISDIR(info.st_mode))
+        return Status::Failure("is a directory", path);
+    if (!S_ISREG(info.st_mode))
+        return Status::Failure("not a regular file", path);
     opened.size = static_cast<std::uint64_t>(info.st_size);
     return opened;
 }
 
-std::size_t ReadAt(int fd, std::uint64_t offset, char* into, std::size_t length, std::string& error)
+std::size_t ReadAt(int fd, std::uint64_t offset, char* into, std::size_t length, Status& failure)
 {
     std::size_t filled = 0;
     while (filled < length) {
@@ -53,7 +49,7 @@ std::size_t ReadAt(int fd, std::uint64_t offset, char* into, std::size_t length,
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            error = std::strerror(errno);
+            failure = Status::Failure(std::strerror(errno));
         if (got <= 0)
             break;
         filled += static_cast<std::size_t>(got);

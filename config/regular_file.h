@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/status.h"
+
 namespace orva {
 
 // The size of one piece read from a file: large enough that reading costs
@@ -29,18 +31,17 @@ private:
 struct OpenedFile {
     FileDescriptor file;
     std::uint64_t size = 0;  // when it was opened
-    std::string error;       // empty when `file` is open
-    bool ok() const { return error.empty(); }
 };
 
 // Opens a regular file to read. Directories, devices and pipes are refused
 // ("is a directory", "not a regular file"), as is what cannot be opened,
-// with the system's reason. Every input goes through here, so that all of
-// them refuse the same things in the same words.
-OpenedFile OpenRegularFile(const std::string& path);
+// with the system's reason, about `path`. Every input goes through here, so
+// that all of them refuse the same things in the same words.
+Result<OpenedFile> OpenRegularFile(const std::string& path);
 
 // Reads up to `length` bytes at `offset` into `into`; fewer only at the end
-// of the file or on an error, which `error` then names.
-std::size_t ReadAt(int fd, std::uint64_t offset, char* into, std::size_t length, std::string& error);
+// of the file or on an error, which `failure` then names. The bytes read
+// before an error are good, so the count and the failure come back both.
+std::size_t ReadAt(int fd, std::uint64_t offset, char* into, std::size_t length, Status& failure);
 
 }  // namespace orva

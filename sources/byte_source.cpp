@@ -11,14 +11,12 @@ std::string_view MemoryBytes::Read(std::uint64_t offset, std::size_t length)
     return bytes_.substr(static_cast<std::size_t>(offset), length);
 }
 
-std::unique_ptr<FileBytes> FileBytes::Open(const std::string& path, std::string& error)
+Result<std::unique_ptr<FileBytes>> FileBytes::Open(const std::string& path)
 {
-    OpenedFile opened = OpenRegularFile(path);
-    if (!opened.ok()) {
-        error = opened.error;
-        return nullptr;
-    }
-    return std::unique_ptr<FileBytes>(new FileBytes(std::move(opened.file), opened.size));
+    Result<OpenedFile> opened = OpenRegularFile(path);
+    if (!opened.ok())
+        return opened.status();
+    return std::unique_ptr<FileBytes>(new FileBytes(std::move(opened->file), path, opened->size));
 }
 
 std::string_view FileBytes::Read(std::uint64_t offset, std::size_t length)
@@ -31,7 +29,10 @@ std::string_view FileBytes::Read(std::uint64_t offset, std::size_t length)
         return std::string_view(piece_).substr(static_cast<std::size_t>(offset - pieceStart_), length);
 
     piece_.resize(length);
-    const std::size_t filled = ReadAt(file_.get(), offset, piece_.data(), length, error_);
+    Status failure;
+    const std::size_t filled = ReadAt(file_.get(), offset, piece_.data(), length, failure);
+    if (!failure.ok())
+        status_ = failure.About(path_);
     if (filled < length)
         size_ = offset + filled;  // the file ends here for us
     piece_.resize(filled);

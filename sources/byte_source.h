@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "base/status.h"
 #include "config/regular_file.h"
 
 namespace orva {
@@ -21,13 +22,15 @@ public:
     // How much the readers ask for at once.
     std::size_t pieceBytes() const { return pieceBytes_; }
     // Up to `length` bytes from `offset`, valid until the next call; shorter
-    // only at the end. An error cuts the source short there and error()
-    // says why.
+    // only at the end. An error cuts the source short there and status()
+    // says why. It is kept rather than returned from Read(): a source cut
+    // short is a state the readers live with, taking the frames before the
+    // cut, and the caller asks once at the end why the bytes ran out.
     virtual std::string_view Read(std::uint64_t offset, std::size_t length) = 0;
-    const std::string& error() const { return error_; }
+    const Status& status() const { return status_; }
 
 protected:
-    std::string error_;
+    Status status_;
     std::size_t pieceBytes_ = kPieceBytes;
 };
 
@@ -50,8 +53,8 @@ private:
 // day's log that grows meanwhile is read as it was then.
 class FileBytes final : public ByteSource {
 public:
-    // Directories, devices and pipes are refused: nothing, and `error` says why.
-    static std::unique_ptr<FileBytes> Open(const std::string& path, std::string& error);
+    // Directories, devices and pipes are refused with the reason.
+    static Result<std::unique_ptr<FileBytes>> Open(const std::string& path);
     FileBytes(const FileBytes&) = delete;
     FileBytes& operator=(const FileBytes&) = delete;
 
@@ -59,9 +62,13 @@ public:
     std::string_view Read(std::uint64_t offset, std::size_t length) override;
 
 private:
-    FileBytes(FileDescriptor file, std::uint64_t size) : file_(std::move(file)), size_(size) {}
+    FileBytes(FileDescriptor file, std::string path, std::uint64_t size)
+        : file_(std::move(file)), path_(std::move(path)), size_(size)
+    {
+    }
 
     FileDescriptor file_;
+    std::string path_;  // what a read error is about
     std::uint64_t size_;
     std::string piece_;           // the bytes read last
     std::uint64_t pieceStart_ = 0;

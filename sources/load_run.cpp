@@ -31,20 +31,19 @@ void LoadRun::Decode(BeaconBytes beacon, std::string_view receiveTime, std::stri
 
 void ReadFileInto(const std::string& path, LoadRun& run, const std::function<void(ByteSource&)>& read)
 {
-    std::string error;
-    const std::unique_ptr<FileBytes> file = FileBytes::Open(path, error);
-    if (file) {
-        read(*file);
-        error = file->error();
-        if (!error.empty())
-            run.observer.ReadFailed(path, error);
+    Result<std::unique_ptr<FileBytes>> file = FileBytes::Open(path);
+    Status status = file.status();
+    if (file.ok()) {
+        read(**file);
+        status = (*file)->status();
     } else {
-        run.observer.ReadFailed(path, error);
         MemoryBytes nothing({});
         read(nothing);
     }
-    if (!error.empty())
+    if (!status.ok()) {
+        run.observer.ReadFailed(status);
         ++run.counts.unreadable;
+    }
     run.observer.FileFinished(path);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/status.h"
 #include "decoder/decode_sink.h"
 #include "decoder/beacon_bytes.h"
 #include "decoder/decoder_session.h"
@@ -17,7 +18,9 @@ class LoadObserver {
 public:
     virtual ~LoadObserver() = default;
     virtual void FileStarting(const std::string& /*path*/) {}
-    virtual void ReadFailed(const std::string& /*path*/, const std::string& /*reason*/) {}
+    // The file, or what is left of it, could not be read; the failure is
+    // about the file's path.
+    virtual void ReadFailed(const Status& /*failure*/) {}
     virtual void ProgressMaximum(std::int32_t /*maximum*/) {}
     virtual void Progress(std::int32_t /*value*/) {}
     // A frame refused because the store is full.

@@ -28,9 +28,9 @@ void WindowLoadObserver::FileStarting(const std::string& path)
     window_.SetStatus(window_.lastInputPath_);
 }
 
-void WindowLoadObserver::ReadFailed(const std::string& path, const std::string& reason)
+void WindowLoadObserver::ReadFailed(const Status& failure)
 {
-    const QString message = QString::fromStdString(path + ": could not be read: " + reason);
+    const QString message = QString::fromStdString(UserMessage(failure, "could not be read"));
     window_.SetStatus(message);
     window_.readFailures_ << message;
     failed_ = true;

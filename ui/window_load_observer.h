@@ -16,7 +16,7 @@ public:
     explicit WindowLoadObserver(MainWindow& window);
 
     void FileStarting(const std::string& path) override;
-    void ReadFailed(const std::string& path, const std::string& reason) override;
+    void ReadFailed(const Status& failure) override;
     void ProgressMaximum(std::int32_t maximum) override;
     void Progress(std::int32_t value) override;
     void FrameRefused() override;

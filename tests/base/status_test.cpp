@@ -40,6 +40,14 @@ TEST(Status, UserMessageIsTheSubjectThenTheReason)
         EXPECT_EQ(UserMessage(c.status), c.message);
 }
 
+TEST(Status, UserMessageSaysWhatTheFailureMeantBeforeWhy)
+{
+    EXPECT_EQ(UserMessage(Status::Failure("is a directory", "out.csv"), "could not be written"),
+              "out.csv: could not be written: is a directory");
+    EXPECT_EQ(UserMessage(Status::Failure("write error"), "standard output could not be written"),
+              "standard output could not be written: write error");
+}
+
 TEST(Result, HoldsTheValueOrTheFailure)
 {
     Result<std::string> value(std::string("bytes"));

@@ -121,7 +121,7 @@ TEST(Limits, AFileOfAnySizeIsReadInPiecesAndOverlongLinesAreSkipped)
     text += "; " + std::string(kMaxLimitsLineBytes, 'x') + "\n";  // even a comment has its bound
     text += "CDH Temperature = -20, -10, 42, 50";  // and no line end
     const LimitsFile file = ReadLimits(dir.Write("limits.ini", text));
-    EXPECT_TRUE(file.readError.empty());
+    EXPECT_TRUE(file.readStatus.ok());
     ASSERT_EQ(file.problems.size(), 1u);
     EXPECT_TRUE(file.problems[0].starts_with(dir.File("limits.ini") + ":" + std::to_string(lines + 1) + ": longer than 64 KiB"))
         << file.problems[0];
@@ -130,8 +130,9 @@ TEST(Limits, AFileOfAnySizeIsReadInPiecesAndOverlongLinesAreSkipped)
 
     for (const std::string& path : {dir.File("missing.ini"), dir.path()}) {
         const LimitsFile unread = ReadLimits(path);
-        EXPECT_TRUE(unread.readError.starts_with(path + ": ")) << unread.readError;
-        EXPECT_EQ(unread.problems, std::vector<std::string>{unread.readError});
+        const std::string readError = UserMessage(unread.readStatus);
+        EXPECT_TRUE(readError.starts_with(path + ": ")) << readError;
+        EXPECT_EQ(unread.problems, std::vector<std::string>{readError});
         EXPECT_FALSE(unread.limits.any());
     }
 }

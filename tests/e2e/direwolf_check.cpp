@@ -61,7 +61,8 @@ std::unique_ptr<orva::DecoderSession> Logged(const std::string& folder)
 int main(int argc, char** argv)
 {
     if (argc == 4 && std::string(argv[1]) == "--log") {
-        const std::string frames = orva::ReadWholeFile(argv[2]).bytes;
+        const auto read = orva::ReadWholeFile(argv[2]);
+        const std::string frames = read.ok() ? *read : std::string();
         const int expected = static_cast<int>(frames.size() / 272);
         const auto logged = Logged(argv[3]);
         const int bad = Mismatches(logged->store, frames, expected);
@@ -75,7 +76,8 @@ int main(int argc, char** argv)
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    const std::string frames = orva::ReadWholeFile(argv[2]).bytes;
+    const auto read = orva::ReadWholeFile(argv[2]);
+    const std::string frames = read.ok() ? *read : std::string();
     const int expected = static_cast<int>(frames.size() / 272);
     const std::string folder = argv[3];
     const int timeoutMs = std::atoi(argv[4]) * 1000;

@@ -185,7 +185,7 @@ TEST_F(KissReaderTest, EmptyAndMissingFilesGiveNoRecordsButFinish)
     struct Finishing final : LoadObserver {
         int finished = 0;
         std::string failure;
-        void ReadFailed(const std::string&, const std::string& reason) override { failure = reason; }
+        void ReadFailed(const Status& failed) override { failure = failed.reason(); }
         void FileFinished(const std::string&) override { ++finished; }
     } finishing;
     LoadRun fileRun{session, sink, finishing, {}, {}};
