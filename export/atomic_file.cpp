@@ -54,26 +54,29 @@ std::string FollowLinks(const std::string& path, std::string& error)
 
 }  // namespace
 
-AtomicFile::AtomicFile(const std::string& path)
+AtomicFile::AtomicFile(const std::string& path) : path_(path)
 {
     // The kernel follows every link, /dev/stdout and /proc/self/fd/N
     // included; the names are only needed to replace a regular file.
     struct stat existing{};
     const bool exists = ::stat(path.c_str(), &existing) == 0;
     if (!exists) {
-        target_ = FollowLinks(path, result_.error);  // a new file, or a dangling link's target
+        std::string error;
+        target_ = FollowLinks(path, error);  // a new file, or a dangling link's target
+        if (!error.empty())
+            Fail(error);
     } else if (S_ISREG(existing.st_mode)) {
         std::error_code failure;
         target_ = std::filesystem::canonical(path, failure).string();
         if (failure)
-            result_.error = failure.message();
+            Fail(failure.message());
     } else {
         target_ = path;
     }
-    if (!result_.ok())
+    if (!status_.ok())
         return;
     if (exists && S_ISDIR(existing.st_mode)) {
-        result_.error = "is a directory";
+        Fail("is a directory");
         return;
     }
     // A pipe or a device is not a file to replace: the node must stay, and
@@ -83,7 +86,7 @@ AtomicFile::AtomicFile(const std::string& path)
         temporary_ = FolderOf(target_) + "/.orva-XXXXXX";
         const int fd = ::mkstemp(temporary_.data());
         if (fd < 0) {
-            result_.error = std::strerror(errno);
+            Fail(std::strerror(errno));
             temporary_.clear();
             return;
         }
@@ -107,7 +110,7 @@ AtomicFile::AtomicFile(const std::string& path)
     errno = 0;
     out_.open(direct ? target_ : temporary_, std::ios::binary | std::ios::trunc);
     if (!out_) {
-        result_.error = errno != 0 ? std::strerror(errno) : "cannot be opened";
+        Fail(errno != 0 ? std::strerror(errno) : "cannot be opened");
         Abandon();
     }
 }
@@ -127,37 +130,36 @@ void AtomicFile::Abandon()
     ReleaseTemporaryFile(heldSlot_);
 }
 
-WriteResult AtomicFile::Commit()
+Status AtomicFile::Commit()
 {
     if (finished_)
-        return result_;
+        return status_;
     errno = 0;
     out_.flush();
     if (out_)
         out_.close();
     if (!out_)
-        result_.error = errno != 0 ? std::strerror(errno) : "write error";
-    if (result_.ok() && !temporary_.empty() && std::rename(temporary_.c_str(), target_.c_str()) != 0)
-        result_.error = std::strerror(errno);
-    if (!result_.ok()) {
+        Fail(errno != 0 ? std::strerror(errno) : "write error");
+    if (status_.ok() && !temporary_.empty() && std::rename(temporary_.c_str(), target_.c_str()) != 0)
+        Fail(std::strerror(errno));
+    if (!status_.ok()) {
         Abandon();
-        return result_;
+        return status_;
     }
     finished_ = true;
     ReleaseTemporaryFile(heldSlot_);
-    return result_;
+    return status_;
 }
 
-WriteResult WriteFileAtomically(const std::string& path,
-                                const std::function<void(std::ostream&)>& produce)
+Status WriteFileAtomically(const std::string& path, const std::function<void(std::ostream&)>& produce)
 {
     AtomicFile file(path);
-    if (!file.openError().empty())
-        return {file.openError()};
+    if (!file.openStatus().ok())
+        return file.openStatus();
     try {
         produce(file.stream());
     } catch (const std::exception& e) {
-        return {e.what()};  // the file is abandoned
+        return Status::Failure(e.what(), path);  // the file is abandoned
     }
     return file.Commit();
 }

@@ -6,12 +6,9 @@
 #include <string>
 #include <vector>
 
-namespace orva {
+#include "base/status.h"
 
-struct WriteResult {
-    std::string error;  // empty on success
-    bool ok() const { return error.empty(); }
-};
+namespace orva {
 
 // Writes a file through a temporary file in the same folder that is renamed
 // over the target only once everything was written, so a failure at any
@@ -19,11 +16,11 @@ struct WriteResult {
 // content; a stream left failed, or an exception from it, fails the write.
 //
 // The replaced file's permissions, owner and group (where permitted) carry
-// over; a new file follows the umask. A symbolic link is followed and the
+// over; a new file follows the umask. A failure is about `path`. A symbolic link is followed and the
 // file it names is replaced, never the link. A pipe or a device is written
 // directly: there is no file to replace. The temporary file is removed on
 // SIGINT and SIGTERM once RemoveTemporaryFilesOnSignals() was called.
-WriteResult WriteFileAtomically(const std::string& path,
+Status WriteFileAtomically(const std::string& path,
                                 const std::function<void(std::ostream&)>& produce);
 
 // The same for content that is written bit by bit over a long run: the
@@ -36,11 +33,11 @@ public:
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
 
-    // Why the file could not even be started; empty when it could.
-    const std::string& openError() const { return result_.error; }
+    // Why the file could not even be started; ok when it could.
+    const Status& openStatus() const { return status_; }
     std::ostream& stream() { return out_; }
     // Finishes the file: flushed, closed and renamed over the target.
-    WriteResult Commit();
+    Status Commit();
 
 private:
     void Abandon();
@@ -49,7 +46,10 @@ private:
     std::string temporary_;  // empty when writing straight into a pipe or device
     int heldSlot_ = -1;
     bool finished_ = false;
-    WriteResult result_;
+    void Fail(std::string reason) { status_ = Status::Failure(std::move(reason), path_); }
+
+    std::string path_;       // as the caller named it, for the failure
+    Status status_;
     std::vector<char> buffer_;  // declared before out_, which writes into it
     std::ofstream out_;
 };

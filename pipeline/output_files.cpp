@@ -29,14 +29,14 @@ std::vector<std::string> OutputFiles::Commit(const GridSnapshot& tlmReport)
     auto finish = [&](const std::string& path, AtomicFile* file) {
         if (!file)
             return;
-        const WriteResult result = file->Commit();
-        if (!result.ok())
-            failures.push_back(path + ": could not be written: " + result.error);
+        const Status committed = file->Commit();
+        if (!committed.ok())
+            failures.push_back(UserMessage(committed.About(path), "could not be written"));
     };
     finish(request_.csvPath, csv_.get());
     if (!request_.tlmPath.empty()) {
         AtomicFile tlm(request_.tlmPath);
-        if (tlm.openError().empty())
+        if (tlm.openStatus().ok())
             WriteTlmReport(tlm.stream(), tlmReport);
         finish(request_.tlmPath, &tlm);
     }

@@ -86,9 +86,9 @@ void MainWindow::WriteExport(const std::string& suffix, int records,
             SetStatus(*path + " was not written: it is one of the files read");
             return;
         }
-    const WriteResult result = WriteFileAtomically(QFile::encodeName(*path).toStdString(), produce);
-    if (!result.ok()) {
-        SetStatus(*path + " could not be written: " + QString::fromStdString(result.error));
+    const Status written = WriteFileAtomically(QFile::encodeName(*path).toStdString(), produce);
+    if (!written.ok()) {
+        SetStatus(*path + " could not be written: " + QString::fromStdString(written.reason()));
         return;
     }
     writtenThisRun_ << QFileInfo(*path).absoluteFilePath();

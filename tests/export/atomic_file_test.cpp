@@ -40,12 +40,12 @@ TEST(WriteFileAtomically, AFailureMidwayKeepsTheOldFileAndLeavesNoTemporary)
 {
     test::TempDir dir;
     const std::string path = dir.Write("out.csv", "old");
-    const WriteResult thrown = WriteFileAtomically(path, [](std::ostream& o) {
+    const Status thrown = WriteFileAtomically(path, [](std::ostream& o) {
         o << "half";
         throw std::runtime_error("disk full");
     });
-    EXPECT_EQ(thrown.error, "disk full");
-    const WriteResult failedStream = WriteFileAtomically(path, [](std::ostream& o) {
+    EXPECT_EQ(thrown.reason(), "disk full");
+    const Status failedStream = WriteFileAtomically(path, [](std::ostream& o) {
         o << "half";
         o.setstate(std::ios::badbit);
     });
@@ -58,7 +58,7 @@ TEST(WriteFileAtomically, ReportsFoldersThatCannotTakeTheFile)
 {
     test::TempDir dir;
     EXPECT_FALSE(WriteFileAtomically(dir.File("no/such/folder/out.csv"), [](std::ostream&) {}).ok());
-    EXPECT_EQ(WriteFileAtomically(dir.path(), [](std::ostream&) {}).error, "is a directory");
+    EXPECT_EQ(WriteFileAtomically(dir.path(), [](std::ostream&) {}).reason(), "is a directory");
     if (::geteuid() != 0) {  // root writes anywhere
         std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
         EXPECT_FALSE(WriteFileAtomically(dir.File("out.csv"), [](std::ostream&) {}).ok());
@@ -72,7 +72,7 @@ TEST(WriteFileAtomically, DiskFullIsAFailure)
     // full disk with a stream that refuses the write.
     test::TempDir dir;
     const std::string path = dir.Write("out.tlm", "old");
-    const WriteResult result = WriteFileAtomically(path, [](std::ostream& o) {
+    const Status result = WriteFileAtomically(path, [](std::ostream& o) {
         o.exceptions(std::ios::badbit);
         o.setstate(std::ios::badbit);
     });
@@ -134,9 +134,9 @@ TEST(WriteFileAtomically, PipesAndDevicesAreWrittenNotReplaced)
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     std::string received;
     std::thread reader([&] { received = test::ReadFile(fifo); });
-    const WriteResult piped = WriteFileAtomically(fifo, [](std::ostream& o) { o << "through the pipe"; });
+    const Status piped = WriteFileAtomically(fifo, [](std::ostream& o) { o << "through the pipe"; });
     reader.join();
-    EXPECT_TRUE(piped.ok()) << piped.error;
+    EXPECT_TRUE(piped.ok()) << UserMessage(piped);
     EXPECT_EQ(received, "through the pipe");
     EXPECT_TRUE(S_ISFIFO(ModeOf(fifo)));
     EXPECT_TRUE(OnlyFileIn(dir.path(), "out.fifo"));
@@ -162,11 +162,11 @@ TEST(WriteFileAtomically, APipeNamedThroughProcIsWrittenToo)
             received.append(buffer, static_cast<std::size_t>(n));
     });
     const std::string name = "/proc/self/fd/" + std::to_string(ends[1]);
-    const WriteResult result = WriteFileAtomically(name, [](std::ostream& o) { o << "down the pipe"; });
+    const Status result = WriteFileAtomically(name, [](std::ostream& o) { o << "down the pipe"; });
     ::close(ends[1]);
     reader.join();
     ::close(ends[0]);
-    EXPECT_TRUE(result.ok()) << result.error;
+    EXPECT_TRUE(result.ok()) << UserMessage(result);
     EXPECT_EQ(received, "down the pipe");
 }
 
