@@ -109,14 +109,16 @@ void StationReceiver::OnFrame(const QByteArray& raw, const QByteArray& unescaped
     ++frames_;
 
     const std::string path = DayLogPath(settings_.logDir, now);
-    const AppendResult appended = AppendToDayLog(
-        path, std::string_view(raw.constData(), static_cast<std::size_t>(raw.size())), session_, now);
+    const Status appended = AppendToDayLog(
+        path, std::string_view(raw.constData(), static_cast<std::size_t>(raw.size())), now);
     if (!appended.ok()) {
         ++unlogged_;
-        if (appended.error != lastLogError_)
-            err_ << kProgram << ": " << path << ": could not be written: " << appended.error << '\n';
+        // The same failure again is not news: a full disk would flood the
+        // journal with one line per frame.
+        if (appended.reason() != lastLogError_)
+            err_ << kProgram << ": " << UserMessage(appended, "could not be written") << '\n';
     }
-    lastLogError_ = appended.error;
+    lastLogError_ = appended.reason();
 
     Print(FrameLine(record, frames_));
 }

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "app/decode_options.h"
-#include "decoder/decoder_session.h"
 #include "sources/tcp_kiss_client.h"
 #include "timebase/clock.h"
 
@@ -47,7 +46,6 @@ private:
     std::ostream& err_;
     const Clock& clock_;
     TcpKissClient client_;
-    DecoderSession session_;  // only for the day log's timestamp frames; its store stays empty
     std::int64_t frames_ = 0;
     std::int64_t unlogged_ = 0;  // frames that could not be written to the day's log
     std::string lastLogError_;

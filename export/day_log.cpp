@@ -3,11 +3,9 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "sources/kiss_file_reader.h"
 #include "sources/kiss_framing.h"
 #include "timebase/timestamp_text.h"
 
@@ -51,27 +49,24 @@ std::string WriteAll(int fd, std::string_view bytes)
 
 }  // namespace
 
-AppendResult AppendToDayLog(const std::string& path, std::string_view raw, DecoderSession& session,
-                            const Clock& clock)
+Status AppendToDayLog(const std::string& path, std::string_view raw, const Clock& clock)
 {
     // Only a regular file is a log. O_NONBLOCK keeps a FIFO put in its place
     // from blocking reception until a reader comes (ENXIO when none is there).
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0)
-        return {errno == ENXIO ? kNotRegular : std::strerror(errno)};
+        return Status::Failure(errno == ENXIO ? kNotRegular : std::strerror(errno), path);
     struct stat status{};
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         ::close(fd);
-        return {kNotRegular};
+        return Status::Failure(kNotRegular, path);
     }
-    std::ostringstream stamp;
-    WriteTimestampFrame(stamp, session, clock);
-    std::string bytes = stamp.str();
+    std::string bytes = KissTimestampFrame(TimestampNow(clock) + " UTC");
     AppendBeacon(bytes, raw);
     std::string error = WriteAll(fd, bytes);
     if (::close(fd) != 0 && error.empty())
         error = std::strerror(errno);
-    return {error};
+    return error.empty() ? Status() : Status::Failure(error, path);
 }
 
 }  // namespace orva

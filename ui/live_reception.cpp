@@ -94,10 +94,10 @@ void MainWindow::OnLiveFrame(const QByteArray& raw, const QByteArray& unescaped)
     // Its folder is made when the first beacon needs it.
     QDir().mkpath(dataFolder_);
     const QString path = QString::fromStdString(DayLogPath(dataFolder_.toStdString(), now));
-    const AppendResult appended = AppendToDayLog(
-        path.toStdString(), std::string_view(raw.constData(), static_cast<std::size_t>(raw.size())), *session_, now);
+    const Status appended = AppendToDayLog(
+        path.toStdString(), std::string_view(raw.constData(), static_cast<std::size_t>(raw.size())), now);
     if (!appended.ok()) {
-        SetStatus(path + " could not be written: " + QString::fromStdString(appended.error));
+        SetStatus(path + " could not be written: " + QString::fromStdString(appended.reason()));
         return;
     }
     // Without a file opened, the day's log is what the exports and the

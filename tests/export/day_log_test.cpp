@@ -30,13 +30,14 @@ TEST_F(DayLogTest, DayLogGetsATimestampAndTheFrameAsReceived)
     test::TempDir dir;
     const std::string raw = KissDataFrame(Beacon(3));
     EXPECT_EQ(DayLogPath(dir.path(), clock), dir.path() + "/2022-08-18_orva.kss");
-    ASSERT_TRUE(AppendToDayLog(DayLogPath(dir.path(), clock), raw, session, clock).ok());
+    ASSERT_TRUE(AppendToDayLog(DayLogPath(dir.path(), clock), raw, clock).ok());
     clock.Set(clock.Now() + milliseconds{500});  // past midnight UTC: the next day's file
     const std::string tomorrow = DayLogPath(dir.path(), clock);
     EXPECT_EQ(tomorrow, dir.path() + "/2022-08-19_orva.kss");
-    ASSERT_TRUE(AppendToDayLog(tomorrow, raw, session, clock).ok());
-    ASSERT_TRUE(AppendToDayLog(tomorrow, raw, session, clock).ok());
-    EXPECT_EQ(session.currentTimestamp, "2022-08-19 00:00:00.250 UTC");
+    ASSERT_TRUE(AppendToDayLog(tomorrow, raw, clock).ok());
+    ASSERT_TRUE(AppendToDayLog(tomorrow, raw, clock).ok());
+    const std::string stamped = KissTimestampFrame("2022-08-19 00:00:00.250 UTC") + raw;
+    EXPECT_EQ(test::ReadFile(tomorrow), stamped + stamped);
 
     EXPECT_EQ(test::ReadFile(dir.File("2022-08-18_orva.kss")), KissTimestampFrame("2022-08-18 23:59:59.750 UTC") + raw);
     LoadObserver observer;
@@ -45,7 +46,7 @@ TEST_F(DayLogTest, DayLogGetsATimestampAndTheFrameAsReceived)
     ASSERT_EQ(session.store.recordCount(), 2);
     EXPECT_EQ(session.store.slot(2).rxTimestamp, "2022-08-19 00:00:00.250 UTC");
 
-    EXPECT_FALSE(AppendToDayLog(dir.File("missing/x.kss"), raw, session, clock).ok());
+    EXPECT_FALSE(AppendToDayLog(dir.File("missing/x.kss"), raw, clock).ok());
 }
 
 TEST_F(DayLogTest, EveryBeaconReadsBackAsABeaconWhateverItsCommandByte)
@@ -58,9 +59,9 @@ TEST_F(DayLogTest, EveryBeaconReadsBackAsABeaconWhateverItsCommandByte)
     std::string expected;
     for (std::size_t i = 0; i < std::size(commands); ++i) {
         const std::string raw = KissDataFrame(Beacon(static_cast<int>(i)), commands[i]);
-        ASSERT_TRUE(AppendToDayLog(path, raw, session, clock).ok());
+        ASSERT_TRUE(AppendToDayLog(path, raw, clock).ok());
         const char written = commands[i] == kTimestampCommand ? '\x00' : commands[i];
-        expected += KissTimestampFrame(session.currentTimestamp) + KissDataFrame(Beacon(static_cast<int>(i)), written);
+        expected += KissTimestampFrame("2022-08-18 23:59:59.750 UTC") + KissDataFrame(Beacon(static_cast<int>(i)), written);
     }
     EXPECT_EQ(test::ReadFile(path), expected);
 
@@ -86,9 +87,10 @@ TEST_F(DayLogTest, ADayLogThatIsNotARegularFileIsRefused)
     std::filesystem::create_symlink("/dev/null", device);
 
     for (const std::string& path : {fifo, device}) {
-        const AppendResult appended = AppendToDayLog(path, KissDataFrame(Beacon(1)), session, clock);
+        const Status appended = AppendToDayLog(path, KissDataFrame(Beacon(1)), clock);
         EXPECT_FALSE(appended.ok()) << path;
-        EXPECT_EQ(appended.error, "not a regular file") << path;
+        EXPECT_EQ(appended.reason(), "not a regular file") << path;
+        EXPECT_EQ(appended.subject(), path);
     }
     char byte;
     EXPECT_LE(::read(reader, &byte, 1), 0);  // nothing went into the FIFO
