@@ -1,6 +1,5 @@
 #include "app/decode_cli.h"
 
-#include <exception>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -181,7 +180,11 @@ int RunAndWrite(const ParsedOptions& parsed, std::ostream& out, std::ostream& er
             << " records\n";
         return 2;
     }
-    outputs.Finish();
+    // From the workers that format and write the outputs; none is put in place.
+    if (const Status finished = outputs.Finish(); !finished.ok()) {
+        err << kProgram << ": " << UserMessage(finished) << '\n';
+        return 1;
+    }
     if (options.stats)
         out << outputs.statistics().Report(separator);
     else if (!batch.WritesFiles())
@@ -206,13 +209,7 @@ int RunAndWrite(const ParsedOptions& parsed, std::ostream& out, std::ostream& er
 
 int RunDecodeCli(const ParsedOptions& parsed, std::ostream& out, std::ostream& err, bool showProgress)
 {
-    int status = 1;
-    try {
-        status = RunAndWrite(parsed, out, err, showProgress);
-    } catch (const std::exception& error) {
-        // From the workers that format and write the outputs; none was put in place.
-        err << kProgram << ": " << error.what() << '\n';
-    }
+    const int status = RunAndWrite(parsed, out, err, showProgress);
     // A summary that never reached its reader (a full disk, a closed pipe)
     // is a failure, not a success.
     if (!out.flush()) {

@@ -1,8 +1,26 @@
 #include "pipeline/background_batches.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace orva {
+namespace {
+
+// The one place where something a Format or Write threw (a stream set to
+// throw, no memory) becomes a failure; called in a catch block. It must not
+// leave its worker thread, where it would end the program.
+Status CurrentFailure()
+{
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return Status::Failure(e.what());
+    } catch (...) {
+        return Status::Failure("unknown failure while writing the outputs");
+    }
+}
+
+}  // namespace
 
 unsigned BackgroundBatches::DefaultWorkers()
 {
@@ -40,8 +58,8 @@ void BackgroundBatches::Add(const TelemetryRecord& record, const FrameBuffer& fr
 void BackgroundBatches::HandOn()
 {
     std::unique_lock lock(mutex_);
-    jobsChanged_.wait(lock, [this] { return inFlight_ < maxInFlight_ || failure_; });
-    if (failure_) {
+    jobsChanged_.wait(lock, [this] { return inFlight_ < maxInFlight_ || !failure_.ok(); });
+    if (!failure_.ok()) {
         filled_ = 0;
         return;
     }
@@ -58,12 +76,11 @@ void BackgroundBatches::HandOn()
     jobsChanged_.notify_all();
 }
 
-void BackgroundBatches::Finish()
+Status BackgroundBatches::Finish()
 {
     Stop();
     std::lock_guard lock(mutex_);
-    if (failure_)
-        std::rethrow_exception(failure_);
+    return failure_;
 }
 
 std::size_t BackgroundBatches::PeakInFlight() const
@@ -105,7 +122,7 @@ void BackgroundBatches::Work()
                 spareTexts_.pop_back();
             }
         }
-        std::exception_ptr failure;
+        Status failure;
         try {
             for (std::string& text : texts)
                 text.clear();  // keeps the storage: no fresh pages for every batch
@@ -114,12 +131,12 @@ void BackgroundBatches::Work()
             if (!HasFailed())
                 format_(job.batch, job.count, static_cast<std::int64_t>(job.sequence * kBatchRecords) + 1, texts);
         } catch (...) {
-            failure = std::current_exception();
+            failure = CurrentFailure();
         }
         std::unique_lock lock(mutex_);
-        if (failure && !failure_)
+        if (!failure.ok() && failure_.ok())
             failure_ = failure;
-        if (failure_) {
+        if (!failure_.ok()) {
             Recycle(std::move(job.batch), std::move(texts));
             continue;
         }
@@ -132,7 +149,7 @@ void BackgroundBatches::Work()
 bool BackgroundBatches::HasFailed() const
 {
     std::lock_guard lock(mutex_);
-    return failure_ != nullptr;
+    return !failure_.ok();
 }
 
 void BackgroundBatches::Recycle(Batch batch, Texts texts)
@@ -146,26 +163,26 @@ void BackgroundBatches::Recycle(Batch batch, Texts texts)
 void BackgroundBatches::WriteInOrder(std::unique_lock<std::mutex>& lock)
 {
     writing_ = true;
-    while (!failure_ && !formatted_.empty() && formatted_.begin()->first == nextToWrite_) {
+    while (failure_.ok() && !formatted_.empty() && formatted_.begin()->first == nextToWrite_) {
         Done done = std::move(formatted_.begin()->second);
         formatted_.erase(formatted_.begin());
         // The write may take long (a full pipe, a slow disk): the other
         // workers take jobs and hand in what they formatted meanwhile, and
         // this loop writes it when its turn comes.
         lock.unlock();
-        std::exception_ptr failure;
+        Status failure;
         try {
             write_(done.job.batch, done.job.count, done.texts);
         } catch (...) {
-            failure = std::current_exception();
+            failure = CurrentFailure();
         }
         lock.lock();
-        if (failure && !failure_)
+        if (!failure.ok() && failure_.ok())
             failure_ = failure;
         ++nextToWrite_;
         Recycle(std::move(done.job.batch), std::move(done.texts));
     }
-    if (failure_) {
+    if (!failure_.ok()) {
         // Never to be written: they must not count against the bound.
         for (auto& [sequence, done] : formatted_)
             Recycle(std::move(done.job.batch), std::move(done.texts));

@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <exception>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -12,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/status.h"
 #include "decoder/frame_buffer.h"
 #include "decoder/telemetry_record.h"
 
@@ -58,9 +58,9 @@ public:
     // and the caller learns so from Finish().
     void Add(const TelemetryRecord& record, const FrameBuffer& frame);
     // Hands on what is left and waits until every batch was written. What
-    // a Format or Write threw is thrown again here, on the caller's thread;
-    // nothing after the batch that failed is written.
-    void Finish();
+    // a Format or Write threw comes back here as a failure, on the caller's
+    // thread; nothing after the batch that failed is written.
+    Status Finish();
 
     // The bound on batches in flight, and the most that ever were.
     std::size_t MaxInFlight() const { return maxInFlight_; }
@@ -106,7 +106,7 @@ private:
     bool writing_ = false;  // a worker is writing; it also writes what becomes ready meanwhile
     std::size_t inFlight_ = 0;
     std::size_t peakInFlight_ = 0;
-    std::exception_ptr failure_;  // the first thing a worker threw
+    Status failure_;  // why the first batch that failed did
     bool finishing_ = false;
 
     std::vector<std::thread> workers_;

@@ -37,15 +37,15 @@ void StreamedOutputs::Take(const TelemetryRecord& record, const FrameBuffer& fra
         rows_->Add(record, frame);
 }
 
-void StreamedOutputs::Finish()
+Status StreamedOutputs::Finish()
 {
-    if (rows_)
-        rows_->Finish();
+    return rows_ ? rows_->Finish() : Status();
 }
 
 std::vector<std::string> StreamedOutputs::Commit()
 {
-    Finish();
+    if (const Status finished = Finish(); !finished.ok())
+        return {UserMessage(finished)};
     return files_.Commit(request_.tlmPath.empty() ? GridSnapshot{} : tally_.TlmGrid(separator_));
 }
 

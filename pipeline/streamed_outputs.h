@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/status.h"
 #include "decoder/decode_sink.h"
 #include "decoder/field_statistics.h"
 #include "decoder/limits.h"
@@ -36,12 +37,14 @@ public:
     // The records taken, within the request's time range.
     std::int64_t count() const { return tally_.count(); }
     std::string TimeSpan() const { return tally_.TimeSpan(); }
-    // Waits until the workers have finished every record handed on.
-    void Finish();
+    // Waits until the workers have finished every record handed on; a
+    // failure means no file may be put in place.
+    Status Finish();
     // Complete once Finish has returned.
     const StatisticsGatherer& statistics() const { return statistics_; }
     // Finishes and puts every file in place; "<path>: could not be written:
-    // <why>" for each that failed.
+    // <why>" for each that failed, or only why the workers failed, when
+    // they did.
     std::vector<std::string> Commit();
 
 private:

@@ -193,13 +193,10 @@ TEST(BackgroundBatches, AFailureInAWorkerReachesTheCaller)
                     workers);
                 AddNumbered(batches, 200 * kBatch);
                 if (failure.finish) {
-                    try {
-                        batches.Finish();
-                        ADD_FAILURE() << "Finish() did not throw";
-                    } catch (const std::runtime_error& error) {
-                        EXPECT_STREQ(error.what(), inFormat ? "no memory for the texts" : "No space left on device");
-                    }
-                    EXPECT_THROW(batches.Finish(), std::runtime_error);
+                    const Status finished = batches.Finish();
+                    EXPECT_FALSE(finished.ok());
+                    EXPECT_EQ(finished.reason(), inFormat ? "no memory for the texts" : "No space left on device");
+                    EXPECT_FALSE(batches.Finish().ok());  // and stays failed
                 }
             }
             // What was written is a run of whole batches from the first on,
