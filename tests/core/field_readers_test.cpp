@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "decoder/assemble_integer.h"
-#include "decoder/field_readers.h"
+#include "tests/support/assemble_integer.h"
+#include "tests/support/field_readers.h"
 #include "decoder/hex_text.h"
 
 namespace orva {

@@ -8,11 +8,11 @@
 #include <set>
 #include <sstream>
 
-#include "decoder/field_readers.h"
 #include "decoder/field_table.h"
 #include "decoder/frame_decoder.h"
 #include "examples/sample_data.h"
 #include "sources/kiss_framing.h"
+#include "tests/support/field_readers.h"
 
 namespace orva {
 namespace {

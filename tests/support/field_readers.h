@@ -6,9 +6,10 @@
 
 namespace orva {
 
-// Big-endian readers over the FrameBuffer. The index is that of the first
-// (most significant) byte. An index outside the buffer throws
-// std::out_of_range: the decoder only uses fixed indices inside it.
+// Big-endian readers over the FrameBuffer, kept for the tests as a second,
+// plainer reading of the bytes that the field table is checked against.
+// The index is that of the first (most significant) byte. An index outside
+// the buffer throws std::out_of_range, which only a test can meet.
 int ReadU8(const FrameBuffer& buffer, std::int16_t index);
 int ReadS8(const FrameBuffer& buffer, std::int16_t index);
 double ReadU16BE(const FrameBuffer& buffer, std::int16_t index);

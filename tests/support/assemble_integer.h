@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <span>
 
-#include "decoder/notifier.h"
+#include "tests/support/notifier.h"
 
 namespace orva {
 

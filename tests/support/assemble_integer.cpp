@@ -1,4 +1,4 @@
-#include "decoder/assemble_integer.h"
+#include "tests/support/assemble_integer.h"
 
 #include <limits>
 

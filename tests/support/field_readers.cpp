@@ -1,10 +1,10 @@
-#include "decoder/field_readers.h"
+#include "tests/support/field_readers.h"
 
 #include <array>
 #include <stdexcept>
 #include <string>
 
-#include "decoder/assemble_integer.h"
+#include "tests/support/assemble_integer.h"
 
 namespace orva {
 namespace {
