@@ -52,8 +52,8 @@ void StationReceiver::Start()
     err_ << kProgram << ": connecting to " << Server(settings_) << "; logs go to " << settings_.logDir << '\n';
     // The folder is made as reception starts; one that cannot be made is
     // said here, before the first beacon fails to go into it.
-    if (const std::string problem = MakeFolder(settings_.logDir); !problem.empty())
-        err_ << kProgram << ": " << settings_.logDir << ": cannot be made: " << problem << '\n';
+    if (const Status made = MakeFolder(settings_.logDir); !made.ok())
+        err_ << kProgram << ": " << UserMessage(made, "cannot be made") << '\n';
     client_.Connect();
 }
 

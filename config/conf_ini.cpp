@@ -81,13 +81,15 @@ ConfIni ParseConfIni(std::string_view text)
 
 ConfIniFile ReadConfIni(const std::string& path)
 {
+    auto keepDefaults = [](const Status& failure) { return ConfIniFile{{}, UserMessage(failure) + "; using defaults"}; };
     struct stat info{};
     if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)
         && static_cast<std::uint64_t>(info.st_size) > kMaxConfIniBytes)
-        return {{}, path + ": too large for a configuration file (" + std::to_string(info.st_size) + " bytes); using defaults"};
+        return keepDefaults(Status::Failure(
+            "too large for a configuration file (" + std::to_string(info.st_size) + " bytes)", path));
     const Result<std::string> content = ReadWholeFile(path);
     if (!content.ok())
-        return {{}, UserMessage(content.status()) + "; using defaults"};
+        return keepDefaults(content.status());
     return {ParseConfIni(*content), {}};
 }
 

@@ -33,7 +33,9 @@ inline constexpr std::size_t kMaxConfIniBytes = 64 * 1024;
 
 struct ConfIniFile {
     ConfIni conf;
-    std::string problem;  // why the defaults were kept, empty when the file was read
+    // Why the defaults were kept, as the user reads it (UserMessage() of
+    // the failure, then what it means); empty when the file was read.
+    std::string problem;
 };
 
 // Reads and parses a conf.ini file. A missing, unreadable or oversized file

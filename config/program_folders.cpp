@@ -90,11 +90,11 @@ std::string DayLogFolder(const std::string& executableFolder, const ConfIni& con
     return UserDataFolder();
 }
 
-std::string MakeFolder(const std::string& folder)
+Status MakeFolder(const std::string& folder)
 {
     std::error_code error;
     std::filesystem::create_directories(folder.empty() ? "." : folder, error);
-    return error ? error.message() : std::string();
+    return error ? Status::Failure(error.message(), folder) : Status();
 }
 
 }  // namespace orva

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/status.h"
 #include "config/conf_ini.h"
 
 namespace orva {
@@ -31,8 +32,8 @@ std::string FindConfIni(const std::string& executableFolder);
 // portable copy, else UserDataFolder().
 std::string DayLogFolder(const std::string& executableFolder, const ConfIni& conf);
 
-// Makes `folder` and the folders above it when missing; the reason when it
-// cannot, empty when the folder is there.
-std::string MakeFolder(const std::string& folder);
+// Makes `folder` and the folders above it when missing; a failure about
+// `folder` when it cannot.
+Status MakeFolder(const std::string& folder);
 
 }  // namespace orva
