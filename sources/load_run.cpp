@@ -32,17 +32,17 @@ void LoadRun::Decode(BeaconBytes beacon, std::string_view receiveTime, std::stri
 void ReadFileInto(const std::string& path, LoadRun& run, const std::function<void(ByteSource&)>& read)
 {
     Result<std::unique_ptr<FileBytes>> file = FileBytes::Open(path);
-    Status status = file.status();
     if (file.ok()) {
         read(**file);
-        status = (*file)->status();
+        if (const Status& cutShort = (*file)->status(); !cutShort.ok()) {
+            run.observer.ReadFailed(cutShort);
+            ++run.counts.unreadable;
+        }
     } else {
+        run.observer.ReadFailed(file.status());
+        ++run.counts.unreadable;
         MemoryBytes nothing({});
         read(nothing);
-    }
-    if (!status.ok()) {
-        run.observer.ReadFailed(status);
-        ++run.counts.unreadable;
     }
     run.observer.FileFinished(path);
 }
