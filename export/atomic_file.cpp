@@ -35,7 +35,7 @@ mode_t DefaultFileMode()
 // The file a write to `path` lands in: symbolic links are followed, so
 // that the link itself stays a link. A dangling link gives the path it
 // points to.
-std::string FollowLinks(const std::string& path, std::string& error)
+Result<std::string> FollowLinks(const std::string& path)
 {
     namespace fs = std::filesystem;
     fs::path current = path;
@@ -48,8 +48,7 @@ std::string FollowLinks(const std::string& path, std::string& error)
             return current.string();
         current = next.is_relative() ? current.parent_path() / next : next;
     }
-    error = std::strerror(ELOOP);
-    return {};
+    return Status::Failure(std::strerror(ELOOP));
 }
 
 }  // namespace
@@ -61,10 +60,11 @@ AtomicFile::AtomicFile(const std::string& path) : path_(path)
     struct stat existing{};
     const bool exists = ::stat(path.c_str(), &existing) == 0;
     if (!exists) {
-        std::string error;
-        target_ = FollowLinks(path, error);  // a new file, or a dangling link's target
-        if (!error.empty())
-            Fail(error);
+        Result<std::string> followed = FollowLinks(path);  // a new file, or a dangling link's target
+        if (followed.ok())
+            target_ = std::move(followed).value();
+        else
+            Fail(followed.status().reason());
     } else if (S_ISREG(existing.st_mode)) {
         std::error_code failure;
         target_ = std::filesystem::canonical(path, failure).string();

@@ -34,14 +34,14 @@ void AppendBeacon(std::string& bytes, std::string_view raw)
         bytes[start + command] = '\0';
 }
 
-std::string WriteAll(int fd, std::string_view bytes)
+Status WriteAll(int fd, std::string_view bytes)
 {
     while (!bytes.empty()) {
         const ssize_t written = ::write(fd, bytes.data(), bytes.size());
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
-            return written < 0 ? std::strerror(errno) : "write error";
+            return Status::Failure(written < 0 ? std::strerror(errno) : "write error");
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
     return {};
@@ -63,10 +63,10 @@ Status AppendToDayLog(const std::string& path, std::string_view raw, const Clock
     }
     std::string bytes = KissTimestampFrame(TimestampNow(clock) + " UTC");
     AppendBeacon(bytes, raw);
-    std::string error = WriteAll(fd, bytes);
-    if (::close(fd) != 0 && error.empty())
-        error = std::strerror(errno);
-    return error.empty() ? Status() : Status::Failure(error, path);
+    Status written = WriteAll(fd, bytes);
+    if (::close(fd) != 0 && written.ok())
+        written = Status::Failure(std::strerror(errno));
+    return written.About(path);
 }
 
 }  // namespace orva
