@@ -133,8 +133,8 @@ void StationReceiver::Print(const std::string& line)
         return;
     // A reader that left (`| head -1`) ends the printing, not the logging.
     outputLost_ = true;
-    err_ << kProgram << ": standard output: " << (errno != 0 ? std::strerror(errno) : "write error")
-         << "; frames are still logged in " << settings_.logDir << '\n';
+    const Status lost = Status::Failure(errno != 0 ? std::strerror(errno) : "write error", "standard output");
+    err_ << kProgram << ": " << UserMessage(lost) << "; frames are still logged in " << settings_.logDir << '\n';
 }
 
 void StationReceiver::OnConnected()
@@ -146,7 +146,7 @@ void StationReceiver::OnConnectionLost(const QString& reason, int retrySeconds)
 {
     if (stopping_)
         return;
-    err_ << kProgram << ": " << Server(settings_) << ": " << reason.toStdString();
+    err_ << kProgram << ": " << UserMessage(Status::Failure(reason.toStdString(), Server(settings_)));
     if (retrySeconds > 0) {
         err_ << "; retrying in " << retrySeconds << " s\n";
         return;
