@@ -205,22 +205,25 @@ TEST_F(StationReceiverTest, FramesThatCouldNotBeLoggedFailTheRunAndAreCounted)
         const char* name;
         std::function<std::string(const TempDir&)> folder;  // prepares the log folder
         int status;
+        const char* says;  // the failure's line, after the folder; once only
     };
     const Case cases[] = {
-        {"a folder to write in", [](const TempDir& d) { return d.path(); }, 0},
-        {"a folder that cannot be made", [](const TempDir& d) { return d.Write("plain", "a file") + "/logs"; }, 1},
+        {"a folder to write in", [](const TempDir& d) { return d.path(); }, 0, nullptr},
+        {"a folder that cannot be made", [](const TempDir& d) { return d.Write("plain", "a file") + "/logs"; }, 1,
+         ": cannot be made: "},
         {"the day's log a device",
          [](const TempDir& d) {
              std::filesystem::create_symlink("/dev/null", d.File("2026-12-12_orva.kss"));
              return d.path();
          },
-         1},
+         1, "/2026-12-12_orva.kss: could not be written: not a regular file\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir folder;
         err.str("");
-        ReceiverSettings settings{"127.0.0.1", server.serverPort(), c.folder(folder), 10};
+        const std::string logDir = c.folder(folder);
+        ReceiverSettings settings{"127.0.0.1", server.serverPort(), logDir, 10};
         StationReceiver receiver(settings, out, err, clock);
         QSignalSpy finished(&receiver, &StationReceiver::Finished);
         receiver.Start();
@@ -233,6 +236,12 @@ TEST_F(StationReceiverTest, FramesThatCouldNotBeLoggedFailTheRunAndAreCounted)
         EXPECT_EQ(finished[0][0].toInt(), c.status);
         EXPECT_TRUE(Says(err.str(), "stopped after 3 frames")) << err.str();
         EXPECT_EQ(Says(err.str(), "3 of 3 frames could not be logged"), c.status != 0) << err.str();
+        if (c.says) {
+            const std::string line = "orva-decode: " + logDir + c.says;
+            const auto said = err.str().find(line);
+            EXPECT_NE(said, std::string::npos) << err.str();
+            EXPECT_EQ(err.str().find(line, said + 1), std::string::npos) << err.str();
+        }
     }
 }
 
