@@ -435,26 +435,12 @@ TEST_F(DecodeCliTest, ExitStatusesAndMessages)
               }()));
 }
 
-// Runs a test in another working directory, so that relative names mean
-// something there.
-class WorkingDirectory {
-public:
-    explicit WorkingDirectory(const std::string& path) : old_(std::filesystem::current_path())
-    {
-        std::filesystem::current_path(path);
-    }
-    ~WorkingDirectory() { std::filesystem::current_path(old_); }
-
-private:
-    std::filesystem::path old_;
-};
-
 TEST_F(DecodeCliTest, NoOutputOverwritesAFileTheRunReadsOrAnotherOutput)
 {
     const std::string limits = dir.Write("L.ini", "Bus Voltage = 7.0, 7.4, 8.4, 8.6\n");
     std::filesystem::create_directory(dir.File("sub"));
     std::filesystem::create_symlink("X", dir.File("link-to-X"));  // dangling: X is new
-    const WorkingDirectory inside(dir.path());
+    const test::WorkingDirectory inside(dir.path());
     struct Case {
         std::vector<std::string> args;
         int status;

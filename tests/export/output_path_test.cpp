@@ -35,20 +35,6 @@ TEST(SameFile, ComparesFilesNotSpellings)
     EXPECT_TRUE(SameFile(dir.File("new.csv"), dir.path() + "/./new.csv"));
 }
 
-// Runs a test in another working directory, so that relative names mean
-// something there.
-class WorkingDirectory {
-public:
-    explicit WorkingDirectory(const std::string& path) : old_(std::filesystem::current_path())
-    {
-        std::filesystem::current_path(path);
-    }
-    ~WorkingDirectory() { std::filesystem::current_path(old_); }
-
-private:
-    std::filesystem::path old_;
-};
-
 TEST(SameFile, EverySpellingOfOneFileIsThatFileWhetherOrNotItExists)
 {
     namespace fs = std::filesystem;
@@ -58,7 +44,7 @@ TEST(SameFile, EverySpellingOfOneFileIsThatFileWhetherOrNotItExists)
     fs::create_symlink(dir.File("X"), dir.File("absolute-link-to-X"));
     fs::create_symlink("sub/deeper", dir.File("deep"));
     fs::create_symlink("Y", dir.File("link-to-Y"));
-    const WorkingDirectory inside(dir.path());
+    const test::WorkingDirectory inside(dir.path());
     struct Case {
         std::string spelling;
         bool isX;

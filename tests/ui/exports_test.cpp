@@ -14,19 +14,6 @@
 namespace orva::test {
 namespace {
 
-// Runs a test in another working directory and comes back.
-class WorkingDirectory {
-public:
-    explicit WorkingDirectory(const std::string& path) : old_(std::filesystem::current_path())
-    {
-        std::filesystem::current_path(path);
-    }
-    ~WorkingDirectory() { std::filesystem::current_path(old_); }
-
-private:
-    std::filesystem::path old_;
-};
-
 class ExportsTest : public WindowTest {
 protected:
     FixedClock clock{std::chrono::sys_days{std::chrono::year{2026} / 12 / 12} + std::chrono::hours{9}
