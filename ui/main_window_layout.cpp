@@ -186,13 +186,17 @@ void MainWindow::BuildMenus()
     QMenu* file = menuBar()->addMenu("File");
     file->setObjectName("MnuFile");
     openKiss_ = action(file, "MnuOpenKISSFile", "Open KISS File");
+    openKiss_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     openSatnogs_ = action(file, "MnuOpenServerLog", "Open SatNOGS CSV");
+    openSatnogs_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
     QAction* exit = action(file, "MenuFileExit", "Exit");
+    exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(exit, &QAction::triggered, this, &QWidget::close);
 
     QMenu* tlm = menuBar()->addMenu("TLM File");
     tlm->setObjectName("MnuSettings");
     writeCsv_ = action(tlm, "WriteCSVFile", "Write CSV File");
+    writeCsv_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     writeJsonLines_ = action(tlm, "WriteJsonLinesFile", "Write JSON Lines File");
     writeTlm_ = action(tlm, "WriteTLMFile", "Write TLM File");
     writeMag_ = action(tlm, "MnuWriteMagFile", "Write Mag File");
@@ -200,6 +204,18 @@ void MainWindow::BuildMenus()
 
     aboutAction_ = menuBar()->addAction("Info");
     aboutAction_->setObjectName("MnuInfo");
+
+    // Keys without a menu entry of their own act anywhere in the window.
+    auto* goTo = new QAction(this);
+    goTo->setObjectName("GoToShortcut");
+    goTo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    connect(goTo, &QAction::triggered, recordBrowser_, &RecordBrowser::FocusGoTo);
+    addAction(goTo);
+    auto* fullScreen = new QAction(this);
+    fullScreen->setObjectName("FullScreenShortcut");
+    fullScreen->setShortcut(QKeySequence(Qt::Key_F11));
+    connect(fullScreen, &QAction::triggered, this, [this] { setWindowState(windowState() ^ Qt::WindowFullScreen); });
+    addAction(fullScreen);
 }
 
 }  // namespace orva::ui

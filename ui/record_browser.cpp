@@ -47,6 +47,12 @@ RecordBrowser::RecordBrowser(QWidget* parent)
     resize(scrollBar_->geometry().right() + 1, scrollBar_->height());
 }
 
+void RecordBrowser::FocusGoTo()
+{
+    goTo_->setFocus(Qt::ShortcutFocusReason);
+    goTo_->selectAll();
+}
+
 void RecordBrowser::SetMaximum(int maximum)
 {
     maximum_ = maximum;

@@ -28,6 +28,8 @@ public:
     int position() const;
     int maximum() const { return maximum_; }
     QScrollBar* scrollBar() const { return scrollBar_; }
+    // Puts the cursor in the go-to box with its text selected, ready to type over.
+    void FocusGoTo();
 
 signals:
     // The operator moved to record n.

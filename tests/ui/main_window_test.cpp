@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QApplication>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QProgressBar>
@@ -163,6 +164,45 @@ TEST_F(MainWindowTest, OpenSortsTheSelectionIntoOneSequence)
     EXPECT_EQ(window->lastInputPath(), c);
     EXPECT_EQ(Text4(), c);
     EXPECT_EQ(window->frameLog().rowCount(), 3 + 9);
+}
+
+TEST_F(MainWindowTest, KeyboardShortcutsReachTheirCommands)
+{
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QStringList asked;  // the filters of the open dialogs asked for
+    window->SetOpenDialog([&](const QString& filter) {
+        asked << filter;
+        return std::nullopt;
+    });
+
+    QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
+    QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_TRUE(asked[0].contains("*.kss")) << asked[0].toStdString();
+    EXPECT_FALSE(asked[1].contains("*.kss")) << asked[1].toStdString();
+
+    QTest::keyClick(window.get(), Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(Text4(), "no input file");  // the CSV command answered
+
+    Text1(1)->setFocus();
+    QTest::keyClick(window.get(), Qt::Key_G, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::focusWidget(), Find<QLineEdit>("GoTo"));
+
+    QTest::keyClick(window.get(), Qt::Key_F11);
+    EXPECT_TRUE(window->windowState() & Qt::WindowFullScreen);
+    QTest::keyClick(window.get(), Qt::Key_F11);
+    EXPECT_FALSE(window->windowState() & Qt::WindowFullScreen);
+
+    QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(window->isVisible());
+
+    // The menus show the keys of their entries.
+    EXPECT_EQ(Find<QAction>("MnuOpenKISSFile")->shortcut(), QKeySequence("Ctrl+O"));
+    EXPECT_EQ(Find<QAction>("MnuOpenServerLog")->shortcut(), QKeySequence("Ctrl+Shift+O"));
+    EXPECT_EQ(Find<QAction>("WriteCSVFile")->shortcut(), QKeySequence("Ctrl+E"));
+    EXPECT_EQ(Find<QAction>("MenuFileExit")->shortcut(), QKeySequence("Ctrl+Q"));
 }
 
 TEST_F(MainWindowTest, CancelBeforeAnyLoadLoadsNothing)
