@@ -46,6 +46,10 @@ MainWindow::MainWindow(QWidget* parent)
     client_->setObjectName("Winsock1");
     BuildControls();
     ConnectControls();
+    // Live reception charts this field until the operator picks another:
+    // the chart says which from the start.
+    fieldGrid_->ShowCaptions();
+    MarkSelectedField(selectedField_);
     setWindowIcon(QIcon(QPixmap::fromImage(SatellitePicture(QSize(64, 48)))));
 }
 
@@ -133,10 +137,7 @@ void MainWindow::SelectField(int k, bool group)
 {
     if (k < 0 || k >= kFieldCount)
         return;
-    selectedField_ = k;
-    const QString unit = fieldGrid_->Unit(k);
-    chartPanel_->SetChartTitle(unit.isEmpty() ? fieldGrid_->Caption(k) : fieldGrid_->Caption(k) + " (" + unit + ")");
-    fieldGrid_->Select(k);
+    MarkSelectedField(k);
 
     if (k != 0)
         recordBrowser_->SetMaximum(session_->store.recordCount());
@@ -147,6 +148,14 @@ void MainWindow::SelectField(int k, bool group)
         ShowGroupedChart(k);
     else
         ChartField(k);
+}
+
+void MainWindow::MarkSelectedField(int k)
+{
+    selectedField_ = k;
+    const QString unit = fieldGrid_->Unit(k);
+    chartPanel_->SetChartTitle(unit.isEmpty() ? fieldGrid_->Caption(k) : fieldGrid_->Caption(k) + " (" + unit + ")");
+    fieldGrid_->Select(k);
 }
 
 void MainWindow::ShowGroupedChart(int k)

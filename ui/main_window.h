@@ -164,6 +164,8 @@ private:
     void SetOpenedFiles(std::vector<std::filesystem::path> paths);
     void LoadList(const std::function<SourceKind(const std::string&)>& readerFor);
     void ResetForOpen();
+    // The field the chart shows: its title, and its caption marked in the grid.
+    void MarkSelectedField(int k);
     void ShowGroupedChart(int k);
     QString ExportPath(const std::string& suffix, QString& note) const;
     // Where an export of `records` records may go: `path`, another name the

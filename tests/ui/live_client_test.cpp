@@ -98,6 +98,7 @@ TEST_F(LiveClientTest, AFrameIsDecodedShownAndLogged)
     EXPECT_EQ(Text4(), "275 bytes has been added to " + path);
     EXPECT_EQ(DayLog("2022-08-18"), KissTimestampFrame("2022-08-18 14:43:28.123 UTC") + frame);
     EXPECT_EQ(window->chart().rows(), 1);
+    EXPECT_EQ(Find<QGroupBox>("Frame1")->title(), "System Mode");  // the chart says what it shows
 }
 
 TEST_F(LiveClientTest, SplitAndJoinedFramesAllArrive)
