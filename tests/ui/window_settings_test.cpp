@@ -5,6 +5,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 #include "config/conf_ini.h"
@@ -84,7 +86,8 @@ TEST_F(WindowSettingsTest, ASecondStartRestoresGeometryChartAndDialogFolders)
     std::filesystem::create_directories(dir.File("exports"));
     dir.Write("passes/pass.csv", "the operator's own file");
     first.SetReplaceQuestion([](const QString&) { return ui::MainWindow::ReplaceAnswer::SaveAs; });
-    first.SetSaveAsDialog([&](const QString&) { return std::optional<QString>(QString::fromStdString(dir.File("exports/mine.csv"))); });
+    const QString mine = QString::fromStdString(dir.File("exports/mine.csv"));
+    first.SetSaveAsDialog([&](const QString&) { return std::optional<QString>(mine); });
     first.WriteCsvFile();
     ASSERT_TRUE(std::filesystem::exists(dir.File("exports/mine.csv")));
     first.SelectField(7);
@@ -110,7 +113,8 @@ TEST_F(WindowSettingsTest, ASecondStartRestoresGeometryChartAndDialogFolders)
     });
     second.OpenSatnogsFiles();
     second.OpenKissFiles();
-    EXPECT_EQ(folders, QStringList({QString::fromStdString(dir.File("satnogs")), QString::fromStdString(dir.File("passes"))}));
+    EXPECT_EQ(folders,
+              QStringList({QString::fromStdString(dir.File("satnogs")), QString::fromStdString(dir.File("passes"))}));
     QString proposed;
     second.SetReplaceQuestion([](const QString&) { return ui::MainWindow::ReplaceAnswer::SaveAs; });
     second.SetSaveAsDialog([&](const QString& name) {
