@@ -2,6 +2,7 @@
 #include <QCheckBox>
 #include <QCommandLineParser>
 #include <QFile>
+#include <QSettings>
 #include <QTimer>
 
 #include <clocale>
@@ -13,6 +14,7 @@
 #include "app/startup_paths.h"
 #include "config/conf_ini.h"
 #include "config/limits_file.h"
+#include "config/program_folders.h"
 #include "export/temporary_files.h"
 #include "ui/main_window.h"
 
@@ -112,7 +114,11 @@ int main(int argc, char** argv)
     }
 
     const orva::app::OutputFolders folders = orva::app::ChooseOutputFolders(QApplication::applicationDirPath(), conf);
+    // What the window remembers between runs sits beside conf.ini's usual
+    // place, in a file of its own: conf.ini is the station's and never written.
+    QSettings remembered(QString::fromStdString(orva::UserConfigFolder()) + "window.conf", QSettings::IniFormat);
     orva::ui::MainWindow window;
+    window.SetSettings(&remembered);
     window.ApplySettings(conf, folders.dayLogs, folders.pictures);
     if (!paths.limitsIni.isEmpty()) {
         orva::LimitsFile limits = orva::ReadLimits(paths.limitsIni.toStdString());

@@ -57,6 +57,8 @@ void ChartPanel::ShowViewStatistics()
 
 bool ChartPanel::bars() const { return barsBox_->isChecked(); }
 
+void ChartPanel::SetBars(bool bars) { barsBox_->setChecked(bars); }
+
 void ChartPanel::ShowControls(bool shown)
 {
     barsBox_->setVisible(shown);

@@ -21,6 +21,7 @@ public:
 
     ParameterChart& chart() const { return *chart_; }
     bool bars() const;
+    void SetBars(bool bars);
     // "records" or "time" along the chart's horizontal axis.
     bool timeAxis() const;
     void SetTimeAxis(bool time);

@@ -56,16 +56,21 @@ std::optional<QString> MainWindow::ConfirmExportPath(const QString& path, int re
     if (answer == ReplaceAnswer::Replace)
         return path;
     if (answer == ReplaceAnswer::SaveAs) {
+        // The proposed name, in the folder the operator last saved an export in.
+        const QString folder = settings_.folder("exports");
+        const QString start = folder.isEmpty() ? path : QDir(folder).filePath(QFileInfo(path).fileName());
         std::optional<QString> chosen;
         if (saveAsDialog_) {
-            chosen = saveAsDialog_(path);
+            chosen = saveAsDialog_(start);
         } else {
-            const QString name = QFileDialog::getSaveFileName(this, "Save as", path);
+            const QString name = QFileDialog::getSaveFileName(this, "Save as", start);
             if (!name.isEmpty())
                 chosen = name;
         }
-        if (chosen)
+        if (chosen) {
+            settings_.SetFolderOf("exports", *chosen);
             return chosen;
+        }
     }
     return std::nullopt;
 }

@@ -97,9 +97,28 @@ void MainWindow::ApplySettings(const ConfIni& conf, const QString& dayLogFolder,
     client_->SetRemote(QString::fromStdString(conf.server), conf.port);
     client_->SetReconnectSeconds(conf.reconnectSeconds);
     screenshotButton_->setVisible(conf.screenshotButton);
-    chartPanel_->SetTimeAxis(conf.chartAxisTime);
-    chart().SetAxis(session_->store, conf.chartAxisTime ? ParameterChart::Axis::Time : ParameterChart::Axis::Records);
+    // CHART_AXIS = TIME is the station's choice and wins; else the axis of the last run.
+    const bool timeAxis = conf.chartAxisTime || settings_.timeAxis().value_or(false);
+    chartPanel_->SetTimeAxis(timeAxis);
+    chart().SetAxis(session_->store, timeAxis ? ParameterChart::Axis::Time : ParameterChart::Axis::Records);
+    if (const std::optional<bool> bars = settings_.bars())
+        chartPanel_->SetBars(*bars);
+    if (const std::optional<int> field = settings_.chartedField(); field && *field > 0 && *field < kFieldCount) {
+        restoredField_ = *field;
+        SelectField(*field);
+    }
     liveStatus_->refresh()->start();
+}
+
+void MainWindow::SetSettings(QSettings* settings) { settings_ = WindowSettings(settings); }
+
+int MainWindow::FieldToChartAfterLoad()
+{
+    const int field = restoredField_.value_or(1);
+    // A load that found nothing leaves the remembered field for the next one.
+    if (session_->store.recordCount() > 0)
+        restoredField_.reset();
+    return field;
 }
 
 void MainWindow::SetLimits(const Limits& limits, const std::vector<std::string>& problems)
@@ -260,9 +279,26 @@ void MainWindow::SetBrowserMaximum(std::int32_t maximum) { recordBrowser_->SetMa
 
 void MainWindow::showEvent(QShowEvent* event)
 {
-    if (!placed_ && screen())
+    if (!placed_ && screen() && !RestoreGeometry(screen()->availableGeometry()))
         PlaceOnScreen(screen()->availableGeometry());
     QMainWindow::showEvent(event);
+}
+
+bool MainWindow::RestoreGeometry(const QRect& available)
+{
+    const QByteArray saved = settings_.geometry();
+    if (saved.isEmpty() || !restoreGeometry(saved))
+        return false;
+    if (!isMaximized() && !isFullScreen()) {
+        const QRect frame = frameGeometry();
+        const QRect fitted = FitInto(frame, available);
+        if (fitted != frame) {
+            resize(size() - (frame.size() - fitted.size()));
+            move(fitted.topLeft());
+        }
+    }
+    placed_ = true;
+    return true;
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
@@ -270,6 +306,12 @@ void MainWindow::closeEvent(QCloseEvent* event)
     // Ends the program at once, even in the middle of a load: the load
     // sees the flag at its next frame and returns.
     closing_ = true;
+    if (placed_)
+        settings_.SetGeometry(saveGeometry());
+    if (settings_.active()) {
+        settings_.SetChart(selectedField_, chartPanel_->bars(), chartPanel_->timeAxis());
+        settings_.Sync();
+    }
     event->accept();
     QApplication::quit();
 }

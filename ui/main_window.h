@@ -16,11 +16,13 @@
 #include "decoder/limits.h"
 #include "sources/open_files.h"
 #include "timebase/clock.h"
+#include "ui/window_settings.h"
 
 class QAction;
 class QProgressBar;
 class QPushButton;
 class QScrollArea;
+class QSettings;
 class QTabWidget;
 
 namespace orva {
@@ -62,6 +64,11 @@ public:
     // Value limits from limits.ini: coloured value boxes, limit lines on the
     // chart, and a count after each load. `problems` are the lines skipped.
     void SetLimits(const Limits& limits, const std::vector<std::string>& problems = {});
+    // Where the window keeps what it remembers between runs (geometry,
+    // dialog folders, the chart); not owned, and nothing is kept without
+    // it. Call before ApplySettings: conf.ini's CHART_AXIS = TIME wins
+    // over a remembered axis.
+    void SetSettings(QSettings* settings);
     // Sizes the window to fit `available` (a screen's free area) and centres it there.
     void PlaceOnScreen(const QRect& available);
 
@@ -93,7 +100,10 @@ public:
     // Seams for tests: the file dialog (nothing or no files = cancelled) and
     // whether Shift or the right mouse button is down.
     using OpenDialog = std::function<std::optional<QStringList>(const QString& filter)>;
-    void SetOpenDialog(OpenDialog dialog) { openDialog_ = std::move(dialog); }
+    void SetOpenDialog(OpenDialog dialog);
+    // The same, also told the folder the dialog opens in (empty: the current one).
+    using OpenDialogIn = std::function<std::optional<QStringList>(const QString& filter, const QString& folder)>;
+    void SetOpenDialog(OpenDialogIn dialog) { openDialog_ = std::move(dialog); }
     void SetGroupingKeyQuery(std::function<bool()> query) { groupingKeyDown_ = std::move(query); }
     // Starts an outside program without waiting; false when it cannot start.
     using Launcher = std::function<bool(const QString& program, const QStringList& arguments)>;
@@ -160,7 +170,13 @@ private:
 
     void RunOpenCommand(SourceKind kind, const QString& filter);
     // The files chosen in the open dialog; none when it was cancelled.
-    std::vector<std::filesystem::path> ChooseFiles(const QString& filter);
+    // `dialog` names the dialog whose folder is remembered.
+    std::vector<std::filesystem::path> ChooseFiles(const QString& filter, const QString& dialog);
+    // After a load: the field remembered from the last run until a load
+    // brings records, else field 1.
+    int FieldToChartAfterLoad();
+    // Window placement from the last run, fitted into `available`; false when there is none.
+    bool RestoreGeometry(const QRect& available);
     void SetOpenedFiles(std::vector<std::filesystem::path> paths);
     void LoadList(const std::function<SourceKind(const std::string&)>& readerFor);
     void ResetForOpen();
@@ -205,7 +221,9 @@ private:
     QString liveInputPath_;    // the day's log, while it names the exports
     int liveFrames_ = 0;       // beacons on this connection
     std::chrono::system_clock::time_point lastLiveFrame_;
-    OpenDialog openDialog_;
+    OpenDialogIn openDialog_;
+    WindowSettings settings_;
+    std::optional<int> restoredField_;  // charted by the first load
     std::function<bool()> groupingKeyDown_;
     Launcher launcher_;
     MessageBox messageBox_;

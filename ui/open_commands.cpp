@@ -34,6 +34,11 @@ std::vector<std::filesystem::path> NativePaths(const QStringList& names)
 
 }  // namespace
 
+void MainWindow::SetOpenDialog(OpenDialog dialog)
+{
+    openDialog_ = [dialog = std::move(dialog)](const QString& filter, const QString&) { return dialog(filter); };
+}
+
 void MainWindow::OpenKissFiles()
 {
     RunOpenCommand(SourceKind::Kiss, "KISS Files (*.kss *.KSS);;All Files (*)");
@@ -53,14 +58,20 @@ void MainWindow::ResetForOpen()
     frameLog_->Clear();
 }
 
-std::vector<std::filesystem::path> MainWindow::ChooseFiles(const QString& filter)
+std::vector<std::filesystem::path> MainWindow::ChooseFiles(const QString& filter, const QString& dialog)
 {
-    if (openDialog_)
-        return NativePaths(openDialog_(filter).value_or(QStringList()));
+    const QString folder = settings_.folder(dialog);
     std::vector<std::filesystem::path> paths;
-    for (const QUrl& url : QFileDialog::getOpenFileUrls(this, {}, {}, filter))
-        if (url.isLocalFile())
-            paths.push_back(NativePath(url));
+    if (openDialog_) {
+        paths = NativePaths(openDialog_(filter, folder).value_or(QStringList()));
+    } else {
+        const QUrl start = folder.isEmpty() ? QUrl() : QUrl::fromLocalFile(folder);
+        for (const QUrl& url : QFileDialog::getOpenFileUrls(this, {}, start, filter))
+            if (url.isLocalFile())
+                paths.push_back(NativePath(url));
+    }
+    if (!paths.empty())
+        settings_.SetFolderOf(dialog, QFile::decodeName(QByteArray::fromStdString(paths.front().native())));
     return paths;
 }
 
@@ -69,7 +80,7 @@ void MainWindow::RunOpenCommand(SourceKind kind, const QString& filter)
     if (loading_)
         return;  // one load at a time; the menu is disabled meanwhile anyway
     // Nothing changes before files are chosen: a cancel keeps what is loaded.
-    std::vector<std::filesystem::path> chosen = ChooseFiles(filter);
+    std::vector<std::filesystem::path> chosen = ChooseFiles(filter, kind == SourceKind::Kiss ? "kiss" : "satnogs");
     if (chosen.empty())
         return;
     ResetForOpen();

@@ -80,7 +80,7 @@ void WindowLoadObserver::FileFinished(const std::string& path)
     while (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
     window_.fieldGrid_->CheckButton(0);
-    window_.SelectField(1);
+    window_.SelectField(window_.FieldToChartAfterLoad());
     window_.progressBar_->hide();
 }
 

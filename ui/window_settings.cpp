@@ -1,0 +1,84 @@
+#include "ui/window_settings.h"
+
+#include <QFileInfo>
+#include <QSettings>
+
+#include <algorithm>
+
+namespace orva::ui {
+namespace {
+
+std::optional<QVariant> Value(const QSettings* settings, const QString& key)
+{
+    if (!settings || !settings->contains(key))
+        return std::nullopt;
+    return settings->value(key);
+}
+
+}  // namespace
+
+QByteArray WindowSettings::geometry() const
+{
+    return Value(settings_, "window/geometry").value_or(QVariant()).toByteArray();
+}
+
+void WindowSettings::SetGeometry(const QByteArray& geometry)
+{
+    if (settings_)
+        settings_->setValue("window/geometry", geometry);
+}
+
+QString WindowSettings::folder(const QString& dialog) const
+{
+    return Value(settings_, "folders/" + dialog).value_or(QVariant()).toString();
+}
+
+void WindowSettings::SetFolderOf(const QString& dialog, const QString& file)
+{
+    if (settings_ && !file.isEmpty())
+        settings_->setValue("folders/" + dialog, QFileInfo(file).absolutePath());
+}
+
+std::optional<int> WindowSettings::chartedField() const
+{
+    bool ok = false;
+    const int field = Value(settings_, "chart/field").value_or(QVariant()).toInt(&ok);
+    return ok ? std::optional<int>(field) : std::nullopt;
+}
+
+std::optional<bool> WindowSettings::bars() const
+{
+    const std::optional<QVariant> value = Value(settings_, "chart/bars");
+    return value ? std::optional<bool>(value->toBool()) : std::nullopt;
+}
+
+std::optional<bool> WindowSettings::timeAxis() const
+{
+    const std::optional<QVariant> value = Value(settings_, "chart/axis");
+    return value ? std::optional<bool>(value->toString() == "time") : std::nullopt;
+}
+
+void WindowSettings::SetChart(int field, bool bars, bool timeAxis)
+{
+    if (!settings_)
+        return;
+    settings_->setValue("chart/field", field);
+    settings_->setValue("chart/bars", bars);
+    settings_->setValue("chart/axis", timeAxis ? "time" : "records");
+}
+
+void WindowSettings::Sync()
+{
+    if (settings_)
+        settings_->sync();
+}
+
+QRect FitInto(const QRect& frame, const QRect& area)
+{
+    const QSize size = frame.size().boundedTo(area.size());
+    const int x = std::clamp(frame.left(), area.left(), area.left() + area.width() - size.width());
+    const int y = std::clamp(frame.top(), area.top(), area.top() + area.height() - size.height());
+    return QRect(QPoint(x, y), size);
+}
+
+}  // namespace orva::ui

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+#include <QRect>
+#include <QString>
+
+#include <optional>
+
+class QSettings;
+
+namespace orva::ui {
+
+// What the window remembers between runs: its geometry, the folders the
+// operator last chose files in, and the chart on display. It lives apart
+// from conf.ini, which is the station's configuration and is never written.
+// Without a QSettings nothing is read or kept.
+class WindowSettings final {
+public:
+    explicit WindowSettings(QSettings* settings = nullptr) : settings_(settings) {}
+
+    bool active() const { return settings_ != nullptr; }
+
+    QByteArray geometry() const;
+    void SetGeometry(const QByteArray& geometry);
+
+    // The folder of the last files chosen for `dialog` ("kiss", "satnogs",
+    // "exports"); empty when none was chosen yet.
+    QString folder(const QString& dialog) const;
+    // Keeps the folder of `file`.
+    void SetFolderOf(const QString& dialog, const QString& file);
+
+    std::optional<int> chartedField() const;
+    std::optional<bool> bars() const;
+    std::optional<bool> timeAxis() const;
+    void SetChart(int field, bool bars, bool timeAxis);
+
+    void Sync();
+
+private:
+    QSettings* settings_;
+};
+
+// `frame` moved, and shrunk where it is larger, so that it lies inside
+// `area`: a window saved on a screen that is gone or smaller stays reachable.
+QRect FitInto(const QRect& frame, const QRect& area);
+
+}  // namespace orva::ui
