@@ -116,20 +116,9 @@ DecodeResult DecodeIntoStore(RecordStore& store, DecodeSink& sink, BeaconBytes b
     return DecodeResult::Decoded;
 }
 
-DecodeResult DecodeFrame(DecoderSession& session, DecodeSink& sink)
-{
-    return DecodeIntoStore(session.store, sink, session.frameBuffer.beacon(), session.currentTimestamp,
-                           session.currentHexDump);
-}
-
 void DecodeValues(const FrameBuffer& buffer, std::array<double, kFieldCount>& values)
 {
     DecodeBeaconValues(buffer.beacon(), values);
-}
-
-std::string DecodeLinkHeader(const FrameBuffer& buffer)
-{
-    return BeaconLinkHeader(buffer.beacon());
 }
 
 }  // namespace orva

@@ -35,12 +35,7 @@ enum class DecodeResult {
 DecodeResult DecodeIntoStore(RecordStore& store, DecodeSink& sink, BeaconBytes beacon, std::string_view receiveTime,
                              std::string_view hexDump);
 
-// DecodeIntoStore for the beacon in the session's buffer (payload byte k at
-// index k) and the session's two texts.
-DecodeResult DecodeFrame(DecoderSession& session, DecodeSink& sink);
-
-// The values and link header of the beacon in a buffer (payload byte k at index k).
+// The values of the beacon in a buffer (payload byte k at index k).
 void DecodeValues(const FrameBuffer& buffer, std::array<double, kFieldCount>& values);
-std::string DecodeLinkHeader(const FrameBuffer& buffer);
 
 }  // namespace orva

@@ -11,19 +11,6 @@ namespace {
 
 using namespace std::chrono;
 
-// The ISO form JSON Lines writes, "2026-12-12T09:52:05.123Z", in the
-// layout of a receive time: "2026-12-12 09:52:05.123".
-std::string WithoutIsoMarks(std::string_view text)
-{
-    std::string plain(text);
-    if (plain.size() > 10 && plain[10] == 'T') {
-        plain[10] = ' ';
-        if (plain.back() == 'Z')
-            plain.pop_back();
-    }
-    return plain;
-}
-
 // "9:52" as "09:52".
 std::string WithTwoDigitHour(std::string_view text)
 {

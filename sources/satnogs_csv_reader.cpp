@@ -43,13 +43,7 @@ std::optional<std::string> UsualFormOfIsoTime(std::string_view time)
     constexpr std::size_t kDateLength = 10;
     if (time.size() <= kDateLength || time[kDateLength] != 'T')
         return std::nullopt;
-    for (const std::string_view zone : {"Z", "+00:00"})
-        if (time.ends_with(zone)) {
-            time.remove_suffix(zone.size());
-            break;
-        }
-    std::string usual(time);
-    usual[kDateLength] = ' ';
+    std::string usual = WithoutIsoMarks(time);
     // The usual form may end in " UTC"; an ISO time may not.
     if (usual.find(' ', kDateLength + 1) != std::string::npos || !ParseReceiveTime(usual))
         return std::nullopt;

@@ -164,6 +164,21 @@ std::optional<UtcMilliseconds> ParseUtcTime(std::string_view text)
     return time->first;
 }
 
+std::string WithoutIsoMarks(std::string_view text)
+{
+    constexpr std::size_t kDateLength = 10;
+    if (text.size() <= kDateLength || text[kDateLength] != 'T')
+        return std::string(text);
+    for (const std::string_view zone : {"Z", "+00:00"})
+        if (text.ends_with(zone)) {
+            text.remove_suffix(zone.size());
+            break;
+        }
+    std::string plain(text);
+    plain[kDateLength] = ' ';
+    return plain;
+}
+
 std::optional<UtcMilliseconds> ParseReceiveTime(std::string_view text)
 {
     constexpr std::size_t kSecondsEnd = 19;  // "YYYY-MM-DD HH:MM:SS"

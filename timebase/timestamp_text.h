@@ -56,6 +56,11 @@ std::optional<UtcMilliseconds> ParseUtcTime(std::string_view text);
 // its date.
 std::optional<UtcMilliseconds> ParseReceiveTime(std::string_view text);
 
+// An ISO 8601 spelling, "2026-12-12T09:52:05[.fff]" with "Z", "+00:00" or
+// no zone, in the layout the other texts use: "2026-12-12 09:52:05[.fff]".
+// Any other text comes back as it is.
+std::string WithoutIsoMarks(std::string_view text);
+
 // A time of day written "HH:MM" or "HH:MM:SS".
 std::optional<std::chrono::milliseconds> ParseTimeOfDay(std::string_view text);
 

@@ -21,7 +21,9 @@ protected:
             session.frameBuffer.bytes[k + 1] = static_cast<std::uint8_t>(payload[k]);
         session.currentTimestamp = std::move(timestamp);
         session.currentHexDump = "DUMP";
-        EXPECT_EQ(DecodeFrame(session, sink), DecodeResult::Decoded);
+        EXPECT_EQ(DecodeIntoStore(session.store, sink, session.frameBuffer.beacon(), session.currentTimestamp,
+                                  session.currentHexDump),
+                  DecodeResult::Decoded);
         return session.store.slot(session.store.recordCount());
     }
 
@@ -159,7 +161,8 @@ TEST_F(DecoderTest, FullStoreRefusesBeforeLoggingOrCounting)
         session.store.AppendSlot();
     sink.browserMaximum = -1;
     session.currentTimestamp = "late";
-    EXPECT_EQ(DecodeFrame(session, sink), DecodeResult::StoreFull);
+    EXPECT_EQ(DecodeIntoStore(session.store, sink, session.frameBuffer.beacon(), session.currentTimestamp, "DUMP"),
+              DecodeResult::StoreFull);
     EXPECT_TRUE(sink.lines.empty());
     EXPECT_EQ(sink.browserMaximum, -1);
     EXPECT_EQ(session.store.recordCount(), RecordStore::kCapacity);
