@@ -273,6 +273,8 @@ void MainWindow::ShowAbout()
 
 void MainWindow::SetStatus(const QString& text) { statusLine_->setText(text); }
 
+void MainWindow::Report(const StatusMessage& message) { SetStatus(message.text); }
+
 void MainWindow::AppendFrameLog(std::string_view line) { frameLog_->Append(line); }
 
 void MainWindow::SetBrowserMaximum(std::int32_t maximum) { recordBrowser_->SetMaximum(maximum); }

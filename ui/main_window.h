@@ -16,6 +16,7 @@
 #include "decoder/limits.h"
 #include "sources/open_files.h"
 #include "timebase/clock.h"
+#include "ui/status_message.h"
 #include "ui/window_settings.h"
 
 class QAction;
@@ -193,6 +194,8 @@ private:
     bool HasRecordsToWrite();
     void ShowMessage(const QString& title, const QString& text);
     void SetStatus(const QString& text);
+    // Every message for the operator goes through here.
+    void Report(const StatusMessage& message);
     void OnConnected();
     void ReportRedLimits();
     QString LiveFramesText() const;
