@@ -215,7 +215,9 @@ void MainWindow::GoTo(const QString& text)
 {
     const std::int32_t shown = recordBrowser_->position();
     const std::int32_t count = session_->store.recordCount();
-    auto report = [this](bool error, const QString& message) { Report({StatusMessage::Kind::GoTo, error, message, {}}); };
+    auto report = [this](bool error, const QString& message) {
+        Report({StatusMessage::Kind::GoTo, error, message, {}});
+    };
     if (const auto n = FindRecord(session_->store, text.toStdString(), shown)) {
         ShowBrowsedRecord(*n);
         report(false, QString("#%1: %2").arg(*n).arg(QString::fromStdString(session_->store.slot(*n).rxTimestamp)));
@@ -290,9 +292,12 @@ void MainWindow::ShowOnStatusLine()
     if (!shown)
         return;
     QPalette palette = statusLine_->palette();
-    palette.setColor(QPalette::Text, shown->error ? ErrorColour(palette.color(QPalette::Base))
-                                                  : this->palette().color(QPalette::WindowText));
-    statusLine_->setPalette(palette);
+    const QColor colour =
+        shown->error ? ErrorColour(palette.color(QPalette::Base)) : this->palette().color(QPalette::WindowText);
+    if (palette.color(QPalette::Text) != colour) {  // not once per live frame
+        palette.setColor(QPalette::Text, colour);
+        statusLine_->setPalette(palette);
+    }
     statusLine_->SetTextShorteningPart(shown->text, shown->path);
 }
 
