@@ -201,6 +201,14 @@ void MainWindow::BuildMenus()
     writeTlm_ = action(tlm, "WriteTLMFile", "Write TLM File");
     writeMag_ = action(tlm, "MnuWriteMagFile", "Write Mag File");
     writeMag_->setVisible(false);
+    // Each export again, under a name the operator chooses.
+    tlm->addSeparator();
+    writeCsvAs_ = action(tlm, "WriteCSVFileAs", "Write CSV File As…");
+    writeJsonLinesAs_ = action(tlm, "WriteJsonLinesFileAs", "Write JSON Lines File As…");
+    writeTlmAs_ = action(tlm, "WriteTLMFileAs", "Write TLM File As…");
+    writeMagAs_ = action(tlm, "MnuWriteMagFileAs", "Write Mag File As…");
+    writeMagAs_->setVisible(writeMag_->isVisible());
+    saveScreenshotAs_ = action(tlm, "SaveScreenshotAs", "Save Screenshot As…");
 
     aboutAction_ = menuBar()->addAction("Info");
     aboutAction_->setObjectName("MnuInfo");

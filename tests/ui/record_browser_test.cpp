@@ -60,21 +60,23 @@ protected:
     }
 };
 
-TEST_F(BrowsingTest, GridAndBrowserAgreeAfterEveryChartCommand)
+TEST_F(BrowsingTest, NoChartCommandMovesTheBrowser)
 {
     OpenKiss({SampleLog("day.kss", 40)});
     const std::vector<std::function<void()>> commands = {
         [&] { window->SelectField(11); },
         [&] { groupingKey = true; window->SelectField(17); groupingKey = false; },  // a pair
         [&] { window->SelectField(44, true); },                                        // a triple
+        [&] { Find<QCheckBox>("Check1")->click(); },                                  // "B"
+        [&] { ChooseAxis(1); },                                                        // time
+        [&] { ChooseAxis(0); },                                                        // records
     };
     for (std::size_t c = 0; c < commands.size(); ++c) {
-        Browser()->setValue(12);
-        ASSERT_EQ(Shown(), TimeOf(12));
+        Browser()->setValue(12 + static_cast<int>(c));
         commands[c]();
-        EXPECT_EQ(Browser()->value(), 1) << c;
-        EXPECT_EQ(Text2(), "#1 / 40") << c;
-        EXPECT_EQ(Shown(), TimeOf(1)) << c;
+        EXPECT_EQ(Browser()->value(), 12 + static_cast<int>(c)) << c;
+        EXPECT_EQ(Text2(), QString("#%1 / 40").arg(12 + c)) << c;
+        EXPECT_EQ(Shown(), TimeOf(12 + static_cast<int>(c))) << c;
     }
 }
 
