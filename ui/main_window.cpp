@@ -90,19 +90,24 @@ void MainWindow::ConnectParts()
     connect(loader_, &FileLoader::Message, this, &MainWindow::Report);
 
     using Naming = ExportCommands::Naming;
-    const std::vector<std::pair<QAction*, void (ExportCommands::*)(Naming)>> exports = {
-        {writeCsv_, &ExportCommands::WriteCsvFile},         {writeCsvAs_, &ExportCommands::WriteCsvFile},
-        {writeJsonLines_, &ExportCommands::WriteJsonLinesFile}, {writeJsonLinesAs_, &ExportCommands::WriteJsonLinesFile},
-        {writeTlm_, &ExportCommands::WriteTlmFile},         {writeTlmAs_, &ExportCommands::WriteTlmFile},
-        {writeMag_, &ExportCommands::WriteMagFile},         {writeMagAs_, &ExportCommands::WriteMagFile},
+    struct ExportEntry {
+        QAction* action;
+        void (ExportCommands::*write)(Naming);
+        Naming naming;
     };
-    for (const auto& [action, write] : exports) {
-        const Naming naming = action == writeCsvAs_ || action == writeJsonLinesAs_ || action == writeTlmAs_
-                || action == writeMagAs_
-            ? Naming::SaveAs
-            : Naming::Usual;
-        connect(action, &QAction::triggered, exports_, [this, write = write, naming] { (exports_->*write)(naming); });
-    }
+    const std::vector<ExportEntry> entries = {
+        {writeCsv_, &ExportCommands::WriteCsvFile, Naming::Usual},
+        {writeCsvAs_, &ExportCommands::WriteCsvFile, Naming::SaveAs},
+        {writeJsonLines_, &ExportCommands::WriteJsonLinesFile, Naming::Usual},
+        {writeJsonLinesAs_, &ExportCommands::WriteJsonLinesFile, Naming::SaveAs},
+        {writeTlm_, &ExportCommands::WriteTlmFile, Naming::Usual},
+        {writeTlmAs_, &ExportCommands::WriteTlmFile, Naming::SaveAs},
+        {writeMag_, &ExportCommands::WriteMagFile, Naming::Usual},
+        {writeMagAs_, &ExportCommands::WriteMagFile, Naming::SaveAs},
+    };
+    for (const ExportEntry& entry : entries)
+        connect(entry.action, &QAction::triggered, exports_,
+                [this, write = entry.write, naming = entry.naming] { (exports_->*write)(naming); });
     connect(exports_, &ExportCommands::Message, this, &MainWindow::Report);
 
     connect(screenshotButton_, &QPushButton::clicked, screenshot_, &ScreenshotCommand::Save);
