@@ -147,9 +147,6 @@ public:
     // The clock that stamps live frames, names the day's log and the screenshots.
     void SetClock(const Clock& clock);
 
-    // Every message for the operator goes through here.
-    void Report(const StatusMessage& message);
-
 signals:
     // A whole open command (all its files) has finished.
     void LoadFinished();
@@ -185,6 +182,8 @@ private:
     QImage GrabWithoutControls();
     void ShowMessage(const QString& title, const QString& text);
     void SetStatus(const QString& text);
+    // Every message for the operator goes through here.
+    void Report(const StatusMessage& message);
     void ReportRedLimits();
 
     // DecodeSink

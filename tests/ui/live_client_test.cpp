@@ -62,6 +62,21 @@ protected:
     FixedClock clock{sys_days{year{2022} / 8 / 18} + hours{14} + minutes{43} + seconds{28} + milliseconds{123}};
 };
 
+TEST_F(LiveClientTest, StartingReceptionTicksTheBoxAndConnects)
+{
+    window->StartReceiving();  // what --connect does
+    EXPECT_TRUE(Find<QCheckBox>("Check5")->isChecked());
+    ASSERT_TRUE(server.waitForNewConnection(3000));
+    peer = server.nextPendingConnection();
+    QTRY_COMPARE(window->client().State(), ConnectionState::Connected);
+    Send(KissDataFrame(Beacon(1)));
+    QTRY_COMPARE(Records(), 1);
+    window->StartReceiving();  // already receiving: nothing changes
+    EXPECT_TRUE(Find<QCheckBox>("Check5")->isChecked());
+    EXPECT_EQ(window->client().State(), ConnectionState::Connected);
+    EXPECT_EQ(window->frameLog().rowCount(), 1);
+}
+
 TEST_F(LiveClientTest, BeforeTheFirstFrameThereIsNothingToBrowseOrWrite)
 {
     Connect();
