@@ -142,9 +142,8 @@ void MainWindow::ApplySettings(const ConfIni& conf, const QString& dayLogFolder,
     chart().SetAxis(session_->store, timeAxis ? ParameterChart::Axis::Time : ParameterChart::Axis::Records);
     if (const std::optional<bool> bars = settings_.bars())
         chartPanel_->SetBars(*bars);
-    if (const std::optional<int> field = settings_.chartedField(); field && *field > 0 && *field < kFieldCount) {
-        SelectField(*field);
-    }
+    if (const std::optional<int> field = settings_.chartedField(); field && *field > 0 && *field < kFieldCount)
+        SelectField(*field);  // and the first load charts it
     liveStatus_->refresh()->start();
 }
 
