@@ -59,7 +59,7 @@ void PrintSummary(std::ostream& out, const DecodeOptions& options, const LoadRun
                   const StreamedOutputs& outputs)
 {
     out << "files:     " << options.inputs.size() << '\n'
-        << "frames:    " << run.counts.decoded + run.counts.refused << '\n'
+        << "frames:    " << run.counts.decoded << '\n'
         << "records:   " << outputs.count() << '\n';
     if (const std::string span = outputs.TimeSpan(); !span.empty())
         out << span << '\n';

@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QCheckBox>
 #include <QCommandLineParser>
 #include <QFile>
 #include <QSettings>
@@ -128,7 +127,7 @@ int main(int argc, char** argv)
     }
     window.show();
     if (parser.isSet(connectAtStart))
-        window.findChild<QCheckBox*>("Check5")->click();
+        window.StartReceiving();
 
     const std::vector<std::filesystem::path> files = NativeFileArguments(parser.positionalArguments(), argc, argv);
     const bool quit = parser.isSet(quitAfterLoad);

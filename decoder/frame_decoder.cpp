@@ -97,12 +97,9 @@ std::string FrameLogLine(std::string_view receiveTime, std::string_view hexDump)
     return line;
 }
 
-DecodeResult DecodeIntoStore(RecordStore& store, DecodeSink& sink, BeaconBytes beacon, std::string_view receiveTime,
-                             std::string_view hexDump)
+void DecodeIntoStore(RecordStore& store, DecodeSink& sink, BeaconBytes beacon, std::string_view receiveTime,
+                     std::string_view hexDump)
 {
-    if (store.full())
-        return DecodeResult::StoreFull;
-
     if (sink.WantsFrameLog())
         sink.AppendFrameLog(FrameLogLine(receiveTime, hexDump));
 
@@ -113,7 +110,6 @@ DecodeResult DecodeIntoStore(RecordStore& store, DecodeSink& sink, BeaconBytes b
     record.rxTimestamp = receiveTime;
     record.linkHeader = BeaconLinkHeader(beacon);
     DecodeBeaconValues(beacon, record.values);
-    return DecodeResult::Decoded;
 }
 
 void DecodeValues(const FrameBuffer& buffer, std::array<double, kFieldCount>& values)

@@ -25,15 +25,10 @@ std::string BeaconLinkHeader(BeaconBytes beacon);
 // "<receiveTime> | <hexDump>": a beacon's line in the frame log.
 std::string FrameLogLine(std::string_view receiveTime, std::string_view hexDump);
 
-enum class DecodeResult {
-    Decoded,    // one new record, one frame-log line
-    StoreFull,  // refused before anything was logged or counted
-};
-
 // The window's way: logs "<receiveTime> | <hexDump>" and decodes the beacon
-// into the store's next record, in place.
-DecodeResult DecodeIntoStore(RecordStore& store, DecodeSink& sink, BeaconBytes beacon, std::string_view receiveTime,
-                             std::string_view hexDump);
+// into the store's next record, in place (a full store lets its oldest go).
+void DecodeIntoStore(RecordStore& store, DecodeSink& sink, BeaconBytes beacon, std::string_view receiveTime,
+                     std::string_view hexDump);
 
 // The values of the beacon in a buffer (payload byte k at index k).
 void DecodeValues(const FrameBuffer& buffer, std::array<double, kFieldCount>& values);

@@ -5,24 +5,43 @@
 
 namespace orva {
 
+RecordStore::RecordStore(std::int32_t capacity) : capacity_(capacity)
+{
+    if (capacity < 1)
+        throw std::invalid_argument("record store capacity " + std::to_string(capacity));
+}
+
+std::size_t RecordStore::Index(std::int32_t n) const
+{
+    return static_cast<std::size_t>((first_ + n - 1) % capacity_);
+}
+
 TelemetryRecord* RecordStore::AppendSlot()
 {
-    if (full())
-        return nullptr;
+    if (full()) {
+        // The oldest slot becomes the newest record.
+        TelemetryRecord* reused = &slots_[Index(1)];
+        first_ = (first_ + 1) % capacity_;
+        ++dropped_;
+        ++generation_;
+        return reused;
+    }
     ++count_;
-    if (static_cast<std::size_t>(count_) > slots_.size())
-        slots_.resize(static_cast<std::size_t>(count_));
-    return &slots_[static_cast<std::size_t>(count_ - 1)];
+    const std::size_t index = Index(count_);
+    if (index >= slots_.size())
+        slots_.resize(index + 1);
+    return &slots_[index];
 }
 
 const TelemetryRecord& RecordStore::slot(std::int32_t n) const
 {
     static const TelemetryRecord kEmpty;
-    if (n < 1 || n > kCapacity)
+    if (n < 1 || n > capacity_)
         throw std::out_of_range("record " + std::to_string(n));
-    if (static_cast<std::size_t>(n) > slots_.size())
+    const std::size_t index = Index(n);
+    if (index >= slots_.size())
         return kEmpty;
-    return slots_[static_cast<std::size_t>(n - 1)];
+    return slots_[index];
 }
 
 std::string TimeSpanText(const std::string& first, const std::string& last)

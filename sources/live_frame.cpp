@@ -11,18 +11,15 @@ bool IsBeaconFrame(std::string_view unescaped)
     return unescaped.size() == 1 + kBeaconLength;
 }
 
-DecodeResult DecodeLiveFrame(std::string_view unescaped, DecoderSession& session, DecodeSink& sink,
-                             const Clock& clock)
+void DecodeLiveFrame(std::string_view unescaped, DecoderSession& session, DecodeSink& sink, const Clock& clock)
 {
-    if (session.store.full())
-        return DecodeResult::StoreFull;
     const std::string_view payload = unescaped.substr(1);
     session.currentTimestamp = TimestampNow(clock);
     session.currentHexDump.clear();
     session.currentHexDump.reserve(2 * payload.size());
     for (const char byte : payload)
         AppendByteHex(session.currentHexDump, static_cast<std::uint8_t>(byte));
-    return DecodeIntoStore(session.store, sink, BeaconPayload(unescaped), session.currentTimestamp,
+    DecodeIntoStore(session.store, sink, BeaconPayload(unescaped), session.currentTimestamp,
                            session.currentHexDump);
 }
 

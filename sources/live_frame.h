@@ -17,7 +17,6 @@ bool IsBeaconFrame(std::string_view unescaped);
 
 // Stamps a beacon frame (IsBeaconFrame) received now, writes its 544-digit
 // dump and decodes it into the session's next record: the window's way.
-DecodeResult DecodeLiveFrame(std::string_view unescaped, DecoderSession& session, DecodeSink& sink,
-                             const Clock& clock);
+void DecodeLiveFrame(std::string_view unescaped, DecoderSession& session, DecodeSink& sink, const Clock& clock);
 
 }  // namespace orva

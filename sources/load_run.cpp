@@ -10,12 +10,8 @@ namespace orva {
 void LoadRun::Decode(BeaconBytes beacon, std::string_view receiveTime, std::string_view hexDump)
 {
     if (stream == nullptr) {
-        if (DecodeIntoStore(session.store, sink, beacon, receiveTime, hexDump) == DecodeResult::Decoded) {
-            ++counts.decoded;
-        } else {
-            ++counts.refused;
-            observer.FrameRefused();
-        }
+        DecodeIntoStore(session.store, sink, beacon, receiveTime, hexDump);
+        ++counts.decoded;
         return;
     }
     // A batch run keeps no records. The values are left to the stream,

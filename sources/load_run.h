@@ -23,8 +23,6 @@ public:
     virtual void ReadFailed(const Status& /*failure*/) {}
     virtual void ProgressMaximum(std::int32_t /*maximum*/) {}
     virtual void Progress(std::int32_t /*value*/) {}
-    // A frame refused because the store is full.
-    virtual void FrameRefused() {}
     // The whole file has been read: refresh the display.
     virtual void FileFinished(const std::string& /*path*/) {}
     // Checked between frames; true ends the load early (the program quits).
@@ -45,7 +43,6 @@ struct LoadCounts {
     std::int32_t files = 0;
     std::int32_t unreadable = 0;
     std::int64_t decoded = 0;
-    std::int64_t refused = 0;
 };
 
 // One run of an open command: every file it loads goes through here, into

@@ -1,36 +1,46 @@
-// The "TLM File" menu: the CSV export, the text report of the record on
-// display and the magnetometer file, all named after the last input.
+#include "ui/export_commands.h"
+
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QWidget>
 
 #include "export/atomic_file.h"
 #include "export/csv_export.h"
 #include "export/jsonl_export.h"
 #include "export/mag_export.h"
 #include "export/output_path.h"
-#include "export/tlm_report.h"
-#include "ui/field_grid.h"
-#include "ui/main_window.h"
-#include "ui/record_header.h"
+#include "ui/input_files.h"
+#include "ui/window_settings.h"
 
 namespace orva::ui {
 
-QString MainWindow::ExportPath(const std::string& suffix, QString& note) const
+ExportCommands::ExportCommands(const RecordStore& store, InputFiles& inputs, WindowSettings& settings,
+                               char decimalSeparator, GridOnDisplay grid, QWidget* dialogParent)
+    : QObject(dialogParent), store_(store), inputs_(inputs), settings_(settings), decimalSeparator_(decimalSeparator),
+      grid_(std::move(grid)), dialogParent_(dialogParent)
+{
+}
+
+void ExportCommands::Report(bool error, const QString& text, const QString& path)
+{
+    emit Message({StatusMessage::Kind::Export, error, text, path});
+}
+
+QString ExportCommands::ExportPath(const std::string& suffix, QString& note) const
 {
     std::vector<std::string> loaded;
-    for (const std::filesystem::path& input : loadedInputs_)
+    for (const std::filesystem::path& input : inputs_.read)
         loaded.push_back(input.native());
-    const ExportName name = ExportNameAvoiding(lastInputPath_.toStdString(), suffix, loaded);
+    const ExportName name = ExportNameAvoiding(inputs_.lastPath.toStdString(), suffix, loaded);
     if (!name.keptInput.empty())
         note = " (the input " + QString::fromStdString(name.keptInput) + " is kept as it is)";
     return QString::fromStdString(name.path);
 }
 
-std::optional<QString> MainWindow::ConfirmExportPath(const QString& path, int records)
+std::optional<QString> ExportCommands::ConfirmExportPath(const QString& path, int records)
 {
     const QFileInfo target(path);
     // Records the operator may still want are not swapped for an empty
@@ -44,7 +54,7 @@ std::optional<QString> MainWindow::ConfirmExportPath(const QString& path, int re
     } else {
         const QString why = emptiesIt ? path + " already holds data, and there are no records to write in its place."
                                       : path + " already exists and was not written by this program in this session.";
-        QMessageBox question(QMessageBox::Question, "Replace file?", why, QMessageBox::NoButton, this);
+        QMessageBox question(QMessageBox::Question, "Replace file?", why, QMessageBox::NoButton, dialogParent_);
         QPushButton* replace = question.addButton("Replace", QMessageBox::DestructiveRole);
         QPushButton* saveAs = question.addButton("Save as…", QMessageBox::AcceptRole);
         question.addButton(QMessageBox::Cancel);
@@ -55,111 +65,99 @@ std::optional<QString> MainWindow::ConfirmExportPath(const QString& path, int re
     }
     if (answer == ReplaceAnswer::Replace)
         return path;
-    if (answer == ReplaceAnswer::SaveAs) {
-        // The proposed name, in the folder the operator last saved an export in.
-        const QString folder = settings_.folder("exports");
-        const QString start = folder.isEmpty() ? path : QDir(folder).filePath(QFileInfo(path).fileName());
-        std::optional<QString> chosen;
-        if (saveAsDialog_) {
-            chosen = saveAsDialog_(start);
-        } else {
-            const QString name = QFileDialog::getSaveFileName(this, "Save as", start);
-            if (!name.isEmpty())
-                chosen = name;
-        }
-        if (chosen) {
-            settings_.SetFolderOf("exports", *chosen);
-            return chosen;
-        }
-    }
+    if (answer == ReplaceAnswer::SaveAs)
+        return AskSaveName(saveAsDialog_, dialogParent_, settings_, "exports", path);
     return std::nullopt;
 }
 
-void MainWindow::WriteExport(const std::string& suffix, int records,
-                             const std::function<void(std::ostream&)>& produce)
+void ExportCommands::WriteExport(const std::string& suffix, int records, Naming naming,
+                                 const std::function<void(std::ostream&)>& produce)
 {
     QString note;
     const QString proposed = ExportPath(suffix, note);
-    const std::optional<QString> path = ConfirmExportPath(proposed, records);
-    if (!path) {
-        SetStatus(proposed + " was not written: the file there is kept");
-        return;
+    std::optional<QString> path;
+    if (naming == Naming::SaveAs) {
+        // The operator chose the name, and the file dialog asked about replacing it.
+        path = AskSaveName(saveAsDialog_, dialogParent_, settings_, "exports", proposed);
+        if (!path)
+            return;  // cancelled: nothing written, nothing to say
+    } else {
+        path = ConfirmExportPath(proposed, records);
+        if (!path) {
+            Report(false, proposed + " was not written: the file there is kept", proposed);
+            return;
+        }
     }
     // A name chosen by hand must not be a file this program has read either.
-    for (const std::filesystem::path& loaded : loadedInputs_)
+    for (const std::filesystem::path& loaded : inputs_.read)
         if (SameFile(QFile::encodeName(*path).toStdString(), loaded.native())) {
-            SetStatus(*path + " was not written: it is one of the files read");
+            Report(true, *path + " was not written: it is one of the files read", *path);
             return;
         }
     const Status written = WriteFileAtomically(QFile::encodeName(*path).toStdString(), produce);
     if (!written.ok()) {
-        SetStatus(*path + " could not be written: " + QString::fromStdString(written.reason()));
+        Report(true, *path + " could not be written: " + QString::fromStdString(written.reason()), *path);
         return;
     }
     writtenThisRun_ << QFileInfo(*path).absoluteFilePath();
-    SetStatus(*path + " has been written" + (*path == proposed ? note : QString()));
+    Report(false, *path + " has been written" + (*path == proposed ? note : QString()), *path);
 }
 
-bool MainWindow::HasRecordsToWrite()
+bool ExportCommands::HasRecordsToWrite()
 {
-    if (session_->store.recordCount() > 0)
+    if (store_.recordCount() > 0)
         return true;
-    SetStatus("nothing to write: there are no records");
+    Report(true, "nothing to write: there are no records");
     return false;
 }
 
-void MainWindow::WriteCsvFile()
+bool ExportCommands::HasInput()
 {
-    if (lastInputPath_.isEmpty()) {
-        SetStatus("no input file");
+    if (!inputs_.lastPath.isEmpty())
+        return true;
+    Report(true, "no input file");
+    return false;
+}
+
+void ExportCommands::WriteCsvFile(Naming naming)
+{
+    if (!HasInput())
         return;
-    }
     // One row per record there is, only the header without records.
-    const std::int32_t rows = std::max(0, std::min(browserMaximum(), session_->store.recordCount()));
-    WriteExport(".csv", rows, [this, rows](std::ostream& out) {
-        WriteCsvExport(out, session_->store, rows, decimalSeparator_);
-    });
+    const std::int32_t rows = store_.recordCount();
+    WriteExport(".csv", rows, naming,
+                [this, rows](std::ostream& out) { WriteCsvExport(out, store_, rows, decimalSeparator_); });
 }
 
-void MainWindow::WriteJsonLinesFile()
+void ExportCommands::WriteJsonLinesFile(Naming naming)
 {
-    if (lastInputPath_.isEmpty()) {
-        SetStatus("no input file");
+    if (!HasInput() || !HasRecordsToWrite())
         return;
-    }
-    if (!HasRecordsToWrite())
-        return;
-    const std::int32_t rows = std::max(0, std::min(browserMaximum(), session_->store.recordCount()));
-    WriteExport(".jsonl", rows, [this, rows](std::ostream& out) { WriteJsonLinesExport(out, session_->store, rows); });
+    const std::int32_t rows = store_.recordCount();
+    WriteExport(".jsonl", rows, naming, [this, rows](std::ostream& out) { WriteJsonLinesExport(out, store_, rows); });
 }
 
-void MainWindow::WriteTlmFile()
+void ExportCommands::WriteTlmFile(Naming naming)
 {
     // The report is of the record on display: without records there is none.
     if (!HasRecordsToWrite())
         return;
-    if (lastInputPath_.isEmpty()) {
+    if (inputs_.lastPath.isEmpty()) {
         // From now on every export is named after it, beside the screenshots.
-        lastInputPath_ = imagePath_ + "orva.tlm";
-        QDir().mkpath(QFileInfo(lastInputPath_).absolutePath());
+        inputs_.lastPath = pictureFolder_ + "orva.tlm";
+        QDir().mkpath(QFileInfo(inputs_.lastPath).absolutePath());
     }
-    GridSnapshot grid;
-    grid.timeSpan = recordHeader_->timeSpan().toStdString();
-    grid.texts = fieldGrid_->ValueTexts();
-    WriteExport(".tlm", 1, [&grid](std::ostream& out) { WriteTlmReport(out, grid); });
+    const GridSnapshot grid = grid_();
+    WriteExport(".tlm", 1, naming, [&grid](std::ostream& out) { WriteTlmReport(out, grid); });
 }
 
-void MainWindow::WriteMagFile()
+void ExportCommands::WriteMagFile(Naming naming)
 {
-    if (lastInputPath_.isEmpty()) {
-        SetStatus("no input file");
+    if (!HasInput() || !HasRecordsToWrite())
         return;
-    }
-    if (!HasRecordsToWrite())
-        return;
-    const std::int32_t records = session_->store.recordCount();
-    WriteExport("_mag.csv", records, [this, records](std::ostream& out) {
-        WriteMagExport(out, session_->store, records, decimalSeparator_);
+    const std::int32_t records = store_.recordCount();
+    WriteExport("_mag.csv", records, naming, [this, records](std::ostream& out) {
+        WriteMagExport(out, store_, records, decimalSeparator_);
     });
 }
 

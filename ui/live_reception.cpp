@@ -1,119 +1,143 @@
-// Live reception from a KISS server: connect and close with "TCP client",
-// the state on the lamp every second, and every beacon decoded, shown and
-// appended to the day's KISS log.
+#include "ui/live_reception.h"
+
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QTimer>
 
-#include <algorithm>
-#include <chrono>
+#include <optional>
 
 #include "export/day_log.h"
 #include "sources/live_frame.h"
 #include "sources/tcp_kiss_client.h"
-#include "ui/chart_panel.h"
-#include "ui/field_grid.h"
 #include "ui/frame_log_model.h"
+#include "ui/input_files.h"
 #include "ui/live_status.h"
-#include "ui/parameter_chart.h"
-#include "ui/record_browser.h"
-#include "ui/main_window.h"
 
 namespace orva::ui {
 
-void MainWindow::SetReceiving(bool ticked)
+LiveReception::LiveReception(DecoderSession& session, DecodeSink& sink, FrameLogModel& frameLog, LiveStatus& status,
+                             InputFiles& inputs, QObject* parent)
+    : QObject(parent), session_(session), sink_(sink), frameLog_(frameLog), status_(status), inputs_(inputs),
+      client_(new TcpKissClient(this))
+{
+    client_->setObjectName("Winsock1");
+    connect(status_.refresh(), &QTimer::timeout, this, &LiveReception::RefreshConnectionState);
+    connect(&status_, &LiveStatus::Toggled, this, &LiveReception::SetReceiving);
+    connect(client_, &TcpKissClient::FrameReceived, this, &LiveReception::OnFrame);
+    connect(client_, &TcpKissClient::Connected, this, &LiveReception::OnConnected);
+    connect(client_, &TcpKissClient::ConnectionLost, this, &LiveReception::RefreshConnectionState);
+}
+
+void LiveReception::Report(bool error, const QString& text, const QString& path)
+{
+    emit Message({StatusMessage::Kind::Live, error, text, path});
+}
+
+void LiveReception::SetServer(const QString& host, int port, int reconnectSeconds)
+{
+    client_->SetRemote(host, port);
+    client_->SetReconnectSeconds(reconnectSeconds);
+}
+
+void LiveReception::Start()
+{
+    if (status_.toggle()->isChecked())
+        return;
+    status_.toggle()->setChecked(true);
+    SetReceiving(true);
+}
+
+void LiveReception::SetReceiving(bool ticked)
 {
     if (ticked) {
         if (!client_->Connect())
-            SetStatus(client_->ErrorText());
-        liveStatus_->refresh()->start();
-        frameLog_->Clear();
+            Report(true, client_->ErrorText(), {});
+        status_.refresh()->start();
+        frameLog_.Clear();
     } else {
         client_->Close();
         RefreshConnectionState();
-        liveStatus_->refresh()->stop();
+        status_.refresh()->stop();
     }
 }
 
-void MainWindow::RefreshConnectionState()
+void LiveReception::RefreshConnectionState()
 {
-    liveStatus_->ShowState(static_cast<int>(client_->State()));
-    if (!liveStatus_->toggle()->isChecked()) {
-        liveStatus_->ShowDetail({});
+    status_.ShowState(static_cast<int>(client_->State()));
+    if (!status_.toggle()->isChecked()) {
+        status_.ShowDetail({});
     } else if (const auto retry = client_->SecondsToRetry()) {
-        liveStatus_->ShowDetail(QString("Connection lost; retrying in %1 s").arg(*retry));
+        status_.ShowDetail(QString("Connection lost; retrying in %1 s").arg(*retry));
     } else if (client_->State() == ConnectionState::Connected) {
-        liveStatus_->ShowDetail(LiveFramesText());
+        status_.ShowDetail(FramesText());
     } else {
-        liveStatus_->ShowDetail(client_->ErrorText());  // why it ended, or nothing on the way
+        status_.ShowDetail(client_->ErrorText());  // why it ended, or nothing on the way
     }
 }
 
-QString MainWindow::LiveFramesText() const
+QString LiveReception::FramesText() const
 {
-    if (liveFrames_ == 0)
+    if (frames_ == 0)
         return "no frames yet";
-    const auto ago = std::chrono::duration_cast<std::chrono::seconds>(clock_->Now() - lastLiveFrame_).count();
-    return QString("%1 frame%2, last %3 s ago").arg(liveFrames_).arg(liveFrames_ == 1 ? "" : "s").arg(ago);
+    const auto ago = std::chrono::duration_cast<std::chrono::seconds>(clock_->Now() - lastFrame_).count();
+    return QString("%1 frame%2, last %3 s ago").arg(frames_).arg(frames_ == 1 ? "" : "s").arg(ago);
 }
 
-void MainWindow::OnConnected()
+void LiveReception::OnConnected()
 {
-    liveFrames_ = 0;
+    frames_ = 0;
     RefreshConnectionState();
 }
 
-void MainWindow::OnLiveFrame(const QByteArray& raw, const QByteArray& unescaped)
+void LiveReception::OnFrame(const QByteArray& raw, const QByteArray& unescaped)
 {
     const std::string_view frame(unescaped.constData(), static_cast<std::size_t>(unescaped.size()));
     if (!IsBeaconFrame(frame))
         return;  // not a beacon: neither decoded nor logged
-    ++liveFrames_;
+    ++frames_;
     // One reading of the clock per frame: the record's time, the stamp in
     // the log and the day the log is named after all agree.
     const FixedClock now(clock_->Now());
-    lastLiveFrame_ = now.Now();
+    lastFrame_ = now.Now();
 
-    // The browser follows the newest record while it stands on the last
-    // one (or there is none); an operator who went back stays there.
-    const int before = session_->store.recordCount();
-    const bool following = recordBrowser_->position() >= before;
-    const bool decoded = DecodeLiveFrame(frame, *session_, *this, now) == DecodeResult::Decoded;
-    if (decoded) {
-        frameLog_->Flush();
-        if (!chart().Extend(session_->store))
-            chart().ChartField(session_->store, selectedField_, fieldGrid_->Caption(selectedField_), chartPanel_->bars());
-        if (following)
-            ShowBrowsedRecord(session_->store.recordCount());
-        else
-            ShowRecord(recordBrowser_->position());
-    }
+    const bool firstToPushOut = session_.store.full() && session_.store.droppedCount() == 0;
+    DecodeLiveFrame(frame, session_, sink_, now);
+    frameLog_.Flush();
+    emit RecordsChanged();
 
-    // Every beacon goes into the day's log, even one the full store refused.
-    // Its folder is made when the first beacon needs it.
-    QDir().mkpath(dataFolder_);
-    const QString path = QString::fromStdString(DayLogPath(dataFolder_.toStdString(), now));
+    const std::optional<QString> path = LogFrame(raw, now);
+    if (!path)
+        return;
+    if (firstToPushOut)
+        Report(false,
+               QString("The record store is full (%1 records): the oldest records leave the window as new ones "
+                       "come; the day's log keeps every frame")
+                   .arg(session_.store.capacity()),
+               {});
+    else
+        Report(false, QString("%1 bytes has been added to %2").arg(raw.size()).arg(*path), *path);
+}
+
+std::optional<QString> LiveReception::LogFrame(const QByteArray& raw, const Clock& now)
+{
+    // Every beacon goes into the day's log, also once the window lets old
+    // records go. Its folder is made when the first beacon needs it.
+    QDir().mkpath(dayLogFolder_);
+    const QString path = QString::fromStdString(DayLogPath(dayLogFolder_.toStdString(), now));
     const Status appended = AppendToDayLog(
         path.toStdString(), std::string_view(raw.constData(), static_cast<std::size_t>(raw.size())), now);
     if (!appended.ok()) {
-        SetStatus(path + " could not be written: " + QString::fromStdString(appended.reason()));
-        return;
+        Report(true, path + " could not be written: " + QString::fromStdString(appended.reason()), path);
+        return std::nullopt;
     }
     // Without a file opened, the day's log is what the exports and the
     // screenshot are named after, and like any input it is never written over.
-    if (!fileOpened_ && (lastInputPath_.isEmpty() || lastInputPath_ == liveInputPath_)) {
-        lastInputPath_ = liveInputPath_ = path;
-        const std::filesystem::path dayLog = QFile::encodeName(path).toStdString();
-        if (std::find(loadedInputs_.begin(), loadedInputs_.end(), dayLog) == loadedInputs_.end())
-            loadedInputs_.push_back(dayLog);
+    if (!inputs_.fileOpened && (inputs_.lastPath.isEmpty() || inputs_.lastPath == dayLogInput_)) {
+        inputs_.lastPath = dayLogInput_ = path;
+        inputs_.AddRead(QFile::encodeName(path).toStdString());
     }
-    if (!decoded)
-        SetStatus(QString("The record store is full (%1 records): frame added to %2 but not decoded")
-                      .arg(RecordStore::kCapacity)
-                      .arg(path));
-    else
-        SetStatus(QString("%1 bytes has been added to %2").arg(raw.size()).arg(path));
+    return path;
 }
 
 }  // namespace orva::ui

@@ -3,7 +3,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFile>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -43,10 +45,14 @@ MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent), session_(std::make_unique<DecoderSession>()), decimalSeparator_(LocaleDecimalSeparator()),
       groupingKeyDown_(ShiftOrRightButtonDown)
 {
-    client_ = new TcpKissClient(this);
-    client_->setObjectName("Winsock1");
     BuildControls();
+    loader_ = new FileLoader(*session_, *this, *frameLog_, *progressBar_, settings_, inputs_, this);
+    exports_ = new ExportCommands(session_->store, inputs_, settings_, decimalSeparator_,
+                                  [this] { return GridOnDisplay(); }, this);
+    screenshot_ = new ScreenshotCommand(inputs_, settings_, [this] { return GrabWithoutControls(); }, this);
+    live_ = new LiveReception(*session_, *this, *frameLog_, *liveStatus_, inputs_, this);
     ConnectControls();
+    ConnectParts();
     // Live reception charts this field until the operator picks another:
     // the chart says which from the start.
     fieldGrid_->ShowCaptions();
@@ -67,19 +73,50 @@ void MainWindow::ConnectControls()
         chart().SetAxis(session_->store, chartPanel_->timeAxis() ? ParameterChart::Axis::Time : ParameterChart::Axis::Records);
     });
     connect(&chart(), &ParameterChart::RecordClicked, this, &MainWindow::ShowBrowsedRecord);
-    connect(openKiss_, &QAction::triggered, this, &MainWindow::OpenKissFiles);
-    connect(openSatnogs_, &QAction::triggered, this, &MainWindow::OpenSatnogsFiles);
-    connect(writeCsv_, &QAction::triggered, this, &MainWindow::WriteCsvFile);
-    connect(writeJsonLines_, &QAction::triggered, this, &MainWindow::WriteJsonLinesFile);
-    connect(writeTlm_, &QAction::triggered, this, &MainWindow::WriteTlmFile);
-    connect(writeMag_, &QAction::triggered, this, &MainWindow::WriteMagFile);
-    connect(screenshotButton_, &QPushButton::clicked, this, &MainWindow::SaveScreenshot);
     connect(aboutAction_, &QAction::triggered, this, &MainWindow::ShowAbout);
-    connect(liveStatus_->refresh(), &QTimer::timeout, this, &MainWindow::RefreshConnectionState);
-    connect(liveStatus_, &LiveStatus::Toggled, this, &MainWindow::SetReceiving);
-    connect(client_, &TcpKissClient::FrameReceived, this, &MainWindow::OnLiveFrame);
-    connect(client_, &TcpKissClient::Connected, this, &MainWindow::OnConnected);
-    connect(client_, &TcpKissClient::ConnectionLost, this, &MainWindow::RefreshConnectionState);
+}
+
+void MainWindow::ConnectParts()
+{
+    connect(openKiss_, &QAction::triggered, loader_, &FileLoader::OpenKissFiles);
+    connect(openSatnogs_, &QAction::triggered, loader_, &FileLoader::OpenSatnogsFiles);
+    connect(loader_, &FileLoader::RecordsReset, this, &MainWindow::ClearRecords);
+    connect(loader_, &FileLoader::FileLoaded, this, &MainWindow::ShowLoadedRecords);
+    connect(loader_, &FileLoader::LoadFinished, this, [this] {
+        openKiss_->setEnabled(true);
+        openSatnogs_->setEnabled(true);
+        ReportRedLimits();
+    });
+    connect(loader_, &FileLoader::LoadFinished, this, &MainWindow::LoadFinished);
+    connect(loader_, &FileLoader::Message, this, &MainWindow::Report);
+
+    using Naming = ExportCommands::Naming;
+    struct ExportEntry {
+        QAction* action;
+        void (ExportCommands::*write)(Naming);
+        Naming naming;
+    };
+    const std::vector<ExportEntry> entries = {
+        {writeCsv_, &ExportCommands::WriteCsvFile, Naming::Usual},
+        {writeCsvAs_, &ExportCommands::WriteCsvFile, Naming::SaveAs},
+        {writeJsonLines_, &ExportCommands::WriteJsonLinesFile, Naming::Usual},
+        {writeJsonLinesAs_, &ExportCommands::WriteJsonLinesFile, Naming::SaveAs},
+        {writeTlm_, &ExportCommands::WriteTlmFile, Naming::Usual},
+        {writeTlmAs_, &ExportCommands::WriteTlmFile, Naming::SaveAs},
+        {writeMag_, &ExportCommands::WriteMagFile, Naming::Usual},
+        {writeMagAs_, &ExportCommands::WriteMagFile, Naming::SaveAs},
+    };
+    for (const ExportEntry& entry : entries)
+        connect(entry.action, &QAction::triggered, exports_,
+                [this, write = entry.write, naming = entry.naming] { (exports_->*write)(naming); });
+    connect(exports_, &ExportCommands::Message, this, &MainWindow::Report);
+
+    connect(screenshotButton_, &QPushButton::clicked, screenshot_, &ScreenshotCommand::Save);
+    connect(saveScreenshotAs_, &QAction::triggered, screenshot_, &ScreenshotCommand::SaveAs);
+    connect(screenshot_, &ScreenshotCommand::Message, this, &MainWindow::Report);
+
+    connect(live_, &LiveReception::RecordsChanged, this, &MainWindow::FollowStore);
+    connect(live_, &LiveReception::Message, this, &MainWindow::Report);
 }
 
 void MainWindow::ApplySettings(const ConfIni& conf, const QString& dataFolder)
@@ -90,36 +127,99 @@ void MainWindow::ApplySettings(const ConfIni& conf, const QString& dataFolder)
 void MainWindow::ApplySettings(const ConfIni& conf, const QString& dayLogFolder, const QString& pictureFolder)
 {
     ResetGrid();
-    dataFolder_ = dayLogFolder;
     imagePath_ = pictureFolder;
+    exports_->SetPictureFolder(pictureFolder);
+    screenshot_->SetPictureFolder(pictureFolder);
+    live_->SetDayLogFolder(dayLogFolder);
     dayLogFolderLabel_->SetFullText("Day's KISS logs: " + dayLogFolder);
     pictureFolderLabel_->SetFullText("Screenshots and exports with no input file: " + pictureFolder);
     liveStatus_->ShowText(QString::fromStdString(conf.serverCaption));
-    client_->SetRemote(QString::fromStdString(conf.server), conf.port);
-    client_->SetReconnectSeconds(conf.reconnectSeconds);
+    live_->SetServer(QString::fromStdString(conf.server), conf.port, conf.reconnectSeconds);
     screenshotButton_->setVisible(conf.screenshotButton);
+    saveScreenshotAs_->setVisible(conf.screenshotButton);
     // CHART_AXIS = TIME is the station's choice and wins; else the axis of the last run.
     const bool timeAxis = conf.chartAxisTime || settings_.timeAxis().value_or(false);
     chartPanel_->SetTimeAxis(timeAxis);
     chart().SetAxis(session_->store, timeAxis ? ParameterChart::Axis::Time : ParameterChart::Axis::Records);
     if (const std::optional<bool> bars = settings_.bars())
         chartPanel_->SetBars(*bars);
-    if (const std::optional<int> field = settings_.chartedField(); field && *field > 0 && *field < kFieldCount) {
-        restoredField_ = *field;
-        SelectField(*field);
-    }
+    if (const std::optional<int> field = settings_.chartedField(); field && *field > 0 && *field < kFieldCount)
+        SelectField(*field);  // and the first load charts it
     liveStatus_->refresh()->start();
 }
 
 void MainWindow::SetSettings(QSettings* settings) { settings_ = WindowSettings(settings); }
 
-int MainWindow::FieldToChartAfterLoad()
+void MainWindow::OpenAtStart(const QStringList& paths)
 {
-    const int field = restoredField_.value_or(1);
-    // A load that found nothing leaves the remembered field for the next one.
-    if (session_->store.recordCount() > 0)
-        restoredField_.reset();
-    return field;
+    std::vector<std::filesystem::path> native;
+    for (const QString& path : paths)
+        native.emplace_back(QFile::encodeName(path).toStdString());
+    OpenAtStart(std::move(native));
+}
+
+void MainWindow::SetOpenDialog(OpenDialog dialog)
+{
+    SetOpenDialog([dialog = std::move(dialog)](const QString& filter, const QString&) { return dialog(filter); });
+}
+
+void MainWindow::SetSaveAsDialog(const SaveAsDialog& dialog)
+{
+    exports_->SetSaveAsDialog(dialog);
+    screenshot_->SetSaveAsDialog(dialog);
+}
+
+void MainWindow::SetClock(const Clock& clock)
+{
+    clock_ = &clock;
+    live_->SetClock(clock);
+    screenshot_->SetClock(clock);
+}
+
+void MainWindow::ClearRecords()
+{
+    shownCount_ = 0;
+    shownDropped_ = 0;
+    openKiss_->setEnabled(false);
+    openSatnogs_->setEnabled(false);
+    ResetGrid();
+    fieldGrid_->ClearValues();
+    recordBrowser_->SetMaximum(0);
+}
+
+void MainWindow::ShowLoadedRecords()
+{
+    const RecordStore& store = session_->store;
+    recordBrowser_->SetMaximum(store.recordCount());
+    ShowBrowsedRecord(1);
+    shownCount_ = store.recordCount();
+    shownDropped_ = store.droppedCount();
+    fieldGrid_->CheckButton(0);
+    // The operator's chart, group and all, over the new records.
+    const std::vector<int> group = chart().fields();
+    const int field = chosenField_.value_or(1);
+    MarkSelectedField(field);
+    if (group.size() > 1)
+        ChartGroup(group);
+    else
+        ChartField(field);
+    chosenField_ = field;
+}
+
+void MainWindow::FollowStore()
+{
+    const RecordStore& store = session_->store;
+    // Where the operator stood, in the numbers the store has now.
+    const std::int64_t left = store.droppedCount() - shownDropped_;
+    const bool following = recordBrowser_->position() >= shownCount_;
+    const int stayed = static_cast<int>(std::max<std::int64_t>(1, recordBrowser_->position() - left));
+    shownCount_ = store.recordCount();
+    shownDropped_ = store.droppedCount();
+
+    recordBrowser_->SetMaximum(store.recordCount());
+    if (!chart().Extend(store))
+        ChartField(selectedField_);
+    ShowBrowsedRecord(following ? store.recordCount() : stayed);
 }
 
 void MainWindow::SetLimits(const Limits& limits, const std::vector<std::string>& problems)
@@ -160,6 +260,7 @@ void MainWindow::SelectField(int k, bool group)
 {
     if (k < 0 || k >= kFieldCount)
         return;
+    chosenField_ = k;
     MarkSelectedField(k);
 
     if (k != 0)
@@ -184,10 +285,8 @@ void MainWindow::MarkSelectedField(int k)
 void MainWindow::ShowGroupedChart(int k)
 {
     const std::vector<int> group = ChartGroupOf(k);
-    if (group.size() == 2)
-        ChartFieldPair(group[0], group[1]);
-    else if (group.size() == 3)
-        ChartFieldTriple(group[0], group[1], group[2]);
+    if (group.size() > 1)
+        ChartGroup(group);
     // no group: the chart keeps what it shows
 }
 
@@ -215,19 +314,20 @@ void MainWindow::GoTo(const QString& text)
 {
     const std::int32_t shown = recordBrowser_->position();
     const std::int32_t count = session_->store.recordCount();
-    auto report = [this](bool error, const QString& message) {
+    const auto say = [this](bool error, const QString& message) {
         Report({StatusMessage::Kind::GoTo, error, message, {}});
     };
     if (const auto n = FindRecord(session_->store, text.toStdString(), shown)) {
         ShowBrowsedRecord(*n);
-        report(false, QString("#%1: %2").arg(*n).arg(QString::fromStdString(session_->store.slot(*n).rxTimestamp)));
+        say(false, QString("#%1: %2").arg(*n).arg(QString::fromStdString(session_->store.slot(*n).rxTimestamp)));
     } else if (count == 0) {
-        report(true, "there are no records to go to");
+        say(true, "there are no records to go to");
     } else if (const auto number = RecordNumberIn(text.toStdString())) {
-        report(true, QString("%1 is %2 (1-%3)").arg(text, *number < 1 ? "before the first record" : "beyond the last record")
-                         .arg(count));
+        say(true, QString("%1 is %2 (1-%3)")
+                      .arg(text, *number < 1 ? "before the first record" : "beyond the last record")
+                      .arg(count));
     } else {
-        report(true, "\"" + text + "\" is neither a record number nor a time (YYYY-MM-DD HH:MM[:SS], or HH:MM[:SS])");
+        say(true, "\"" + text + "\" is neither a record number nor a time (YYYY-MM-DD HH:MM[:SS], or HH:MM[:SS])");
     }
 }
 
@@ -236,20 +336,14 @@ void MainWindow::ChartField(int k)
     if (session_->store.recordCount() == 0)
         return;
     chart().ChartField(session_->store, k, fieldGrid_->Caption(k), chartPanel_->bars());
-    ShowBrowsedRecord(1);
 }
 
-void MainWindow::ChartFieldPair(int a, int b)
+void MainWindow::ChartGroup(const std::vector<int>& fields)
 {
-    chart().ChartGroup(session_->store, {a, b}, {fieldGrid_->Caption(a), fieldGrid_->Caption(b)});
-    ShowBrowsedRecord(1);
-}
-
-void MainWindow::ChartFieldTriple(int a, int b, int c)
-{
-    chart().ChartGroup(session_->store, {a, b, c},
-                       {fieldGrid_->Caption(a), fieldGrid_->Caption(b), fieldGrid_->Caption(c)});
-    ShowBrowsedRecord(1);
+    QStringList captions;
+    for (const int k : fields)
+        captions << fieldGrid_->Caption(k);
+    chart().ChartGroup(session_->store, fields, captions);
 }
 
 void MainWindow::ToggleChartStyle()
@@ -278,7 +372,33 @@ void MainWindow::ShowAbout()
     about_->activateWindow();
 }
 
-void MainWindow::SetStatus(const QString& text) { Report({StatusMessage::Kind::Load, false, text, {}}); }
+GridSnapshot MainWindow::GridOnDisplay() const
+{
+    GridSnapshot grid;
+    grid.timeSpan = recordHeader_->timeSpan().toStdString();
+    grid.texts = fieldGrid_->ValueTexts();
+    return grid;
+}
+
+QImage MainWindow::GrabWithoutControls()
+{
+    // Neither button belongs in the picture.
+    chartPanel_->ShowControls(false);
+    screenshotButton_->hide();
+    QApplication::processEvents();
+    const QImage picture = clientArea_->grab().toImage();
+    chartPanel_->ShowControls(true);
+    screenshotButton_->show();
+    return picture;
+}
+
+void MainWindow::ShowMessage(const QString& title, const QString& text)
+{
+    if (messageBox_)
+        messageBox_(title, text);
+    else
+        QMessageBox::information(this, title, text);
+}
 
 void MainWindow::Report(const StatusMessage& message)
 {
@@ -299,6 +419,17 @@ void MainWindow::ShowOnStatusLine()
         statusLine_->setPalette(palette);
     }
     statusLine_->SetTextShorteningPart(shown->text, shown->path);
+    const StatusMessage* standing = messages_->standingError();
+    if (standing) {
+        QPalette red = standingError_->palette();
+        red.setColor(QPalette::Text, ErrorColour(red.color(QPalette::Base)));
+        standingError_->setPalette(red);
+        standingError_->SetTextShorteningPart(standing->text, standing->path);
+    }
+    if (standingError_->isVisibleTo(this) != (standing != nullptr)) {
+        standingError_->setVisible(standing != nullptr);
+        LayOut();
+    }
 }
 
 void MainWindow::changeEvent(QEvent* event)
@@ -340,7 +471,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
 {
     // Ends the program at once, even in the middle of a load: the load
     // sees the flag at its next frame and returns.
-    closing_ = true;
+    loader_->Cancel();
     if (placed_)
         settings_.SetGeometry(saveGeometry());
     if (settings_.active()) {

@@ -4,18 +4,21 @@
 #include <QPointer>
 #include <QStringList>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <ostream>
 
 #include "decoder/decode_sink.h"
 #include "decoder/decoder_session.h"
 #include "decoder/limits.h"
-#include "sources/open_files.h"
 #include "timebase/clock.h"
+#include "ui/export_commands.h"
+#include "ui/file_loader.h"
+#include "ui/input_files.h"
+#include "ui/live_reception.h"
+#include "ui/save_name.h"
+#include "ui/screenshot_command.h"
 #include "ui/status_message.h"
 #include "ui/window_settings.h"
 
@@ -44,12 +47,12 @@ class MessageLog;
 class ParameterChart;
 class RecordBrowser;
 class RecordHeader;
-class WindowLoadObserver;
 
 // The decoder's main window: it wires the parts together (the field grid,
 // the record browser, the chart panel, the live status, the frame log and
-// the status line) and carries out the menu commands. Widgets keep the
-// object names automation looks for ("Text1_5", "HScroll1", ...).
+// the status line) to loading, live reception and the exports, which do
+// the work. Widgets keep the object names automation looks for
+// ("Text1_5", "HScroll1", ...).
 class MainWindow final : public QMainWindow, private DecodeSink {
     Q_OBJECT
 public:
@@ -83,20 +86,20 @@ public:
     // A record number, or a UTC time (the nearest record), as typed in the go-to box.
     void GoTo(const QString& text);
 
-    // The chart operations; each ends by showing record 1.
+    // The chart operations; none of them moves the record browser.
     void ChartField(int k);
-    void ChartFieldPair(int a, int b);
-    void ChartFieldTriple(int a, int b, int c);
+    // Two or three fields together.
+    void ChartGroup(const std::vector<int>& fields);
     // "B": the chart on display in the other style.
     void ToggleChartStyle();
 
     // The open commands of the File menu.
-    void OpenKissFiles();
-    void OpenSatnogsFiles();
+    void OpenKissFiles() { loader_->OpenKissFiles(); }
+    void OpenSatnogsFiles() { loader_->OpenSatnogsFiles(); }
     // Loads files named on the command line, each with the reader its name
     // suggests, as one run. The paths carry the names' bytes, which need not
     // be UTF-8; the QStringList form is for names that are.
-    void OpenAtStart(std::vector<std::filesystem::path> paths);
+    void OpenAtStart(std::vector<std::filesystem::path> paths) { loader_->OpenAtStart(std::move(paths)); }
     void OpenAtStart(const QStringList& paths);
 
     // Seams for tests: the file dialog (nothing or no files = cancelled) and
@@ -104,54 +107,47 @@ public:
     using OpenDialog = std::function<std::optional<QStringList>(const QString& filter)>;
     void SetOpenDialog(OpenDialog dialog);
     // The same, also told the folder the dialog opens in (empty: the current one).
-    using OpenDialogIn = std::function<std::optional<QStringList>(const QString& filter, const QString& folder)>;
-    void SetOpenDialog(OpenDialogIn dialog) { openDialog_ = std::move(dialog); }
+    void SetOpenDialog(FileLoader::OpenDialog dialog) { loader_->SetOpenDialog(std::move(dialog)); }
     void SetGroupingKeyQuery(std::function<bool()> query) { groupingKeyDown_ = std::move(query); }
-    // Starts an outside program without waiting; false when it cannot start.
-    using Launcher = std::function<bool(const QString& program, const QStringList& arguments)>;
-    void SetLauncher(Launcher launcher) { launcher_ = std::move(launcher); }
+    void SetLauncher(ScreenshotCommand::Launcher launcher) { screenshot_->SetLauncher(std::move(launcher)); }
     using MessageBox = std::function<void(const QString& title, const QString& text)>;
     void SetMessageBox(MessageBox messageBox) { messageBox_ = std::move(messageBox); }
-    // Asked before an export replaces a file this run did not write, and
-    // before one without records replaces a file that holds something.
-    enum class ReplaceAnswer { Replace, SaveAs, Cancel };
-    using ReplaceQuestion = std::function<ReplaceAnswer(const QString& path)>;
-    void SetReplaceQuestion(ReplaceQuestion question) { replaceQuestion_ = std::move(question); }
-    // The "Save as…" dialog, opened at the proposed name; nothing = cancelled.
-    using SaveAsDialog = std::function<std::optional<QString>(const QString& proposed)>;
-    void SetSaveAsDialog(SaveAsDialog dialog) { saveAsDialog_ = std::move(dialog); }
+    using ReplaceAnswer = ExportCommands::ReplaceAnswer;
+    void SetReplaceQuestion(ExportCommands::ReplaceQuestion question)
+    {
+        exports_->SetReplaceQuestion(std::move(question));
+    }
+    // For every "Save as…", of the exports and of the screenshot.
+    void SetSaveAsDialog(const SaveAsDialog& dialog);
 
     // The "TLM File" menu, the screenshot button and the about window.
-    void WriteCsvFile();
-    void WriteJsonLinesFile();
-    void WriteTlmFile();
-    void WriteMagFile();
-    void SaveScreenshot();
+    void WriteCsvFile() { exports_->WriteCsvFile(); }
+    void WriteJsonLinesFile() { exports_->WriteJsonLinesFile(); }
+    void WriteTlmFile() { exports_->WriteTlmFile(); }
+    void WriteMagFile() { exports_->WriteMagFile(); }
+    void SaveScreenshot() { screenshot_->Save(); }
     void ShowAbout();
 
     DecoderSession& session() { return *session_; }
     int selectedField() const { return selectedField_; }
     int browserMaximum() const;
-    const QString& lastInputPath() const { return lastInputPath_; }
-    // The last open command's files, as names to show.
-    QStringList openedFiles() const;
-    // "<path>: could not be read: <reason>" for every file that failed since start.
-    const QStringList& readFailures() const { return readFailures_; }
+    const QString& lastInputPath() const { return inputs_.lastPath; }
+    QStringList openedFiles() const { return loader_->openedFiles(); }
+    const QStringList& readFailures() const { return loader_->readFailures(); }
     const QString& imagePath() const { return imagePath_; }
-    bool loading() const { return loading_; }
     FrameLogModel& frameLog() { return *frameLog_; }
     ParameterChart& chart();
     RecordBrowser& recordBrowser() { return *recordBrowser_; }
 
-    // Live reception: "TCP client" ticked or cleared, the state display,
-    // and one frame from the KISS server.
-    void SetReceiving(bool ticked);
-    void RefreshConnectionState();
-    void OnLiveFrame(const QByteArray& raw, const QByteArray& unescaped);
-    TcpKissClient& client() { return *client_; }
-    const QString& dayLogFolder() const { return dataFolder_; }
-    // The clock that stamps live frames and names the day's log.
-    void SetClock(const Clock& clock) { clock_ = &clock; }
+    // Live reception: "TCP client" ticked or cleared, and the state display.
+    void SetReceiving(bool ticked) { live_->SetReceiving(ticked); }
+    // Ticks "TCP client" and connects, as at start with --connect.
+    void StartReceiving() { live_->Start(); }
+    void RefreshConnectionState() { live_->RefreshConnectionState(); }
+    TcpKissClient& client() { return live_->client(); }
+    // The clock that stamps live frames, names the day's log and the
+    // screenshots, and times the messages.
+    void SetClock(const Clock& clock);
 
 signals:
     // A whole open command (all its files) has finished.
@@ -164,82 +160,64 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    friend class WindowLoadObserver;
-
     void BuildControls();
     void BuildMenus();
     void ConnectControls();
+    void ConnectParts();
     void LayOut();
 
-    void RunOpenCommand(SourceKind kind, const QString& filter);
-    // The files chosen in the open dialog; none when it was cancelled.
-    // `dialog` names the dialog whose folder is remembered.
-    std::vector<std::filesystem::path> ChooseFiles(const QString& filter, const QString& dialog);
-    // After a load: the field remembered from the last run until a load
-    // brings records, else field 1.
-    int FieldToChartAfterLoad();
     // Window placement from the last run, fitted into `available`; false when there is none.
     bool RestoreGeometry(const QRect& available);
-    void SetOpenedFiles(std::vector<std::filesystem::path> paths);
-    void LoadList(const std::function<SourceKind(const std::string&)>& readerFor);
-    void ResetForOpen();
+    // Before a load: nothing to show.
+    void ClearRecords();
+    // After a file of a load: record 1 on display, the chart of the
+    // operator's field or group (field 1 the first time) over the new records.
+    void ShowLoadedRecords();
+    // After a live frame: the browser follows the newest record or stays
+    // with the one shown, which moves down as old records leave.
+    void FollowStore();
+    // The chart on display again, over the store's records now.
+    void ChartAgain();
     // The field the chart shows: its title, and its caption marked in the grid.
     void MarkSelectedField(int k);
     void ShowGroupedChart(int k);
-    QString ExportPath(const std::string& suffix, QString& note) const;
-    // Where an export of `records` records may go: `path`, another name the
-    // operator chose, or nothing when the operator would rather keep the
-    // file that is there.
-    std::optional<QString> ConfirmExportPath(const QString& path, int records);
-    void WriteExport(const std::string& suffix, int records, const std::function<void(std::ostream&)>& produce);
-    // False, and the status says so, when there is no record to export.
-    bool HasRecordsToWrite();
+    GridSnapshot GridOnDisplay() const;
+    QImage GrabWithoutControls();
     void ShowMessage(const QString& title, const QString& text);
-    // A message not yet told apart by kind or outcome: reported as a load's.
-    void SetStatus(const QString& text);
     // Every message for the operator goes through here: into the Messages
     // tab with its time, and onto the status line as the message log rules.
     void Report(const StatusMessage& message);
     // The status line's message, in the red of errors or the window's text colour.
     void ShowOnStatusLine();
-    void OnConnected();
     void ReportRedLimits();
-    QString LiveFramesText() const;
 
     // DecodeSink
     void AppendFrameLog(std::string_view line) override;
     void SetBrowserMaximum(std::int32_t maximum) override;
 
     std::unique_ptr<DecoderSession> session_;
+    SystemClock systemClock_;
+    const Clock* clock_ = &systemClock_;  // times the messages
     Limits limits_;
     char decimalSeparator_ = '.';
     int selectedField_ = 0;
-    QString lastInputPath_;
-    std::vector<std::filesystem::path> openedFiles_;   // the last open command's files, sorted
-    std::vector<std::filesystem::path> loadedInputs_;  // every file read since start: exports never overwrite them
-    QStringList readFailures_;
+    // The field a load charts: the operator's (or the last run's) once there is one.
+    std::optional<int> chosenField_;
+    int shownCount_ = 0;  // records the browser knew of when it last followed the store
+    std::int64_t shownDropped_ = 0;  // records the store had let go by then
+    InputFiles inputs_;
     QString imagePath_;
-    QString dataFolder_;
-    TcpKissClient* client_ = nullptr;
-    SystemClock systemClock_;
-    const Clock* clock_ = &systemClock_;
-    bool loading_ = false;
-    bool closing_ = false;
     bool placed_ = false;
-    bool fileOpened_ = false;  // an open command read files in this run
-    QString liveInputPath_;    // the day's log, while it names the exports
-    int liveFrames_ = 0;       // beacons on this connection
-    std::chrono::system_clock::time_point lastLiveFrame_;
-    OpenDialogIn openDialog_;
     WindowSettings settings_;
-    std::optional<int> restoredField_;  // charted by the first load
     std::function<bool()> groupingKeyDown_;
-    Launcher launcher_;
     MessageBox messageBox_;
-    ReplaceQuestion replaceQuestion_;
-    SaveAsDialog saveAsDialog_;
-    QStringList writtenThisRun_;  // exports this run wrote: replaced without asking
     QPointer<QWidget> about_;
+
+    // The work
+    FileLoader* loader_ = nullptr;
+    ExportCommands* exports_ = nullptr;
+    ScreenshotCommand* screenshot_ = nullptr;
+    LiveReception* live_ = nullptr;
 
     // The parts
     QWidget* clientArea_ = nullptr;
@@ -257,6 +235,7 @@ private:
     QProgressBar* progressBar_ = nullptr;
     QPushButton* screenshotButton_ = nullptr;
     ElidingLineEdit* statusLine_ = nullptr;
+    ElidingLineEdit* standingError_ = nullptr;  // beside the status line while an error stands
     ElidingLabel* dayLogFolderLabel_ = nullptr;   // on the Info tab
     ElidingLabel* pictureFolderLabel_ = nullptr;
     RecordBrowser* recordBrowser_ = nullptr;
@@ -266,6 +245,11 @@ private:
     QAction* writeJsonLines_ = nullptr;
     QAction* writeTlm_ = nullptr;
     QAction* writeMag_ = nullptr;
+    QAction* writeCsvAs_ = nullptr;
+    QAction* writeJsonLinesAs_ = nullptr;
+    QAction* writeTlmAs_ = nullptr;
+    QAction* writeMagAs_ = nullptr;
+    QAction* saveScreenshotAs_ = nullptr;
     QAction* aboutAction_ = nullptr;
 };
 

@@ -131,6 +131,11 @@ void MainWindow::BuildControls()
     statusLine_ = new ElidingLineEdit(clientArea_, Qt::ElideMiddle);
     statusLine_->setObjectName("Text4");
     MakeStatusBox(statusLine_, QColor(128, 128, 128));
+    // An error that stands beside newer messages, until the next of its kind.
+    standingError_ = new ElidingLineEdit(clientArea_, Qt::ElideMiddle);
+    standingError_->setObjectName("StatusError");
+    MakeStatusBox(standingError_, ErrorColour(palette().color(QPalette::Window)));
+    standingError_->hide();
     recordBrowser_ = new RecordBrowser(clientArea_);
     recordBrowser_->SetMaximum(0);  // nothing to browse before the first record
 
@@ -154,7 +159,10 @@ void MainWindow::LayOut()
     screenshotButton_->setGeometry(TwipRect(120, 0, 495, 315).translated(0, line));
     const int browserLeft = std::max(kStatusLineLeft + kStatusLineMinimumWidth + 4, width - 1 - recordBrowser_->width());
     recordBrowser_->move(browserLeft, line);
-    statusLine_->setGeometry(kStatusLineLeft, line, browserLeft - 4 - kStatusLineLeft, Px(285));
+    const int statusWidth = browserLeft - 4 - kStatusLineLeft;
+    const int errorWidth = standingError_->isVisibleTo(this) ? statusWidth / 2 : 0;
+    statusLine_->setGeometry(kStatusLineLeft, line, statusWidth - errorWidth, Px(285));
+    standingError_->setGeometry(kStatusLineLeft + statusWidth - errorWidth, line, errorWidth, Px(285));
     // The page's own resize places the chart.
     progressBar_->raise();
 }
@@ -215,6 +223,14 @@ void MainWindow::BuildMenus()
     writeTlm_ = action(tlm, "WriteTLMFile", "Write TLM File");
     writeMag_ = action(tlm, "MnuWriteMagFile", "Write Mag File");
     writeMag_->setVisible(false);
+    // Each export again, under a name the operator chooses.
+    tlm->addSeparator();
+    writeCsvAs_ = action(tlm, "WriteCSVFileAs", "Write CSV File As…");
+    writeJsonLinesAs_ = action(tlm, "WriteJsonLinesFileAs", "Write JSON Lines File As…");
+    writeTlmAs_ = action(tlm, "WriteTLMFileAs", "Write TLM File As…");
+    writeMagAs_ = action(tlm, "MnuWriteMagFileAs", "Write Mag File As…");
+    writeMagAs_->setVisible(writeMag_->isVisible());
+    saveScreenshotAs_ = action(tlm, "SaveScreenshotAs", "Save Screenshot As…");
 
     aboutAction_ = menuBar()->addAction("Info");
     aboutAction_->setObjectName("MnuInfo");

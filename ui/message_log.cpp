@@ -33,7 +33,12 @@ void MessageLog::Add(const StatusMessage& message, std::chrono::system_clock::ti
     std::erase_if(standingErrors_, [&](const StatusMessage& error) { return error.kind == message.kind; });
     if (message.error)
         standingErrors_.push_back(message);
-    newest_ = message;
+    const bool liveNews = message.kind == StatusMessage::Kind::Live && !message.error;
+    const bool holding = shown_ && shown_->kind != StatusMessage::Kind::Live && time - shownAt_ < kHold;
+    if (!(liveNews && holding)) {
+        shown_ = message;
+        shownAt_ = time;
+    }
 
     if (!entries_.empty() && Collapses(entries_.back().message, message)) {
         Entry& last = entries_.back();
@@ -54,11 +59,12 @@ void MessageLog::Add(const StatusMessage& message, std::chrono::system_clock::ti
     endInsertRows();
 }
 
-const StatusMessage* MessageLog::statusLineMessage() const
+const StatusMessage* MessageLog::standingError() const
 {
-    if (!standingErrors_.empty())
-        return &standingErrors_.back();
-    return newest_ ? &*newest_ : nullptr;
+    for (auto error = standingErrors_.rbegin(); error != standingErrors_.rend(); ++error)
+        if (!(shown_ && shown_->error && shown_->kind == error->kind))
+            return &*error;
+    return nullptr;
 }
 
 bool MessageLog::Collapses(const StatusMessage& previous, const StatusMessage& next)

@@ -13,15 +13,18 @@
 namespace orva::ui {
 
 // Every message the operator was given, with its UTC time, for the
-// Messages tab; and which of them the status line shows. An error stays on
-// the status line until the next message of its kind (whatever its outcome),
-// so a failed export is not wiped out by the live frames that follow it;
-// messages of other kinds that come meanwhile are in the list only.
+// Messages tab; and what the status line shows. It shows the newest message,
+// but a live frame's news waits until the message before it (an export's
+// result, say) has stood for kHold. An error stands until the next message
+// of its kind, whatever its outcome: while a message of another kind is
+// shown, the newest standing error is shown beside it.
 class MessageLog final : public QAbstractListModel {
     Q_OBJECT
 public:
     // The oldest entries go beyond this: a station runs for days.
     static constexpr int kCapacity = 1000;
+    // How long an operator's result stays before live frames' news replaces it.
+    static constexpr std::chrono::seconds kHold{10};
 
     struct Entry {
         StatusMessage message;
@@ -32,8 +35,10 @@ public:
     using QAbstractListModel::QAbstractListModel;
 
     void Add(const StatusMessage& message, std::chrono::system_clock::time_point time);
-    // The newest error still standing, else the newest message; nothing before the first.
-    const StatusMessage* statusLineMessage() const;
+    // The message the status line shows; nothing before the first.
+    const StatusMessage* statusLineMessage() const { return shown_ ? &*shown_ : nullptr; }
+    // The newest error still standing, when it is not the message shown.
+    const StatusMessage* standingError() const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -47,7 +52,8 @@ private:
     static bool Collapses(const StatusMessage& previous, const StatusMessage& next);
 
     std::deque<Entry> entries_;
-    std::optional<StatusMessage> newest_;
+    std::optional<StatusMessage> shown_;
+    std::chrono::system_clock::time_point shownAt_;
     std::vector<StatusMessage> standingErrors_;  // at most one per kind, newest last
 };
 

@@ -24,7 +24,7 @@ public:
     void SetGeometry(const QByteArray& geometry);
 
     // The folder of the last files chosen for `dialog` ("kiss", "satnogs",
-    // "exports"); empty when none was chosen yet.
+    // "exports", "screenshots"); empty when none was chosen yet.
     QString folder(const QString& dialog) const;
     // Keeps the folder of `file`.
     void SetFolderOf(const QString& dialog, const QString& file);

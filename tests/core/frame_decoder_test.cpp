@@ -21,9 +21,8 @@ protected:
             session.frameBuffer.bytes[k + 1] = static_cast<std::uint8_t>(payload[k]);
         session.currentTimestamp = std::move(timestamp);
         session.currentHexDump = "DUMP";
-        EXPECT_EQ(DecodeIntoStore(session.store, sink, session.frameBuffer.beacon(), session.currentTimestamp,
-                                  session.currentHexDump),
-                  DecodeResult::Decoded);
+        DecodeIntoStore(session.store, sink, session.frameBuffer.beacon(), session.currentTimestamp,
+                        session.currentHexDump);
         return session.store.slot(session.store.recordCount());
     }
 
@@ -155,18 +154,18 @@ TEST_F(DecoderTest, ResetStartsAgainAtSlotOneAndKeepsOldSlots)
     EXPECT_EQ(session.store.slot(3).rxTimestamp, "");   // never written
 }
 
-TEST_F(DecoderTest, FullStoreRefusesBeforeLoggingOrCounting)
+TEST_F(DecoderTest, AFullStoreKeepsTheNewestRecordAndLogsIt)
 {
     for (int i = 0; i < RecordStore::kCapacity; ++i)
-        session.store.AppendSlot();
+        session.store.AppendSlot()->rxTimestamp = "old " + std::to_string(i + 1);
     sink.browserMaximum = -1;
-    session.currentTimestamp = "late";
-    EXPECT_EQ(DecodeIntoStore(session.store, sink, session.frameBuffer.beacon(), session.currentTimestamp, "DUMP"),
-              DecodeResult::StoreFull);
-    EXPECT_TRUE(sink.lines.empty());
-    EXPECT_EQ(sink.browserMaximum, -1);
+    Decode(BeaconBuilder(), "late");
+    EXPECT_EQ(sink.lines, std::vector<std::string>{"late | DUMP"});
+    EXPECT_EQ(sink.browserMaximum, RecordStore::kCapacity);
     EXPECT_EQ(session.store.recordCount(), RecordStore::kCapacity);
-    EXPECT_NE(session.store.slot(RecordStore::kCapacity).rxTimestamp, "late");
+    EXPECT_EQ(session.store.droppedCount(), 1);
+    EXPECT_EQ(session.store.slot(1).rxTimestamp, "old 2");
+    EXPECT_EQ(session.store.slot(RecordStore::kCapacity).rxTimestamp, "late");
 }
 
 }  // namespace

@@ -103,7 +103,7 @@ protected:
 TEST_F(LiveFrameTest, DecodesWithTheTimeNowAndA544DigitDump)
 {
     const std::string frame = std::string(1, '\x05') + Beacon(2);
-    ASSERT_EQ(DecodeLiveFrame(frame, session, sink, clock), DecodeResult::Decoded);
+    DecodeLiveFrame(frame, session, sink, clock);
     ASSERT_EQ(session.store.recordCount(), 1);
     EXPECT_EQ(session.store.slot(1).rxTimestamp, "2022-08-18 23:59:59.750");
     EXPECT_EQ(session.store.slot(1).values[0], 2);
@@ -112,12 +112,15 @@ TEST_F(LiveFrameTest, DecodesWithTheTimeNowAndA544DigitDump)
     EXPECT_EQ(session.currentHexDump.substr(98, 4), "0002");  // payload bytes 50 and 51
 }
 
-TEST_F(LiveFrameTest, AFullStoreRefusesTheFrame)
+TEST_F(LiveFrameTest, AFullStoreTakesTheFrameInPlaceOfItsOldest)
 {
     for (int i = 0; i < RecordStore::kCapacity; ++i)
         session.store.AppendSlot();
-    EXPECT_EQ(DecodeLiveFrame(std::string(1, '\0') + Beacon(1), session, sink, clock), DecodeResult::StoreFull);
-    EXPECT_TRUE(sink.lines.empty());
+    DecodeLiveFrame(std::string(1, '\0') + Beacon(1), session, sink, clock);
+    EXPECT_EQ(sink.lines.size(), 1u);
+    EXPECT_EQ(session.store.recordCount(), RecordStore::kCapacity);
+    EXPECT_EQ(session.store.slot(RecordStore::kCapacity).rxTimestamp, "2022-08-18 23:59:59.750");
+    EXPECT_EQ(session.store.slot(RecordStore::kCapacity).values[0], 1);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QPushButton>
+#include <QSettings>
 #include <QTest>
 
 #include <filesystem>
@@ -241,6 +242,56 @@ TEST_F(ExportsTest, AStrangersFileIsReplacedOnlyWhenTheOperatorSaysSo)
     window->WriteTlmFile();
     EXPECT_EQ(ReadFile(dir.File("month.kss")), log);
     EXPECT_TRUE(Text4().endsWith("was not written: it is one of the files read")) << Text4().toStdString();
+}
+
+TEST_F(ExportsTest, SaveAsWritesEachExportUnderTheChosenNameAndStartsWhereTheLastWent)
+{
+    QSettings remembered(QString::fromStdString(dir.File("window.conf")), QSettings::IniFormat);
+    window->SetSettings(&remembered);
+    window->SetClock(clock);
+    window->SetLauncher([](const QString&, const QStringList&) { return false; });
+    OpenKiss({SampleLog("day.kss", 3)});
+    const QString here = QString::fromStdString(dir.path() + "/");
+    const QString chosenFolder = QString::fromStdString(dir.File("chosen/"));
+    std::filesystem::create_directories(chosenFolder.toStdString());
+    struct Case {
+        QString action;
+        QString proposed;  // where the dialog opens
+        QString chosen;
+        std::string starts;
+        QString said;
+    };
+    const std::vector<Case> cases = {
+        {"WriteCSVFileAs", here + "day.csv", "a.csv", "time;", " has been written"},
+        {"WriteJsonLinesFileAs", chosenFolder + "day.jsonl", "b.jsonl", "{", " has been written"},
+        {"WriteTLMFileAs", chosenFolder + "day.tlm", "c.tlm", "ORVA-KX Telemetry Decoder", " has been written"},
+        {"MnuWriteMagFileAs", chosenFolder + "day_mag.csv", "d.csv", "timestamp;", " has been written"},
+        // Screenshots remember a folder of their own.
+        {"SaveScreenshotAs", here + "day_2026-12-12T093015Z.png", "e.png", "\x89PNG", " saved"},
+    };
+    QString proposed, chosen;
+    window->SetSaveAsDialog([&](const QString& name) {
+        proposed = name;
+        return std::optional<QString>(chosen);
+    });
+    for (const Case& c : cases) {
+        chosen = chosenFolder + c.chosen;
+        Find<QAction>(c.action)->trigger();
+        EXPECT_EQ(proposed, c.proposed) << c.action.toStdString();
+        EXPECT_TRUE(ReadFile(chosen.toStdString()).starts_with(c.starts)) << c.action.toStdString();
+        EXPECT_FALSE(std::filesystem::exists(c.proposed.toStdString())) << c.action.toStdString();
+        EXPECT_EQ(Text4(), chosen + c.said);
+    }
+    Find<QAction>("SaveScreenshotAs")->trigger();
+    EXPECT_EQ(proposed, chosenFolder + "day_2026-12-12T093015Z.png");
+
+    // A cancelled dialog writes nothing and leaves the status alone.
+    window->SetSaveAsDialog([](const QString&) { return std::nullopt; });
+    const QString before = Text4();
+    Find<QAction>("WriteCSVFileAs")->trigger();
+    EXPECT_EQ(Text4(), before);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("day.csv")));
+    window->SetSettings(nullptr);  // `remembered` goes first
 }
 
 TEST_F(ExportsTest, AFailedExportKeepsTheOldFileAndSaysSo)

@@ -62,6 +62,21 @@ protected:
     FixedClock clock{sys_days{year{2022} / 8 / 18} + hours{14} + minutes{43} + seconds{28} + milliseconds{123}};
 };
 
+TEST_F(LiveClientTest, StartingReceptionTicksTheBoxAndConnects)
+{
+    window->StartReceiving();  // what --connect does
+    EXPECT_TRUE(Find<QCheckBox>("Check5")->isChecked());
+    ASSERT_TRUE(server.waitForNewConnection(3000));
+    peer = server.nextPendingConnection();
+    QTRY_COMPARE(window->client().State(), ConnectionState::Connected);
+    Send(KissDataFrame(Beacon(1)));
+    QTRY_COMPARE(Records(), 1);
+    window->StartReceiving();  // already receiving: nothing changes
+    EXPECT_TRUE(Find<QCheckBox>("Check5")->isChecked());
+    EXPECT_EQ(window->client().State(), ConnectionState::Connected);
+    EXPECT_EQ(window->frameLog().rowCount(), 1);
+}
+
 TEST_F(LiveClientTest, BeforeTheFirstFrameThereIsNothingToBrowseOrWrite)
 {
     Connect();
@@ -219,16 +234,57 @@ TEST_F(LiveClientTest, AnUnwritableDayLogIsReportedAndDecodingGoesOn)
     EXPECT_FALSE(Text4().contains("has been added"));
 }
 
-TEST_F(LiveClientTest, AFullStoreStillLogsTheFrame)
+TEST_F(LiveClientTest, AtCapacityTheNewestFrameIsShownAndTheFullStoreSaidOnce)
 {
     Connect();
-    for (int i = 0; i < RecordStore::kCapacity; ++i)
-        window->session().store.AppendSlot();
-    Send(KissDataFrame(Beacon(1)));
-    QTRY_VERIFY(Text4().startsWith("The record store is full"));
+    for (int i = 0; i < RecordStore::kCapacity - 1; ++i)
+        window->session().store.AppendSlot()->rxTimestamp = "old";
+    Send(KissDataFrame(Beacon(2)));  // the store is full now
+    QTRY_COMPARE(Records(), RecordStore::kCapacity);
+    EXPECT_EQ(Browser()->value(), RecordStore::kCapacity);
+    EXPECT_TRUE(Text4().contains("has been added")) << Text4().toStdString();
+
+    Send(KissDataFrame(Beacon(1)));  // one more: the oldest leaves
+    QTRY_COMPARE(window->session().store.droppedCount(), 1);
     EXPECT_EQ(Records(), RecordStore::kCapacity);
-    EXPECT_EQ(window->frameLog().rowCount(), 0);
-    EXPECT_FALSE(DayLog("2022-08-18").empty());
+    EXPECT_EQ(Browser()->value(), RecordStore::kCapacity);
+    EXPECT_EQ(Text2(), QString("#%1 / %1").arg(RecordStore::kCapacity));
+    EXPECT_EQ(Text1(0)->text(), "SAFE");  // the newest frame's, on display
+    EXPECT_EQ(window->chart().rows(), RecordStore::kCapacity);
+    EXPECT_EQ(window->chart().seriesValues(0).back(), window->session().store.slot(RecordStore::kCapacity).values[static_cast<std::size_t>(window->selectedField())]);
+    EXPECT_EQ(Text4(), "The record store is full (50000 records): the oldest records leave the window as new ones "
+                       "come; the day's log keeps every frame");
+
+    Send(KissDataFrame(Beacon(0)));
+    QTRY_COMPARE(window->session().store.droppedCount(), 2);
+    EXPECT_TRUE(Text4().contains("has been added")) << Text4().toStdString();  // said once only
+    EXPECT_EQ(Text1(0)->text(), "PHOENIX");
+    EXPECT_EQ(window->frameLog().rowCount(), 3);
+    // The day's log keeps every frame, the window the newest.
+    DecoderSession check;
+    NullDecodeSink sink;
+    LoadObserver observer;
+    LoadRun run{check, sink, observer, {}, {}};
+    LoadKissFile(dir.File("2022-08-18_orva.kss"), run);
+    EXPECT_EQ(check.store.recordCount(), 3);
+}
+
+TEST_F(LiveClientTest, AnOperatorLookingBackStaysWithTheRecordAsOldOnesLeave)
+{
+    Connect();
+    RecordStore& store = window->session().store;
+    for (int i = 1; i <= RecordStore::kCapacity - 1; ++i)
+        store.AppendSlot()->rxTimestamp = "old " + std::to_string(i);
+    Send(KissDataFrame(Beacon(2)));
+    QTRY_COMPARE(Records(), RecordStore::kCapacity);
+    Browser()->setValue(100);  // the operator looks back at "old 100"
+    ASSERT_EQ(LabelText("Label4"), "RX Timestamp: old 100");
+    for (int dropped = 1; dropped <= 2; ++dropped) {
+        Send(KissDataFrame(Beacon(1)));
+        QTRY_COMPARE(store.droppedCount(), dropped);
+        EXPECT_EQ(Browser()->value(), 100 - dropped);
+        EXPECT_EQ(LabelText("Label4"), "RX Timestamp: old 100");  // the same record, one number lower
+    }
 }
 
 TEST_F(LiveClientTest, ReconnectsWhenAsked)
@@ -277,6 +333,39 @@ TEST_F(LiveClientTest, TheBrowserFollowsTheNewestFrameUnlessTheOperatorWentBack)
     QTRY_COMPARE(Records(), 5);
     EXPECT_EQ(Browser()->value(), 5);
     EXPECT_EQ(Text1(0)->text(), "SAFE");
+}
+
+TEST_F(LiveClientTest, AChartCommandNeitherStopsTheFollowingNorMovesAnOperatorWhoWentBack)
+{
+    Connect();
+    for (int n = 1; n <= 3; ++n)
+        Send(KissDataFrame(Beacon(n - 1)));
+    QTRY_COMPARE(Records(), 3);
+    const std::vector<std::function<void()>> commands = {
+        [&] { window->SelectField(11); },
+        [&] { window->SelectField(16, true); },
+        [&] { Find<QCheckBox>("Check1")->click(); },
+        [&] { ChooseAxis(1); },
+    };
+    for (std::size_t c = 0; c < commands.size(); ++c) {
+        int records = Records();
+        ASSERT_EQ(Browser()->value(), records) << c;  // on the newest
+        commands[c]();
+        EXPECT_EQ(Browser()->value(), records) << c;
+        Send(KissDataFrame(Beacon(1)));
+        ++records;
+        QTRY_COMPARE(Records(), records);
+        EXPECT_EQ(Browser()->value(), records) << c;  // still following
+
+        Browser()->setValue(2);  // the operator looks back
+        commands[c]();
+        EXPECT_EQ(Browser()->value(), 2) << c;
+        Send(KissDataFrame(Beacon(1)));
+        ++records;
+        QTRY_COMPARE(Records(), records);
+        EXPECT_EQ(Browser()->value(), 2) << c;
+        Browser()->setValue(records);
+    }
 }
 
 TEST_F(LiveClientTest, AGroupChartSurvivesLiveFramesAndTheStyleSwitch)

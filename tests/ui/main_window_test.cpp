@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QProgressBar>
@@ -12,6 +13,7 @@
 #include <functional>
 
 #include "decoder/field_catalogue.h"
+#include "sources/kiss_file_reader.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/frame_log_model.h"
 #include "ui/live_status.h"
@@ -110,12 +112,82 @@ TEST_F(MainWindowTest, LoadShowsFieldOneAndBrowsesAllRecords)
     EXPECT_EQ(Text2(), "#12 / 340");
     const QString twelfth = LabelText("Label4");
     EXPECT_NE(twelfth, "RX Timestamp: 2022-08-18 08:00:00.000 UTC");
-    window->SelectField(20);  // a chart is drawn: grid and browser go back to record 1
-    EXPECT_EQ(Text2(), "#1 / 340");
-    EXPECT_EQ(Browser()->value(), 1);
-    EXPECT_EQ(LabelText("Label4"), "RX Timestamp: 2022-08-18 08:00:00.000 UTC");
+    window->SelectField(20);  // a chart is drawn: the record on display stays
+    EXPECT_EQ(Text2(), "#12 / 340");
+    EXPECT_EQ(Browser()->value(), 12);
+    EXPECT_EQ(LabelText("Label4"), twelfth);
     Browser()->setValue(340);
     EXPECT_EQ(Text2(), "#340 / 340");
+}
+
+TEST_F(MainWindowTest, ALoadKeepsTheOperatorsChartFieldGroupStyleAndAxis)
+{
+    OpenKiss({SampleLog("first.kss", 20)});
+    struct Case {
+        std::function<void()> choose;
+        std::vector<int> fields;
+    };
+    const std::vector<Case> cases = {
+        {[&] { window->SelectField(11); }, {11}},
+        {[&] { window->SelectField(16, true); }, {16, 23, 32}},  // the board temperatures
+    };
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+        cases[c].choose();
+        Find<QCheckBox>("Check1")->click();  // the other style
+        const bool bars = window->chart().bars();
+        ChooseAxis(1);
+        const QString title = Find<QGroupBox>("Frame1")->title();
+        Browser()->setValue(7);
+
+        OpenKiss({SampleLog("next" + std::to_string(c) + ".kss", 30, 10)});
+        EXPECT_EQ(window->chart().fields(), cases[c].fields) << c;
+        EXPECT_EQ(window->chart().rows(), 30) << c;
+        EXPECT_EQ(window->chart().bars(), bars) << c;
+        EXPECT_EQ(window->chart().axis(), ui::ParameterChart::Axis::Time) << c;
+        EXPECT_EQ(window->selectedField(), cases[c].fields[0]) << c;
+        EXPECT_EQ(Find<QGroupBox>("Frame1")->title(), title) << c;
+        EXPECT_EQ(Text2(), "#1 / 30") << c;  // the browser starts at the first of the new records
+        ChooseAxis(0);
+    }
+}
+
+TEST_F(MainWindowTest, ALoadBeyondTheStoreKeepsTheNewestAndSaysHowManyWereLeftOut)
+{
+    for (const int leftOut : {0, 1, 7}) {
+        window->session().store = RecordStore(10);  // a small store reaches its end in a few frames
+        const QString log = SampleLog("k" + std::to_string(leftOut) + ".kss", 10 + leftOut);
+        OpenKiss({log});
+        const RecordStore& store = window->session().store;
+        ASSERT_EQ(store.recordCount(), 10) << leftOut;
+        DecoderSession all;
+        NullDecodeSink sink;
+        LoadObserver observer;
+        LoadRun run{all, sink, observer, {}, {}};
+        LoadKissFile(log.toStdString(), run);
+        for (int n = 1; n <= 10; ++n)
+            EXPECT_EQ(store.slot(n).rxTimestamp, all.store.slot(n + leftOut).rxTimestamp) << leftOut << " #" << n;
+        EXPECT_EQ(Text2(), "#1 / 10") << leftOut;
+        EXPECT_EQ(window->chart().rows(), 10) << leftOut;
+        if (leftOut == 0)
+            EXPECT_FALSE(Text4().contains("left out")) << Text4().toStdString();
+        else
+            EXPECT_EQ(Text4(), QString("The record store is full (10 records): the %1 oldest records were left out; "
+                                       "the window keeps the newest")
+                                   .arg(leftOut));
+    }
+}
+
+TEST_F(MainWindowTest, FiftyThousandAndThreeRecordsLoadAsTheNewestFiftyThousand)
+{
+    const QString log = SampleLog("month.kss", RecordStore::kCapacity + 3);
+    OpenKiss({log});
+    const RecordStore& store = window->session().store;
+    ASSERT_EQ(store.recordCount(), RecordStore::kCapacity);
+    EXPECT_EQ(Text4(), "The record store is full (50000 records): the 3 oldest records were left out; "
+                       "the window keeps the newest");
+    EXPECT_EQ(Text2(), "#1 / 50000");
+    EXPECT_TRUE(LabelText("Label4").endsWith(QString::fromStdString(store.slot(1).rxTimestamp)));
+    EXPECT_EQ(store.slot(1).rxTimestamp.substr(0, 19), "2022-08-18 08:00:30");  // the fourth frame, 10 s apart
 }
 
 TEST_F(MainWindowTest, AFileWithoutFramesIsNamedInTheStatusAndTheFrameLog)

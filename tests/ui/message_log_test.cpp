@@ -23,24 +23,31 @@ std::chrono::system_clock::time_point At(int s = 0)
         + seconds{15 + s};
 }
 
+struct Timed {
+    ui::StatusMessage message;
+    int second;
+};
+
 struct StatusLineCase {
     const char* name;
-    std::vector<ui::StatusMessage> messages;
+    std::vector<Timed> messages;
     QString shown;
+    QString standing;  // the error shown beside it; empty for none
 };
 
 void PrintTo(const StatusLineCase& c, std::ostream* os) { *os << c.name; }
 
 class StatusLineRule : public ::testing::TestWithParam<StatusLineCase> {};
 
-TEST_P(StatusLineRule, AnErrorStaysUntilTheNextMessageOfItsKind)
+TEST_P(StatusLineRule, TheNewestMessageAndAnErrorThatStandsUntilTheNextOfItsKind)
 {
     ui::MessageLog log;
-    int s = 0;
-    for (const ui::StatusMessage& message : GetParam().messages)
-        log.Add(message, At(s++));
+    for (const Timed& timed : GetParam().messages)
+        log.Add(timed.message, At(timed.second));
     ASSERT_NE(log.statusLineMessage(), nullptr);
     EXPECT_EQ(log.statusLineMessage()->text, GetParam().shown);
+    const ui::StatusMessage* standing = log.standingError();
+    EXPECT_EQ(standing ? standing->text : QString(), GetParam().standing);
 }
 
 const ui::StatusMessage kExportFailed =
@@ -55,15 +62,30 @@ const ui::StatusMessage kLoaded = Message(Kind::Load, false, "/data/day.kss");
 INSTANTIATE_TEST_SUITE_P(
     MessageLog, StatusLineRule,
     ::testing::Values(
-        StatusLineCase{"TheNewestMessageWithoutErrors", {kLoaded, kExported, kFrame}, kFrame.text},
-        StatusLineCase{"AnExportErrorOutlastsLiveFrames", {kExportFailed, kFrame, kFrame, kFrame}, kExportFailed.text},
-        StatusLineCase{"TheNextExportReplacesItsError", {kExportFailed, kFrame, kExported}, kExported.text},
-        StatusLineCase{"TheNextExportMayFailAgain", {kExportFailed, kFrame, kExportFailed}, kExportFailed.text},
-        StatusLineCase{"AGoToErrorGoesAtTheNextGoTo", {kGoToFailed, kLoaded, kWentTo}, kWentTo.text},
-        StatusLineCase{"AGoToErrorGoesAtTheNextFailedGoTo", {kGoToFailed, kGoToFailedAgain}, kGoToFailedAgain.text},
-        StatusLineCase{"TheNewestOfTwoStandingErrorsShows", {kExportFailed, kGoToFailed, kFrame}, kGoToFailed.text},
-        StatusLineCase{"AnOlderErrorShowsAgainWhenTheNewerOneGoes", {kExportFailed, kGoToFailed, kWentTo},
-                       kExportFailed.text}),
+        StatusLineCase{"TheNewestMessage", {{kLoaded, 0}, {kExported, 1}}, kExported.text, ""},
+        StatusLineCase{"ALiveFrameDoesNotPushAsideAResultAtOnce", {{kExported, 0}, {kFrame, 2}}, kExported.text, ""},
+        StatusLineCase{"LiveFramesShowOnceTheResultHadItsTime", {{kExported, 0}, {kFrame, 2}, {kFrame, 11}},
+                       kFrame.text, ""},
+        StatusLineCase{"LiveFramesFollowEachOther", {{kFrame, 0}, {kFrame, 1}}, kFrame.text, ""},
+        StatusLineCase{"AnErrorShownIsNotShownTwice", {{kExportFailed, 0}}, kExportFailed.text, ""},
+        StatusLineCase{"AnExportErrorOutlastsLiveFrames", {{kExportFailed, 0}, {kFrame, 20}, {kFrame, 30}},
+                       kFrame.text, kExportFailed.text},
+        StatusLineCase{"TheNextExportReplacesItsError", {{kExportFailed, 0}, {kFrame, 1}, {kExported, 2}},
+                       kExported.text, ""},
+        StatusLineCase{"TheNextExportMayFailAgain", {{kExportFailed, 0}, {kFrame, 20}, {kExportFailed, 21}},
+                       kExportFailed.text, ""},
+        StatusLineCase{"AGoToErrorStandsBesideALoad", {{kGoToFailed, 0}, {kLoaded, 1}}, kLoaded.text,
+                       kGoToFailed.text},
+        StatusLineCase{"AGoToErrorGoesAtTheNextGoTo", {{kGoToFailed, 0}, {kLoaded, 1}, {kWentTo, 2}}, kWentTo.text,
+                       ""},
+        StatusLineCase{"AGoToErrorGoesAtTheNextFailedGoTo", {{kGoToFailed, 0}, {kGoToFailedAgain, 1}},
+                       kGoToFailedAgain.text, ""},
+        StatusLineCase{"TheNewestOfTwoStandingErrorsStands", {{kExportFailed, 0}, {kGoToFailed, 1}, {kFrame, 20}},
+                       kFrame.text, kGoToFailed.text},
+        StatusLineCase{"AnErrorShownLeavesTheOtherStanding", {{kExportFailed, 0}, {kGoToFailed, 1}},
+                       kGoToFailed.text, kExportFailed.text},
+        StatusLineCase{"AnOlderErrorStandsWhenTheNewerOneGoes", {{kExportFailed, 0}, {kGoToFailed, 1}, {kWentTo, 2}},
+                       kWentTo.text, kExportFailed.text}),
     [](const ::testing::TestParamInfo<StatusLineCase>& param) { return std::string(param.param.name); });
 
 TEST(MessageLog, EveryMessageIsListedWithItsUtcTimeAndErrorsAreMarked)

@@ -62,21 +62,23 @@ protected:
     }
 };
 
-TEST_F(BrowsingTest, GridAndBrowserAgreeAfterEveryChartCommand)
+TEST_F(BrowsingTest, NoChartCommandMovesTheBrowser)
 {
     OpenKiss({SampleLog("day.kss", 40)});
     const std::vector<std::function<void()>> commands = {
         [&] { window->SelectField(11); },
         [&] { groupingKey = true; window->SelectField(17); groupingKey = false; },  // a pair
         [&] { window->SelectField(44, true); },                                        // a triple
+        [&] { Find<QCheckBox>("Check1")->click(); },                                  // "B"
+        [&] { ChooseAxis(1); },                                                        // time
+        [&] { ChooseAxis(0); },                                                        // records
     };
     for (std::size_t c = 0; c < commands.size(); ++c) {
-        Browser()->setValue(12);
-        ASSERT_EQ(Shown(), TimeOf(12));
+        Browser()->setValue(12 + static_cast<int>(c));
         commands[c]();
-        EXPECT_EQ(Browser()->value(), 1) << c;
-        EXPECT_EQ(Text2(), "#1 / 40") << c;
-        EXPECT_EQ(Shown(), TimeOf(1)) << c;
+        EXPECT_EQ(Browser()->value(), 12 + static_cast<int>(c)) << c;
+        EXPECT_EQ(Text2(), QString("#%1 / 40").arg(12 + c)) << c;
+        EXPECT_EQ(Shown(), TimeOf(12 + static_cast<int>(c))) << c;
     }
 }
 
@@ -138,21 +140,31 @@ TEST_F(BrowsingTest, GoToSaysWhyNoRecordIsShownAndTakesTheJsonLinesTimes)
     }
 }
 
-TEST_F(BrowsingTest, AGoToErrorStaysOnTheStatusLineInRedUntilTheNextGoTo)
+TEST_F(BrowsingTest, AGoToErrorStandsInRedUntilTheNextGoTo)
 {
     OpenKiss({SampleLog("day.kss", 40)});
+    window->show();
     auto* status = Find<ui::ElidingLineEdit>("Text4");
+    auto* standing = Find<ui::ElidingLineEdit>("StatusError");
     auto textColour = [&] { return status->palette().color(QPalette::Text); };
     const QColor red = ui::ErrorColour(status->palette().color(QPalette::Base));
 
     GoTo("999");
-    window->SetLimits(Limits{}, {"limits.ini line 3: no field named CPU"});  // a message of another kind
     EXPECT_EQ(Text4(), "999 is beyond the last record (1-40)");
     EXPECT_EQ(textColour(), red);
+    EXPECT_FALSE(standing->isVisible());  // not twice
+
+    // A message of another kind is shown; the error stands beside it, in red.
+    window->SetLimits(Limits{}, {"limits.ini line 3: no field named CPU"});
+    EXPECT_EQ(Text4(), "limits: 1 line skipped, see the Info tab");
+    EXPECT_NE(textColour(), red);
+    EXPECT_TRUE(standing->isVisible());
+    EXPECT_EQ(standing->text(), "999 is beyond the last record (1-40)");
+    EXPECT_EQ(standing->palette().color(QPalette::Text), red);
 
     GoTo("5");
     EXPECT_EQ(Text4(), "#5: " + TimeOf(5));
-    EXPECT_NE(textColour(), red);
+    EXPECT_FALSE(standing->isVisible());
 }
 
 TEST_F(BrowsingTest, TheCsvExportWritesTheRecordsThereAre)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -44,6 +45,13 @@ protected:
     QString Text4() const { return Find<QLineEdit>("Text4")->text(); }
     QString LabelText(const QString& name) const { return Find<QLabel>(name)->text(); }
     QScrollBar* Browser() const { return Find<QScrollBar>("HScroll1"); }
+    // Picks the chart's axis as the operator does: 0 records, 1 time.
+    void ChooseAxis(int index) const
+    {
+        auto* box = Find<QComboBox>("ChartAxis");
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+    }
 
     // A KISS log of `frames` sample beacons, written into the test's folder.
     QString SampleLog(const std::string& name, int frames, int startHour = 8) const

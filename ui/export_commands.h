@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "decoder/record_store.h"
+#include "export/tlm_report.h"
+#include "ui/save_name.h"
+#include "ui/status_message.h"
+
+class QWidget;
+
+namespace orva::ui {
+
+class WindowSettings;
+struct InputFiles;
+
+// The "TLM File" menu: the CSV and JSON Lines exports, the text report of
+// the record on display and the magnetometer file, each under its usual
+// name (after the last input) or under a name the operator chooses.
+class ExportCommands final : public QObject {
+    Q_OBJECT
+public:
+    // Asked before an export replaces a file this run did not write, and
+    // before one without records replaces a file that holds something.
+    enum class ReplaceAnswer { Replace, SaveAs, Cancel };
+    using ReplaceQuestion = std::function<ReplaceAnswer(const QString& path)>;
+    // The record on display as the grid shows it, for the report.
+    using GridOnDisplay = std::function<GridSnapshot()>;
+    enum class Naming { Usual, SaveAs };
+
+    ExportCommands(const RecordStore& store, InputFiles& inputs, WindowSettings& settings, char decimalSeparator,
+                   GridOnDisplay grid, QWidget* dialogParent);
+
+    // Where exports go before there is any input: beside the screenshots.
+    void SetPictureFolder(const QString& folder) { pictureFolder_ = folder; }
+    void SetReplaceQuestion(ReplaceQuestion question) { replaceQuestion_ = std::move(question); }
+    void SetSaveAsDialog(SaveAsDialog dialog) { saveAsDialog_ = std::move(dialog); }
+
+    void WriteCsvFile(Naming naming = Naming::Usual);
+    void WriteJsonLinesFile(Naming naming = Naming::Usual);
+    void WriteTlmFile(Naming naming = Naming::Usual);
+    void WriteMagFile(Naming naming = Naming::Usual);
+
+signals:
+    void Message(const StatusMessage& message);
+
+private:
+    QString ExportPath(const std::string& suffix, QString& note) const;
+    // Where an export of `records` records may go: `path`, another name the
+    // operator chose, or nothing when the operator would rather keep the
+    // file that is there.
+    std::optional<QString> ConfirmExportPath(const QString& path, int records);
+    void WriteExport(const std::string& suffix, int records, Naming naming,
+                     const std::function<void(std::ostream&)>& produce);
+    // False, and the status says so, when there is no record to export.
+    bool HasRecordsToWrite();
+    bool HasInput();
+    void Report(bool error, const QString& text, const QString& path = {});
+
+    const RecordStore& store_;
+    InputFiles& inputs_;
+    WindowSettings& settings_;
+    char decimalSeparator_;
+    GridOnDisplay grid_;
+    QWidget* dialogParent_;
+    QString pictureFolder_;
+    ReplaceQuestion replaceQuestion_;
+    SaveAsDialog saveAsDialog_;
+    QStringList writtenThisRun_;  // exports this run wrote: replaced without asking
+};
+
+}  // namespace orva::ui

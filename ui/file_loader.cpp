@@ -1,0 +1,221 @@
+#include "ui/file_loader.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QProgressBar>
+#include <QUrl>
+#include <QWidget>
+
+#include <algorithm>
+
+#include "sources/load_run.h"
+#include "ui/frame_log_model.h"
+#include "ui/input_files.h"
+#include "ui/window_settings.h"
+
+namespace orva::ui {
+namespace {
+
+constexpr int kYieldEveryMs = 8;
+
+// The name as the file system knows it. A QString cannot hold a name that
+// is not UTF-8, but a file URL can: its percent-encoding keeps the bytes.
+std::filesystem::path NativePath(const QUrl& url)
+{
+    return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
+}
+
+std::vector<std::filesystem::path> NativePaths(const QStringList& names)
+{
+    std::vector<std::filesystem::path> paths;
+    for (const QString& name : names)
+        paths.emplace_back(QFile::encodeName(name).toStdString());
+    return paths;
+}
+
+// Every record the store took since its reset, also those it let go since.
+std::int64_t RecordsTaken(const RecordStore& store) { return store.recordCount() + store.droppedCount(); }
+
+}  // namespace
+
+// Shows a load as it goes: status, progress bar, busy pointer, and the
+// records after every file. It yields to the event loop every few
+// milliseconds, so the window stays usable and live frames get through.
+class FileLoader::Observer final : public LoadObserver {
+public:
+    explicit Observer(FileLoader& loader) : loader_(loader) { sinceYield_.start(); }
+
+    void FileStarting(const std::string& path) override
+    {
+        takenBefore_ = RecordsTaken(loader_.session_.store);
+        failed_ = false;
+        loader_.inputs_.lastPath = QString::fromStdString(path);
+        emit loader_.Message({StatusMessage::Kind::Load, false, loader_.inputs_.lastPath, loader_.inputs_.lastPath});
+    }
+
+    void ReadFailed(const Status& failure) override
+    {
+        const QString message = QString::fromStdString(UserMessage(failure, "could not be read"));
+        loader_.readFailures_ << message;
+        failed_ = true;
+        emit loader_.Message({StatusMessage::Kind::Load, true, message, QString::fromStdString(failure.subject())});
+    }
+
+    void ProgressMaximum(std::int32_t maximum) override
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        loader_.progress_.setMaximum(std::max(1, maximum));
+        loader_.progress_.setValue(0);
+        loader_.progress_.show();
+    }
+
+    void Progress(std::int32_t value) override
+    {
+        if (sinceYield_.elapsed() < kYieldEveryMs)
+            return;
+        loader_.progress_.setValue(value);
+        Yield();
+    }
+
+    void FileFinished(const std::string& path) override
+    {
+        // A file without a single frame is most likely the wrong file.
+        if (!failed_ && RecordsTaken(loader_.session_.store) == takenBefore_) {
+            const QString warning = QString::fromStdString(path) + ": no ORVA-KX frame found";
+            loader_.frameLog_.Append(warning.toStdString());
+            emit loader_.Message({StatusMessage::Kind::Load, true, warning, QString::fromStdString(path)});
+        }
+        loader_.frameLog_.Flush();
+        while (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
+        emit loader_.FileLoaded();
+        loader_.progress_.hide();
+    }
+
+    bool Cancelled() const override { return loader_.cancelled_; }
+
+    // Lets other events run; the frame log catches up first.
+    void Yield()
+    {
+        loader_.frameLog_.Flush();
+        QApplication::processEvents();
+        sinceYield_.restart();
+    }
+
+private:
+    FileLoader& loader_;
+    QElapsedTimer sinceYield_;
+    std::int64_t takenBefore_ = 0;  // records taken before the current file
+    bool failed_ = false;           // the current file could not be read
+};
+
+FileLoader::FileLoader(DecoderSession& session, DecodeSink& sink, FrameLogModel& frameLog, QProgressBar& progress,
+                       WindowSettings& settings, InputFiles& inputs, QWidget* dialogParent)
+    : QObject(dialogParent), session_(session), sink_(sink), frameLog_(frameLog), progress_(progress),
+      settings_(settings), inputs_(inputs), dialogParent_(dialogParent)
+{
+}
+
+void FileLoader::OpenKissFiles()
+{
+    RunOpenCommand(SourceKind::Kiss, "KISS Files (*.kss *.KSS);;All Files (*)");
+}
+
+void FileLoader::OpenSatnogsFiles()
+{
+    RunOpenCommand(SourceKind::Satnogs, "Log Files (*.csv *.CSV);;All Files (*)");
+}
+
+void FileLoader::ResetForOpen()
+{
+    session_.store.ResetCount();
+    frameLog_.Clear();
+    emit RecordsReset();
+}
+
+std::vector<std::filesystem::path> FileLoader::ChooseFiles(const QString& filter, const QString& dialog)
+{
+    const QString folder = settings_.folder(dialog);
+    std::vector<std::filesystem::path> paths;
+    if (openDialog_) {
+        paths = NativePaths(openDialog_(filter, folder).value_or(QStringList()));
+    } else {
+        const QUrl start = folder.isEmpty() ? QUrl() : QUrl::fromLocalFile(folder);
+        for (const QUrl& url : QFileDialog::getOpenFileUrls(dialogParent_, {}, start, filter))
+            if (url.isLocalFile())
+                paths.push_back(NativePath(url));
+    }
+    if (!paths.empty())
+        settings_.SetFolderOf(dialog, QFile::decodeName(QByteArray::fromStdString(paths.front().native())));
+    return paths;
+}
+
+void FileLoader::RunOpenCommand(SourceKind kind, const QString& filter)
+{
+    if (loading_)
+        return;  // one load at a time; the menu is disabled meanwhile anyway
+    // Nothing changes before files are chosen: a cancel keeps what is loaded.
+    std::vector<std::filesystem::path> chosen = ChooseFiles(filter, kind == SourceKind::Kiss ? "kiss" : "satnogs");
+    if (chosen.empty())
+        return;
+    ResetForOpen();
+    SetOpenedFiles(std::move(chosen));
+    LoadList([kind](const std::string&) { return kind; });
+}
+
+void FileLoader::OpenAtStart(std::vector<std::filesystem::path> paths)
+{
+    ResetForOpen();
+    SetOpenedFiles(std::move(paths));
+    LoadList(SourceKindForPath);
+}
+
+QStringList FileLoader::openedFiles() const
+{
+    QStringList names;
+    for (const std::filesystem::path& path : openedFiles_)
+        names << QFile::decodeName(QByteArray::fromStdString(path.native()));
+    return names;
+}
+
+void FileLoader::SetOpenedFiles(std::vector<std::filesystem::path> paths)
+{
+    // By the bytes of the whole name, so daily logs load in date order.
+    std::sort(paths.begin(), paths.end(), [](const auto& a, const auto& b) { return a.native() < b.native(); });
+    openedFiles_ = std::move(paths);
+}
+
+void FileLoader::LoadList(const std::function<SourceKind(const std::string&)>& readerFor)
+{
+    loading_ = true;
+    Observer observer(*this);
+    LoadRun run{session_, sink_, observer, {}, {}};
+    for (const std::filesystem::path& entry : openedFiles_) {
+        if (observer.Cancelled())
+            break;
+        const std::string& path = entry.native();
+        inputs_.AddRead(entry);
+        inputs_.fileOpened = true;
+        observer.Yield();
+        LoadFile(path, readerFor(path), run);
+    }
+    loading_ = false;
+    ReportLeftOut(session_.store.droppedCount());
+    emit LoadFinished();
+}
+
+void FileLoader::ReportLeftOut(std::int64_t dropped)
+{
+    if (dropped <= 0)
+        return;
+    emit Message({StatusMessage::Kind::Load, false,
+                  QString("The record store is full (%1 records): the %2 oldest records were left out; "
+                          "the window keeps the newest")
+                      .arg(session_.store.capacity())
+                      .arg(dropped),
+                  {}});
+}
+
+}  // namespace orva::ui

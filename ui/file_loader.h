@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "decoder/decode_sink.h"
+#include "decoder/decoder_session.h"
+#include "sources/open_files.h"
+#include "ui/status_message.h"
+
+class QProgressBar;
+class QWidget;
+
+namespace orva::ui {
+
+class FrameLogModel;
+class WindowSettings;
+struct InputFiles;
+
+// The File menu's open commands: choose files, then reset the records and
+// load the files in sorted order into one sequence of records, with the
+// progress bar and the frame log keeping up.
+class FileLoader final : public QObject {
+    Q_OBJECT
+public:
+    // The open dialog: nothing or no files = cancelled. Told the folder it
+    // opens in (empty: the current one).
+    using OpenDialog = std::function<std::optional<QStringList>(const QString& filter, const QString& folder)>;
+
+    FileLoader(DecoderSession& session, DecodeSink& sink, FrameLogModel& frameLog, QProgressBar& progress,
+               WindowSettings& settings, InputFiles& inputs, QWidget* dialogParent);
+
+    void OpenKissFiles();
+    void OpenSatnogsFiles();
+    // Loads files named on the command line, each with the reader its name
+    // suggests, as one run. The paths carry the names' bytes, which need not be UTF-8.
+    void OpenAtStart(std::vector<std::filesystem::path> paths);
+    void SetOpenDialog(OpenDialog dialog) { openDialog_ = std::move(dialog); }
+    // Ends a load at its next frame: the program is closing.
+    void Cancel() { cancelled_ = true; }
+    bool cancelled() const { return cancelled_; }
+
+    bool loading() const { return loading_; }
+    // The last open command's files, as names to show.
+    QStringList openedFiles() const;
+    // "<path>: could not be read: <reason>" for every file that failed since start.
+    const QStringList& readFailures() const { return readFailures_; }
+
+signals:
+    // The records are about to be replaced: whatever shows them starts empty.
+    void RecordsReset();
+    // A file has been read: its records are in the store.
+    void FileLoaded();
+    // A whole open command (all its files) has finished.
+    void LoadFinished();
+    void Message(const StatusMessage& message);
+
+private:
+    class Observer;
+
+    void RunOpenCommand(SourceKind kind, const QString& filter);
+    // `dialog` names the dialog whose folder is remembered.
+    std::vector<std::filesystem::path> ChooseFiles(const QString& filter, const QString& dialog);
+    void ResetForOpen();
+    void SetOpenedFiles(std::vector<std::filesystem::path> paths);
+    void LoadList(const std::function<SourceKind(const std::string&)>& readerFor);
+    void ReportLeftOut(std::int64_t dropped);
+
+    DecoderSession& session_;
+    DecodeSink& sink_;
+    FrameLogModel& frameLog_;
+    QProgressBar& progress_;
+    WindowSettings& settings_;
+    InputFiles& inputs_;
+    QWidget* dialogParent_;
+    OpenDialog openDialog_;
+    std::vector<std::filesystem::path> openedFiles_;  // the last open command's files, sorted
+    QStringList readFailures_;
+    bool loading_ = false;
+    bool cancelled_ = false;
+};
+
+}  // namespace orva::ui

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+
+#include "decoder/decode_sink.h"
+#include "decoder/decoder_session.h"
+#include "timebase/clock.h"
+#include "ui/status_message.h"
+
+namespace orva {
+class TcpKissClient;
+}
+
+namespace orva::ui {
+
+class FrameLogModel;
+class LiveStatus;
+struct InputFiles;
+
+// Live reception from a KISS server: connect and close with "TCP client",
+// the state on the lamp every second, and every beacon decoded into the
+// records and appended to the day's KISS log.
+class LiveReception final : public QObject {
+    Q_OBJECT
+public:
+    LiveReception(DecoderSession& session, DecodeSink& sink, FrameLogModel& frameLog, LiveStatus& status,
+                  InputFiles& inputs, QObject* parent = nullptr);
+
+    // The server, and the folder of the day's logs (ending in "/").
+    void SetServer(const QString& host, int port, int reconnectSeconds);
+    void SetDayLogFolder(const QString& folder) { dayLogFolder_ = folder; }
+    // The clock that stamps live frames and names the day's log.
+    void SetClock(const Clock& clock) { clock_ = &clock; }
+
+    // Ticks "TCP client", as the operator would.
+    void Start();
+    // "TCP client" ticked or cleared.
+    void SetReceiving(bool ticked);
+    void RefreshConnectionState();
+    // One frame from the KISS server.
+    void OnFrame(const QByteArray& raw, const QByteArray& unescaped);
+    TcpKissClient& client() { return *client_; }
+
+signals:
+    // A beacon was decoded into the store.
+    void RecordsChanged();
+    void Message(const StatusMessage& message);
+
+private:
+    void OnConnected();
+    QString FramesText() const;
+    // Appends the beacon to the day's log; the log's path, or nothing when it could not be written.
+    std::optional<QString> LogFrame(const QByteArray& raw, const Clock& now);
+    void Report(bool error, const QString& text, const QString& path);
+
+    DecoderSession& session_;
+    DecodeSink& sink_;
+    FrameLogModel& frameLog_;
+    LiveStatus& status_;
+    InputFiles& inputs_;
+    TcpKissClient* client_;
+    QString dayLogFolder_;
+    SystemClock systemClock_;
+    const Clock* clock_ = &systemClock_;
+    QString dayLogInput_;  // the day's log, while it names the exports
+    int frames_ = 0;       // beacons on this connection
+    std::chrono::system_clock::time_point lastFrame_;
+};
+
+}  // namespace orva::ui
