@@ -229,4 +229,66 @@ std::vector<Summary> ChartSeries::StatisticsIn(double low, double high) const
     return statistics;
 }
 
+std::int64_t ChartSeries::CountIn(double low, double high) const
+{
+    if (axis_ == Axis::Time && descents_ > 0)
+        return std::count_if(keys_.begin(), keys_.end(), [&](double key) { return key >= low && key <= high; });
+    const auto numbers = NumbersIn(low, high);
+    return numbers ? Aggregate(0, numbers->first, numbers->second).count : 0;
+}
+
+std::int64_t ChartSeries::Thin(std::size_t series, std::int64_t from, std::int64_t bucket, std::vector<double>& keys,
+                               std::vector<double>& values) const
+{
+    bucket = std::max<std::int64_t>(1, bucket);
+    // The key of the record before `from`, for the first gap's halfway point.
+    double previous = kNone;
+    for (std::int64_t i = from - 1; i >= 0 && std::isnan(previous); --i)
+        previous = key(i);
+    std::int64_t low = -1, high = -1;  // in the bucket open now
+    std::int64_t bucketStart = from;
+    auto flush = [&] {
+        if (low < 0)
+            return;
+        for (const std::int64_t i : {std::min(low, high), std::max(low, high)}) {
+            keys.push_back(key(i));
+            values.push_back(value(series, i));
+            if (low == high)
+                break;
+        }
+        low = high = -1;
+    };
+    std::int64_t openBucket = -1;
+    for (std::int64_t i = from; i < size(); ++i) {
+        const double k = key(i);
+        if (std::isnan(k))
+            continue;
+        const std::int64_t id = (firstNumber_ + i - 1) / bucket;
+        if (id != openBucket || breaksBefore(i)) {
+            flush();
+            openBucket = id;
+            bucketStart = i;
+        }
+        if (breaksBefore(i)) {
+            keys.push_back(((std::isnan(previous) ? k - gapRule_.gapSeconds : previous) + k) / 2);
+            values.push_back(kNone);
+        }
+        previous = k;
+        const double v = value(series, i);
+        if (bucket == 1) {
+            keys.push_back(k);
+            values.push_back(v);
+            continue;
+        }
+        if (!std::isfinite(v))
+            continue;
+        if (low < 0 || v < value(series, low))
+            low = i;
+        if (high < 0 || v > value(series, high))
+            high = i;
+    }
+    flush();
+    return bucketStart;
+}
+
 }  // namespace orva

@@ -106,6 +106,18 @@ public:
     std::optional<Summary> DataRange() const;
     // Per series, the values of the records whose keys lie in [low, high].
     std::vector<Summary> StatisticsIn(double low, double high) const;
+    // How many records have keys in [low, high].
+    std::int64_t CountIn(double low, double high) const;
+
+    // The line of a series from held record `from` on, as points to draw:
+    // with `bucket` 1 every record that has a key; with more, only the
+    // lowest and highest finite value of each `bucket` records (counted
+    // from the load, so the buckets stay put as records come and go), in
+    // the order they came. A gap between passes ends a bucket and puts a
+    // NaN point halfway into it, where a line stops. Returns where the last
+    // bucket starts: the points from there on change as records come.
+    std::int64_t Thin(std::size_t series, std::int64_t from, std::int64_t bucket, std::vector<double>& keys,
+                      std::vector<double>& values) const;
 
 private:
     struct Keyed {

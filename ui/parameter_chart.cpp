@@ -15,6 +15,7 @@
 #include "decoder/render_field_value.h"
 #include "timebase/timestamp_text.h"
 #include "ui/category_ticker.h"
+#include "ui/line_graph.h"
 
 namespace orva::ui {
 namespace {
@@ -30,36 +31,6 @@ constexpr double kNoKey = std::numeric_limits<double>::quiet_NaN();
 
 // "30" was the thick pen of the old chart; three pixels read as thick here.
 int PixelWidth(int penWidth) { return penWidth >= 30 ? 3 : 1; }
-
-// Stroking a wide pen along thousands of folds costs the painter a hundred
-// times what a one-pixel pen does. Past a few hundred points the thick line
-// is drawn as thin ones side by side, which looks the same.
-class ThickLineGraph final : public QCPGraph {
-public:
-    using QCPGraph::QCPGraph;
-
-protected:
-    void drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lines) const override
-    {
-        const QPen wide = pen();
-        if (wide.width() <= 1 || lines.size() < 500) {
-            QCPGraph::drawLinePlot(painter, lines);
-            return;
-        }
-        QPen thin = wide;
-        thin.setWidth(1);
-        painter->setPen(thin);
-        painter->setBrush(Qt::NoBrush);
-        // Three one-pixel strokes, the second and third shifted right and
-        // down, make a line two pixels thick in every direction.
-        for (const QPointF shift : {QPointF(0, 0), QPointF(1, 0), QPointF(0, 1)}) {
-            painter->save();
-            painter->translate(shift);
-            drawPolyline(painter, lines);
-            painter->restore();
-        }
-    }
-};
 
 }  // namespace
 
@@ -114,6 +85,8 @@ void ParameterChart::OnRangeChanged(const QCPRange& range)
         return;
     }
     followAll_ = range.size() >= all.size() - 1e-9 * std::max(1.0, all.size());
+    if (LineBucket() != lineBucket_)
+        DrawLines(true);  // zoomed far enough in or out to need another thinning
     UpdateTimeTicker();
     emit ViewChanged();
 }
@@ -253,7 +226,7 @@ void ParameterChart::Rebuild(const RecordStore& store, View view)
                 bars->setBarsGroup(group);
             plottable = bars;
         } else {
-            auto* graph = new ThickLineGraph(plot_->xAxis, plot_->yAxis);
+            auto* graph = new LineGraph(plot_->xAxis, plot_->yAxis);
             graph->setLineStyle(plotted_.bars ? QCPGraph::lsImpulse : QCPGraph::lsLine);
             // Antialiasing thousands of folds buys nothing visible.
             graph->setAntialiased(plotted_.rows <= kMaxDrawnBars);
@@ -326,29 +299,20 @@ void ParameterChart::Append(const RecordStore& store, int fromRow)
             ticker_->labels().append(TimeOfDay(store.slot(r).rxTimestamp));
 
     for (std::size_t s = 0; s < plottables_.size(); ++s) {
+        auto* bars = qobject_cast<QCPBars*>(plottables_[s]);
+        if (!bars)
+            continue;
         QVector<double> keys, values;
         keys.reserve(count);
         values.reserve(count);
-        const bool line = qobject_cast<QCPGraph*>(plottables_[s]) != nullptr;
-        for (std::int64_t i = first; i < series_.size(); ++i) {
-            const double key = series_.key(i);
-            if (std::isnan(key))
-                continue;
-            if (line && series_.breaksBefore(i)) {
-                // A line stops at a value that is not a number: one goes
-                // halfway into every gap between passes.
-                const double before = keys.isEmpty() ? key - series_.gapRule().gapSeconds : keys.back();
-                keys.append((before + key) / 2);
-                values.append(kNoKey);
+        for (std::int64_t i = first; i < series_.size(); ++i)
+            if (const double key = series_.key(i); !std::isnan(key)) {
+                keys.append(key);
+                values.append(series_.value(s, i));
             }
-            keys.append(key);
-            values.append(series_.value(s, i));
-        }
-        if (auto* bars = qobject_cast<QCPBars*>(plottables_[s]))
-            bars->addData(keys, values, true);
-        else if (auto* graph = qobject_cast<QCPGraph*>(plottables_[s]))
-            graph->addData(keys, values, true);
+        bars->addData(keys, values, true);
     }
+    DrawLines(fromRow == 1);
     if (!time) {
         ticker_->SetRows(rows);
         // Fifty times of day side by side only fit standing upright.
@@ -369,6 +333,47 @@ void ParameterChart::Append(const RecordStore& store, int fromRow)
         plot_->yAxis->setRange(shown.lower - margin, shown.upper + margin);
     }
     ShowRange(std::nullopt);
+}
+
+std::int64_t ParameterChart::LineBucket() const
+{
+    const QCPRange view = plot_->xAxis->range();
+    const double records = plotted_.axis == Axis::Records ? view.size()
+                                                          : static_cast<double>(series_.CountIn(view.lower, view.upper));
+    // A plot not laid out yet is not narrower than this.
+    const double pixels = std::max(200, plot_->axisRect()->width());
+    std::int64_t bucket = 1;
+    while (records / static_cast<double>(2 * bucket) >= kLinePointsPerPixel * pixels)
+        bucket *= 2;
+    return bucket;
+}
+
+void ParameterChart::DrawLines(bool anew)
+{
+    const std::int64_t bucket = LineBucket();
+    anew = anew || bucket != lineBucket_;
+    lineBucket_ = bucket;
+    // Only the newest bucket's points change as records come.
+    std::int64_t from = anew ? 0 : std::clamp<std::int64_t>(openBucketNumber_ - series_.firstNumber(), 0, series_.size());
+    double before = kNoKey;
+    for (std::int64_t i = from - 1; i >= 0 && std::isnan(before); --i)
+        before = series_.key(i);
+    std::int64_t open = from;
+    std::vector<double> keys, values;
+    for (std::size_t s = 0; s < plottables_.size(); ++s) {
+        auto* graph = qobject_cast<QCPGraph*>(plottables_[s]);
+        if (!graph)
+            continue;
+        if (std::isnan(before))
+            graph->data()->clear();
+        else
+            graph->data()->removeAfter(before);
+        keys.clear();
+        values.clear();
+        open = series_.Thin(s, std::isnan(before) ? 0 : from, lineBucket_, keys, values);
+        graph->addData(QVector<double>(keys.begin(), keys.end()), QVector<double>(values.begin(), values.end()), true);
+    }
+    openBucketNumber_ = series_.firstNumber() + open;
 }
 
 void ParameterChart::ShowRange(const std::optional<QCPRange>& kept)

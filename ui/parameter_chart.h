@@ -48,6 +48,10 @@ public:
     static constexpr int kMaxDrawnBars = 2000;
     // Room above and below the values, as a share of their span.
     static constexpr double kValueMargin = 0.05;
+    // A line over more records than this many a pixel is drawn from the
+    // lowest and highest value of every few records: it looks the same and
+    // the drawing no longer grows with the records.
+    static constexpr double kLinePointsPerPixel = 4;
 
     // Whether a new chart keeps the operator's zoom: only a chart of the
     // same fields on the same axis can, and only where the view still lies
@@ -134,6 +138,8 @@ private:
     void DropFront(int count);
     void Append(const RecordStore& store, int fromRow);
     void ShowRange(const std::optional<QCPRange>& kept);
+    std::int64_t LineBucket() const;
+    void DrawLines(bool anew);
     void FitAll();
     QCPRange AllKeys() const;
     void DrawLimitLines();
@@ -162,6 +168,8 @@ private:
     QSharedPointer<CategoryTicker> ticker_;
     QSharedPointer<QCPAxisTickerDateTime> timeTicker_;
     std::vector<QCPAbstractPlottable*> plottables_;
+    std::int64_t lineBucket_ = 1;      // records a line point stands for, at most
+    std::int64_t openBucketNumber_ = 1;  // where the line's newest bucket starts (record number)
     bool followAll_ = true;  // false once the operator zoomed or panned
     int rebuilds_ = 0;
 };

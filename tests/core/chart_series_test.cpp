@@ -171,8 +171,19 @@ protected:
         const auto keys = series.KeyRange();
         ASSERT_TRUE(keys);
         std::uniform_real_distribution<double> at(keys->min - 10, keys->max + 10);
-        for (int round = 0; round < 200; ++round) {
-            double low = at(random), high = at(random);
+        // Ends on keys of records at and beside the edges of the blocks
+        // summed, where the fast way changes from summaries to records.
+        std::vector<double> edges;
+        for (std::int64_t i = 0; i < series.size(); ++i) {
+            const std::int64_t offset = (series.firstNumber() + i - 1) % ChartSeries::kBlock;
+            if ((offset <= 1 || offset == ChartSeries::kBlock - 1) && !std::isnan(series.key(i)))
+                edges.push_back(series.key(i));
+        }
+        ASSERT_FALSE(edges.empty());
+        std::uniform_int_distribution<std::size_t> edge(0, edges.size() - 1);
+        for (int round = 0; round < 400; ++round) {
+            double low = round % 2 ? edges[edge(random)] : at(random);
+            double high = round % 4 < 2 ? edges[edge(random)] : at(random);
             if (low > high)
                 std::swap(low, high);
             if (round == 0)
