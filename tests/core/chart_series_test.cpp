@@ -1,8 +1,10 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <random>
+#include <set>
 
 #include "decoder/chart_series.h"
 #include "timebase/timestamp_text.h"
@@ -240,6 +242,120 @@ TEST_F(ChartSeriesStatistics, TimesGoingBackwardsStillGiveTheRightStatistics)
     CheckRandomRanges("a step back");
     series.DropFront(1500);  // the step back goes with the oldest records
     CheckRandomRanges("the step back dropped");
+}
+
+TEST_F(ChartSeriesStatistics, CountsTheRecordsWithKeysInARange)
+{
+    for (const auto axis : {ChartSeries::Axis::Records, ChartSeries::Axis::Time}) {
+        series.Reset(axis, {kField, kOtherField});
+        AppendRandom(2000);
+        series.DropFront(300);
+        const auto keys = series.KeyRange();
+        ASSERT_TRUE(keys);
+        std::uniform_real_distribution<double> at(keys->min - 10, keys->max + 10);
+        for (int round = 0; round < 100; ++round) {
+            double low = at(random), high = at(random);
+            if (low > high)
+                std::swap(low, high);
+            std::int64_t count = 0;
+            for (std::int64_t i = 0; i < series.size(); ++i)
+                count += series.key(i) >= low && series.key(i) <= high;
+            EXPECT_EQ(series.CountIn(low, high), count) << low << " " << high;
+        }
+    }
+}
+
+// The thinned line: every bucket's lowest and highest value in the order
+// they came, and the same whether thinned at once or bucket by bucket as
+// records come and go.
+TEST_F(ChartSeriesStatistics, ThinningKeepsEachBucketsExtremesAndGrowsLikeAFreshThinning)
+{
+    series.Reset(ChartSeries::Axis::Time, {kField, kOtherField});
+    AppendRandom(1000);
+    for (const std::int64_t bucket : {1, 2, 16, 64}) {
+        std::vector<double> keys, values;
+        series.Thin(0, 0, bucket, keys, values);
+        std::vector<double> expectedKeys, expectedValues;
+        for (std::int64_t i = 0; i < series.size();) {
+            // One bucket, ended early by a gap between passes.
+            std::int64_t end = i + 1;
+            while (end < series.size() && (series.firstNumber() + end - 1) / bucket == (series.firstNumber() + i - 1) / bucket
+                   && !series.breaksBefore(end))
+                ++end;
+            std::int64_t low = -1, high = -1;
+            for (std::int64_t j = i; j < end; ++j) {
+                if (std::isnan(series.key(j)))
+                    continue;
+                if (series.breaksBefore(j) && expectedKeys.size() == expectedValues.size()) {
+                    double before = kNaN;
+                    for (std::int64_t b = j - 1; b >= 0 && std::isnan(before); --b)
+                        before = series.key(b);
+                    expectedKeys.push_back((before + series.key(j)) / 2);
+                    expectedValues.push_back(kNaN);
+                }
+                const double v = series.value(0, j);
+                if (bucket == 1) {
+                    expectedKeys.push_back(series.key(j));
+                    expectedValues.push_back(v);
+                } else if (std::isfinite(v)) {
+                    if (low < 0 || v < series.value(0, low))
+                        low = j;
+                    if (high < 0 || v > series.value(0, high))
+                        high = j;
+                }
+            }
+            if (low >= 0)
+                for (const std::int64_t j : std::set<std::int64_t>{low, high}) {
+                    expectedKeys.push_back(series.key(j));
+                    expectedValues.push_back(series.value(0, j));
+                }
+            i = end;
+        }
+        ASSERT_EQ(keys.size(), expectedKeys.size()) << bucket;
+        for (std::size_t k = 0; k < keys.size(); ++k) {
+            EXPECT_TRUE(keys[k] == expectedKeys[k] || (std::isnan(keys[k]) && std::isnan(expectedKeys[k]))) << bucket << " " << k;
+            EXPECT_TRUE(values[k] == expectedValues[k] || (std::isnan(values[k]) && std::isnan(expectedValues[k])))
+                << bucket << " " << k;
+        }
+    }
+
+    // Bucket by bucket, as a chart draws live: the points before the newest
+    // bucket stay, those of records dropped go, and thinning goes on from
+    // the newest bucket's start.
+    for (const std::int64_t bucket : {1, 16}) {
+        series.Reset(ChartSeries::Axis::Records, {kField, kOtherField});
+        AppendRandom(500);
+        std::vector<double> keys, values;
+        std::int64_t open = series.Thin(1, 0, bucket, keys, values);
+        for (int frame = 0; frame < 300; ++frame) {
+            const std::int64_t dropped = frame % 3 == 0 ? 1 : 0;
+            series.DropFront(dropped);
+            open = std::max<std::int64_t>(0, open - dropped);
+            AppendRandom(1);
+            const double oldest = series.key(0), newest = series.key(open);
+            std::vector<double> keptKeys, keptValues;
+            for (std::size_t k = 0; k < keys.size(); ++k)
+                if (keys[k] >= oldest && keys[k] < newest)
+                    keptKeys.push_back(keys[k]), keptValues.push_back(values[k]);
+            keys = keptKeys;
+            values = keptValues;
+            open = series.Thin(1, open, bucket, keys, values);
+        }
+        // The oldest bucket lost records since it was thinned; the rest is as new.
+        std::vector<double> freshKeys, freshValues;
+        series.Thin(1, 0, bucket, freshKeys, freshValues);
+        const auto secondBucket = static_cast<double>(((series.firstNumber() - 1) / bucket + 1) * bucket + 1);
+        auto from = [&](const std::vector<double>& k) {
+            return static_cast<std::ptrdiff_t>(std::lower_bound(k.begin(), k.end(), secondBucket) - k.begin());
+        };
+        EXPECT_EQ(std::vector<double>(keys.begin() + from(keys), keys.end()),
+                  std::vector<double>(freshKeys.begin() + from(freshKeys), freshKeys.end())) << bucket;
+        EXPECT_THAT(std::vector<double>(values.begin() + from(keys), values.end()),
+                    ::testing::Pointwise(::testing::NanSensitiveDoubleEq(),
+                                         std::vector<double>(freshValues.begin() + from(freshKeys), freshValues.end())))
+            << bucket;
+        EXPECT_LT(freshKeys.size(), bucket == 1 ? 1000u : 100u);  // thinned indeed
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "tests/ui/window_fixture.h"
 #include "ui/category_ticker.h"
+#include "ui/line_graph.h"
 #include "ui/parameter_chart.h"
 
 namespace orva::test {
@@ -333,6 +334,92 @@ TEST_F(ChartTest, TheOldestRecordsLeaveWithoutARebuild)
         const QPoint oldest(static_cast<int>(live.plot().xAxis->coordToPixel(101)), live.plotArea().center().y());
         EXPECT_EQ(live.RecordAt(oldest), 1);
     }
+}
+
+// Far more records than pixels: the line is drawn from each few records'
+// extremes, and a line extended frame by frame draws what a new one does.
+TEST(ParameterChart, ADenseLineGrownFrameByFrameDrawsWhatANewOneDraws)
+{
+    RecordStore store;
+    auto add = [&store](int count) {
+        for (int i = 0; i < count; ++i) {
+            const int n = store.recordCount();
+            store.AppendSlot()->values[11] = n % 97 == 0 ? std::nan("") : std::sin(n / 7.0) * (n % 13);
+        }
+    };
+    auto sized = [] {
+        auto chart = std::make_unique<ParameterChart>();
+        chart->resize(700, 300);
+        chart->replot();  // lays the plot out: its width sets the thinning
+        return chart;
+    };
+    add(20000);
+    const auto live = sized();
+    live->ChartField(store, 11, "Bus Voltage", false);
+    for (int frame = 0; frame < 40; ++frame) {
+        add(1 + frame % 3);
+        live->Extend(store);
+        live->replot();
+    }
+    const auto fresh = sized();
+    fresh->ChartField(store, 11, "Bus Voltage", false);
+
+    const auto* grown = qobject_cast<QCPGraph*>(live->plot().plottable(0));
+    const auto* drawn = qobject_cast<QCPGraph*>(fresh->plot().plottable(0));
+    ASSERT_TRUE(grown && drawn);
+    EXPECT_LT(drawn->dataCount(), store.recordCount() / 4);
+    ASSERT_EQ(grown->dataCount(), drawn->dataCount());
+    for (int i = 0; i < drawn->dataCount(); ++i) {
+        const QCPGraphData a = *grown->data()->at(i), b = *drawn->data()->at(i);
+        EXPECT_EQ(a.key, b.key) << i;
+        EXPECT_TRUE(a.value == b.value || (std::isnan(a.value) && std::isnan(b.value))) << i;
+    }
+}
+
+// A dense line filled column by column covers, in every pixel column, the
+// pixels the stroked line covers: the same to a pixel almost everywhere,
+// a few pixels more where a steep segment crosses into the next column.
+TEST(LineGraph, ADenseLineFilledByColumnsLooksStroked)
+{
+    auto draw = [](bool filled) {
+        QCustomPlot plot;
+        plot.resize(400, 200);
+        QCPGraph* graph = filled ? new ui::LineGraph(plot.xAxis, plot.yAxis) : new QCPGraph(plot.xAxis, plot.yAxis);
+        graph->setAntialiased(false);
+        graph->setPen(QPen(Qt::black, 1));
+        graph->setAdaptiveSampling(false);  // every fold, as the dense path gets at its densest
+        for (int i = 0; i < 3000; ++i)
+            graph->addData(i, std::sin(i / 40.0) * 10 + (i * 7919 % 13) - (i % 500 < 3 ? 30 : 0));
+        plot.xAxis->setRange(0, 2999);
+        plot.yAxis->setRange(-45, 25);
+        plot.replot();
+        return std::pair{plot.toPixmap(400, 200).toImage(), plot.axisRect()->rect()};
+    };
+    const auto [filled, area] = draw(true);
+    const auto [stroked, sameArea] = draw(false);
+    ASSERT_EQ(area, sameArea);
+    auto run = [](const QImage& image, int x, const QRect& inside) {
+        int top = -1, bottom = -1;
+        for (int y = inside.top() + 1; y < inside.bottom(); ++y)
+            if (qGray(image.pixel(x, y)) < 64) {
+                top = top < 0 ? y : top;
+                bottom = y;
+            }
+        return std::pair{top, bottom};
+    };
+    int columns = 0, exact = 0;
+    for (int x = area.left() + 2; x < area.right() - 2; ++x) {
+        const auto [fillTop, fillBottom] = run(filled, x, area);
+        const auto [strokeTop, strokeBottom] = run(stroked, x, area);
+        if (strokeTop < 0)
+            continue;
+        ++columns;
+        EXPECT_NEAR(fillTop, strokeTop, 3) << x;
+        EXPECT_NEAR(fillBottom, strokeBottom, 3) << x;
+        exact += std::abs(fillTop - strokeTop) <= 1 && std::abs(fillBottom - strokeBottom) <= 1;
+    }
+    EXPECT_GT(columns, area.width() / 2);
+    EXPECT_GE(exact, columns * 95 / 100);
 }
 
 TEST_F(ChartTest, DenseBarsAreDrawnAsImpulsesWithTheSameData)
