@@ -91,6 +91,13 @@ void ParameterChart::OnRangeChanged(const QCPRange& range)
     emit ViewChanged();
 }
 
+void ParameterChart::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (!plottables_.empty() && LineBucket() != lineBucket_)
+        DrawLines(true);  // another width wants another thinning
+}
+
 void ParameterChart::replot()
 {
     // A chart never shown has not been laid out yet; it draws at its own size.
@@ -340,8 +347,9 @@ std::int64_t ParameterChart::LineBucket() const
     const QCPRange view = plot_->xAxis->range();
     const double records = plotted_.axis == Axis::Records ? view.size()
                                                           : static_cast<double>(series_.CountIn(view.lower, view.upper));
-    // A plot not laid out yet is not narrower than this.
-    const double pixels = std::max(200, plot_->axisRect()->width());
+    // The whole plot's width, a little more than its axis rectangle's, which
+    // is only known once drawn; a plot not laid out yet is not narrower than 200.
+    const double pixels = std::max(200, plot_->width());
     std::int64_t bucket = 1;
     while (records / static_cast<double>(2 * bucket) >= kLinePointsPerPixel * pixels)
         bucket *= 2;

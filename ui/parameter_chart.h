@@ -48,9 +48,10 @@ public:
     static constexpr int kMaxDrawnBars = 2000;
     // Room above and below the values, as a share of their span.
     static constexpr double kValueMargin = 0.05;
-    // A line over more records than this many a pixel is drawn from the
-    // lowest and highest value of every few records: it looks the same and
-    // the drawing no longer grows with the records.
+    // A line with more records in view than twice this many a pixel is
+    // drawn from the lowest and highest value of every few records (but at
+    // least this many points a pixel): it looks the same, and drawing no
+    // longer grows with the records.
     static constexpr double kLinePointsPerPixel = 4;
 
     // Whether a new chart keeps the operator's zoom: only a chart of the
@@ -89,7 +90,8 @@ public:
     // The rectangle the records are drawn in, in this widget's coordinates.
     QRect plotArea() const;
 
-    // What is drawn, for tests and the hover readout.
+    // What is drawn, for tests and the hover readout. Rows count from the
+    // oldest record held, as the store numbers them.
     int rows() const { return plotted_.rows; }
     bool bars() const { return plotted_.bars; }
     int series1PenWidth() const { return plotted_.series1PenWidth; }
@@ -120,6 +122,7 @@ signals:
 protected:
     // The plot's mouse and tooltip events: clicks, double clicks, readout.
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     struct Plotted {

@@ -238,8 +238,9 @@ TEST_F(ChartTest, TheZoomStaysAcrossTheStyleBoxAndAGrowingChart)
 
     // Past kMaxDrawnBars the bars turn into impulses: redrawn, in the same view.
     RecordStore& store = window->session().store;
+    const TelemetryRecord first = store.slot(1);  // a copy: appending moves the slots
     while (store.recordCount() <= ParameterChart::kMaxDrawnBars)
-        *store.AppendSlot() = store.slot(1);
+        *store.AppendSlot() = first;
     EXPECT_TRUE(c.Extend(store));
     EXPECT_NE(qobject_cast<QCPGraph*>(c.plot().plottable(0)), nullptr);
     EXPECT_EQ(c.plot().xAxis->range(), zoom);
@@ -367,7 +368,7 @@ TEST(ParameterChart, ADenseLineGrownFrameByFrameDrawsWhatANewOneDraws)
     const auto* grown = qobject_cast<QCPGraph*>(live->plot().plottable(0));
     const auto* drawn = qobject_cast<QCPGraph*>(fresh->plot().plottable(0));
     ASSERT_TRUE(grown && drawn);
-    EXPECT_LT(drawn->dataCount(), store.recordCount() / 4);
+    EXPECT_LT(drawn->dataCount(), store.recordCount() * 3 / 4);  // thinned
     ASSERT_EQ(grown->dataCount(), drawn->dataCount());
     for (int i = 0; i < drawn->dataCount(); ++i) {
         const QCPGraphData a = *grown->data()->at(i), b = *drawn->data()->at(i);
