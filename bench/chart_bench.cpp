@@ -1,5 +1,7 @@
-// The chart's cost: one new record at 50,000 records against at 100, and a
-// full chart of 50,000 records against loading them from a KISS log.
+// The chart's cost: one live frame (the chart extended, the statistics of
+// the view, a drawing) at 50,000 records against at 100, also with a full
+// store letting its oldest record go per frame; and a full chart of 50,000
+// records against loading them from a KISS log.
 #include <QApplication>
 
 #include <cmath>
@@ -16,23 +18,47 @@ namespace {
 
 using namespace orva;
 
+void Write(TelemetryRecord& r, int i)
+{
+    r.rxTimestamp = "2026-12-12 10:00:00.000 UTC";
+    r.values[11] = 8 + std::sin(i / 50.0);
+}
+
 void Fill(RecordStore& store, int count)
 {
-    for (int i = store.recordCount(); i < count; ++i) {
-        TelemetryRecord& r = *store.AppendSlot();
-        r.rxTimestamp = "2026-12-12 10:00:00.000 UTC";
-        r.values[11] = 8 + std::sin(i / 50.0);
+    for (int i = store.recordCount(); i < count; ++i)
+        Write(*store.AppendSlot(), i);
+}
+
+// What the window does on a live frame: the chart extended, the
+// statistics of the view shown, the chart drawn.
+void Frame(ui::ParameterChart& chart, const RecordStore& store, int dropped)
+{
+    chart.Extend(store, dropped);
+    const QString statistics = chart.ViewStatistics();
+    if (statistics.isEmpty())
+        std::abort();  // nothing charted: the figures would mean nothing
+    chart.replot();
+}
+
+// Adds `frames` records one by one, each as a live frame.
+void Live(ui::ParameterChart& chart, RecordStore& store, int frames)
+{
+    for (int i = 0; i < frames; ++i) {
+        Fill(store, store.recordCount() + 1);
+        Frame(chart, store, 0);
     }
 }
 
-// Adds `frames` records one by one, charting and drawing after each.
-void Live(ui::ParameterChart& chart, RecordStore& store, int frames, bool bars)
+// A full store takes `frames` records, each pushing out the oldest. The
+// store has no ring of its own yet: its newest slot is written in place,
+// which is all the chart reads of a store that moved on by one.
+void LiveFull(ui::ParameterChart& chart, RecordStore& store, int frames)
 {
-    const int start = store.recordCount();
+    auto& newest = const_cast<TelemetryRecord&>(store.slot(store.recordCount()));
     for (int i = 0; i < frames; ++i) {
-        Fill(store, start + i + 1);
-        chart.ChartField(store, 11, "Bus Voltage", bars);
-        chart.replot(QCustomPlot::rpImmediateRefresh);
+        Write(newest, store.recordCount() + i);
+        Frame(chart, store, 1);
     }
 }
 
@@ -67,34 +93,29 @@ int main(int argc, char** argv)
     bench::SideBySide timing;
     // Each live run starts from a full chart of its size, timed alone below
     // and taken out.
+    auto start = [](ui::ParameterChart& chart, RecordStore& store, int records, bool bars) {
+        store.ResetCount();
+        Fill(store, records);
+        chart.ChartField(store, 11, "Bus Voltage", bars);
+        chart.replot();
+    };
     for (const bool barsStyle : {false, true}) {
         const std::string style = barsStyle ? " bars" : " line";
         timing.Add("100" + style, [&, barsStyle] {
-            small.ResetCount();
-            Fill(small, 100 - kFrames / 2);
-            smallChart->ChartField(small, 11, "Bus Voltage", barsStyle);
-            smallChart->replot(QCustomPlot::rpImmediateRefresh);
-            Live(*smallChart, small, kFrames, barsStyle);
+            start(*smallChart, small, 100 - kFrames / 2, barsStyle);
+            Live(*smallChart, small, kFrames);
         });
         timing.Add("50000" + style, [&, barsStyle] {
-            large.ResetCount();
-            Fill(large, 50000 - kFrames);
-            largeChart->ChartField(large, 11, "Bus Voltage", barsStyle);
-            largeChart->replot(QCustomPlot::rpImmediateRefresh);
-            Live(*largeChart, large, kFrames, barsStyle);
+            start(*largeChart, large, 50000 - kFrames, barsStyle);
+            Live(*largeChart, large, kFrames);
         });
-        timing.Add("setup 100" + style, [&, barsStyle] {
-            small.ResetCount();
-            Fill(small, 100 - kFrames / 2);
-            smallChart->ChartField(small, 11, "Bus Voltage", barsStyle);
-            smallChart->replot(QCustomPlot::rpImmediateRefresh);
+        timing.Add("full" + style, [&, barsStyle] {
+            start(*largeChart, large, 50000, barsStyle);
+            LiveFull(*largeChart, large, kFrames);
         });
-        timing.Add("setup 50000" + style, [&, barsStyle] {
-            large.ResetCount();
-            Fill(large, 50000 - kFrames);
-            largeChart->ChartField(large, 11, "Bus Voltage", barsStyle);
-            largeChart->replot(QCustomPlot::rpImmediateRefresh);
-        });
+        timing.Add("setup 100" + style, [&, barsStyle] { start(*smallChart, small, 100 - kFrames / 2, barsStyle); });
+        timing.Add("setup 50000" + style, [&, barsStyle] { start(*largeChart, large, 50000 - kFrames, barsStyle); });
+        timing.Add("setup full" + style, [&, barsStyle] { start(*largeChart, large, 50000, barsStyle); });
     }
     timing.Add("load", [&] {
         auto session = std::make_unique<DecoderSession>();
@@ -108,27 +129,33 @@ int main(int argc, char** argv)
         full.ResetCount();
         Fill(full, 50000);
         fullChart->ChartField(full, 11, "Bus Voltage", asBars);
-        fullChart->replot(QCustomPlot::rpImmediateRefresh);
+        fullChart->replot();
     };
     timing.Add("bars", [&] { chartAll(bars = true); });
     timing.Add("line", [&] { chartAll(bars = false); });
     // Drawing alone, nothing new to chart.
     timing.Add("draw 100", [&] {
         for (int i = 0; i < kFrames; ++i)
-            smallChart->replot(QCustomPlot::rpImmediateRefresh);
+            smallChart->replot();
     });
     timing.Add("draw 50000", [&] {
         for (int i = 0; i < kFrames; ++i)
-            largeChart->replot(QCustomPlot::rpImmediateRefresh);
+            largeChart->replot();
     });
     timing.Run(rounds);
 
     std::printf("Chart, median of %d rounds run side by side\n", rounds);
+    auto perFrame = [&](const std::string& run) {
+        return (timing.Median(run) - timing.Median("setup " + run)) / kFrames;
+    };
     for (const std::string style : {" line", " bars"}) {
-        const double small100 = (timing.Median("100" + style) - timing.Median("setup 100" + style)) / kFrames;
-        const double large50k = (timing.Median("50000" + style) - timing.Median("setup 50000" + style)) / kFrames;
-        std::printf("  one new record as%s, charted and drawn: %6.2f ms at 100 records, %6.2f ms at 50,000  ratio %.2f\n",
+        const double small100 = perFrame("100" + style), large50k = perFrame("50000" + style),
+                     dropping = perFrame("full" + style);
+        std::printf("  one live frame as%s (extend, view statistics, draw): %6.2f ms at 100 records, "
+                    "%6.2f ms at 50,000  ratio %.2f\n",
                     style.c_str(), small100 * 1e3, large50k * 1e3, large50k / small100);
+        std::printf("  ... with a full store letting its oldest record go:         %6.2f ms at 50,000  ratio %.2f\n",
+                    dropping * 1e3, dropping / small100);
     }
     const double load = timing.Median("load");
     std::printf("  drawing alone (no new record), at 100 / 50,000 records: %.2f / %.2f ms\n",

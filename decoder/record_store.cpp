@@ -23,7 +23,6 @@ TelemetryRecord* RecordStore::AppendSlot()
         TelemetryRecord* reused = &slots_[Index(1)];
         first_ = (first_ + 1) % capacity_;
         ++dropped_;
-        ++generation_;
         return reused;
     }
     ++count_;

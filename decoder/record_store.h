@@ -37,9 +37,10 @@ public:
         dropped_ = 0;
         ++generation_;
     }
-    // Changes with every reset and every record pushed out: views that follow
-    // the store by appending know from it that the records before their last
-    // one are not the ones they drew.
+    // Changes with every reset: views that follow the store by appending know
+    // from it that the records they drew are gone. Records pushed out by new
+    // ones are counted by droppedCount() instead, so a view can let go of
+    // just those.
     std::uint64_t generation() const { return generation_; }
 
     // Slot n (1 to capacity), whether or not it belongs to the current load.

@@ -24,15 +24,15 @@ QVector<double> CategoryTicker::createTickVector(double tickStep, const QCPRange
 {
     // Ticks on records 1, 1 + n, 1 + 2n, ...
     QVector<double> ticks;
-    const double first = 1 + std::ceil((range.lower - 1) / tickStep) * tickStep;
-    for (double tick = std::max(1.0, first); tick <= range.upper; tick += tickStep)
+    const double from = std::max(range.lower, first_);
+    for (double tick = 1 + std::ceil((from - 1) / tickStep) * tickStep; tick <= range.upper; tick += tickStep)
         ticks.append(tick);
     return ticks;
 }
 
 QString CategoryTicker::getTickLabel(double tick, const QLocale&, QChar, int)
 {
-    const auto index = static_cast<qsizetype>(std::lround(tick)) - 1;
+    const auto index = static_cast<qsizetype>(std::lround(tick - first_));
     return index >= 0 && index < labels_.size() ? labels_[index] : QString();
 }
 

@@ -8,6 +8,8 @@ namespace orva::ui {
 // Labels the record axis with each record's time of day. Up to 100
 // records the spacing adapts to the zoom; above that a label and a tick
 // stand at every n-th record, n = records / 50 rounded half to even.
+// Ticks stand on record numbers counted since the load (1, 1 + n, ...), so
+// they stay put while the oldest records leave.
 class CategoryTicker final : public QCPAxisTicker {
 public:
     // 0 means automatic spacing.
@@ -15,6 +17,8 @@ public:
 
     void SetRows(int rows) { step_ = LabelStep(rows); }
     int step() const { return step_; }
+    // The number of the record labels()[0] belongs to.
+    void SetFirstNumber(double first) { first_ = first; }
     QStringList& labels() { return labels_; }
     const QStringList& labels() const { return labels_; }
 
@@ -25,7 +29,8 @@ protected:
 
 private:
     int step_ = 0;
-    QStringList labels_;  // label of record r at index r - 1
+    double first_ = 1;
+    QStringList labels_;  // label of record r at index r - first_
 };
 
 }  // namespace orva::ui

@@ -199,10 +199,11 @@ void MainWindow::ShowLoadedRecords()
     const std::vector<int> group = chart().fields();
     const int field = chosenField_.value_or(1);
     MarkSelectedField(field);
+    // The zoom too, where the new records still reach it.
     if (group.size() > 1)
-        ChartGroup(group);
+        ChartGroup(group, ParameterChart::View::Keep);
     else
-        ChartField(field);
+        ChartField(field, ParameterChart::View::Keep);
     chosenField_ = field;
 }
 
@@ -217,7 +218,7 @@ void MainWindow::FollowStore()
     shownDropped_ = store.droppedCount();
 
     recordBrowser_->SetMaximum(store.recordCount());
-    if (!chart().Extend(store))
+    if (!chart().Extend(store, static_cast<int>(left)))
         ChartField(selectedField_);
     ShowBrowsedRecord(following ? store.recordCount() : stayed);
 }
@@ -331,19 +332,19 @@ void MainWindow::GoTo(const QString& text)
     }
 }
 
-void MainWindow::ChartField(int k)
+void MainWindow::ChartField(int k, ParameterChart::View view)
 {
     if (session_->store.recordCount() == 0)
         return;
-    chart().ChartField(session_->store, k, fieldGrid_->Caption(k), chartPanel_->bars());
+    chart().ChartField(session_->store, k, fieldGrid_->Caption(k), chartPanel_->bars(), view);
 }
 
-void MainWindow::ChartGroup(const std::vector<int>& fields)
+void MainWindow::ChartGroup(const std::vector<int>& fields, ParameterChart::View view)
 {
     QStringList captions;
     for (const int k : fields)
         captions << fieldGrid_->Caption(k);
-    chart().ChartGroup(session_->store, fields, captions);
+    chart().ChartGroup(session_->store, fields, captions, view);
 }
 
 void MainWindow::ToggleChartStyle()

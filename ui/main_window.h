@@ -17,6 +17,7 @@
 #include "ui/file_loader.h"
 #include "ui/input_files.h"
 #include "ui/live_reception.h"
+#include "ui/parameter_chart.h"
 #include "ui/save_name.h"
 #include "ui/screenshot_command.h"
 #include "ui/status_message.h"
@@ -44,7 +45,6 @@ class FrameLogModel;
 class FrameLogView;
 class LiveStatus;
 class MessageLog;
-class ParameterChart;
 class RecordBrowser;
 class RecordHeader;
 
@@ -86,10 +86,11 @@ public:
     // A record number, or a UTC time (the nearest record), as typed in the go-to box.
     void GoTo(const QString& text);
 
-    // The chart operations; none of them moves the record browser.
-    void ChartField(int k);
+    // The chart operations; none of them moves the record browser. A chart
+    // of what is charted already may keep the operator's zoom.
+    void ChartField(int k, ParameterChart::View view = ParameterChart::View::ShowAll);
     // Two or three fields together.
-    void ChartGroup(const std::vector<int>& fields);
+    void ChartGroup(const std::vector<int>& fields, ParameterChart::View view = ParameterChart::View::ShowAll);
     // "B": the chart on display in the other style.
     void ToggleChartStyle();
 

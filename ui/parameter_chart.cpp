@@ -4,6 +4,7 @@
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QToolTip>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +15,7 @@
 #include "decoder/render_field_value.h"
 #include "timebase/timestamp_text.h"
 #include "ui/category_ticker.h"
+#include "ui/line_graph.h"
 
 namespace orva::ui {
 namespace {
@@ -27,64 +29,31 @@ QString TimeOfDay(const std::string& rxTimestamp)
 
 constexpr double kNoKey = std::numeric_limits<double>::quiet_NaN();
 
-// Seconds since 1970 of a receive time; NaN when it cannot be read.
-double SecondsOf(const std::string& rxTimestamp)
-{
-    const auto time = ParseReceiveTime(rxTimestamp);
-    if (!time)
-        return kNoKey;
-    return static_cast<double>(time->time_since_epoch().count()) / 1000.0;
-}
-
 // "30" was the thick pen of the old chart; three pixels read as thick here.
 int PixelWidth(int penWidth) { return penWidth >= 30 ? 3 : 1; }
-
-// Stroking a wide pen along thousands of folds costs the painter a hundred
-// times what a one-pixel pen does. Past a few hundred points the thick line
-// is drawn as thin ones side by side, which looks the same.
-class ThickLineGraph final : public QCPGraph {
-public:
-    using QCPGraph::QCPGraph;
-
-protected:
-    void drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lines) const override
-    {
-        const QPen wide = pen();
-        if (wide.width() <= 1 || lines.size() < 500) {
-            QCPGraph::drawLinePlot(painter, lines);
-            return;
-        }
-        QPen thin = wide;
-        thin.setWidth(1);
-        painter->setPen(thin);
-        painter->setBrush(Qt::NoBrush);
-        // Three one-pixel strokes, the second and third shifted right and
-        // down, make a line two pixels thick in every direction.
-        for (const QPointF shift : {QPointF(0, 0), QPointF(1, 0), QPointF(0, 1)}) {
-            painter->save();
-            painter->translate(shift);
-            drawPolyline(painter, lines);
-            painter->restore();
-        }
-    }
-};
 
 }  // namespace
 
 ParameterChart::ParameterChart(QWidget* parent)
-    : QCustomPlot(parent), decimalSeparator_(LocaleDecimalSeparator()), colours_{kFirstSeriesBlue, kForestGreen, kMaroon},
-      ticker_(QSharedPointer<CategoryTicker>::create()), timeTicker_(QSharedPointer<QCPAxisTickerDateTime>::create())
+    : QWidget(parent), plot_(new QCustomPlot(this)), decimalSeparator_(LocaleDecimalSeparator()),
+      colours_{kFirstSeriesBlue, kForestGreen, kMaroon}, ticker_(QSharedPointer<CategoryTicker>::create()),
+      timeTicker_(QSharedPointer<QCPAxisTickerDateTime>::create())
 {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(plot_);
     timeTicker_->setDateTimeSpec(Qt::UTC);
     timeTicker_->setTickCount(6);
     setObjectName("MSChart1");
+    plot_->setObjectName("ChartPlot");
     setToolTip("graphical value");
-    setNoAntialiasingOnDrag(true);
-    xAxis->setTicker(ticker_);
+    plot_->setNoAntialiasingOnDrag(true);
+    plot_->xAxis->setTicker(ticker_);
     QFont small("Liberation Sans");
     small.setPixelSize(10);
-    for (QCPAxis* axis : {xAxis, yAxis})
+    for (QCPAxis* axis : {plot_->xAxis, plot_->yAxis})
         axis->setTickLabelFont(small);
+    QCPLegend* legend = plot_->legend;
     legend->setFont(small);
     legend->setVisible(false);
     // The legend stands in a row of its own above the plot, never on the data.
@@ -92,54 +61,84 @@ ParameterChart::ParameterChart(QWidget* parent)
     legend->setBorderPen(Qt::NoPen);
     legend->setBrush(Qt::NoBrush);
     legend->setMargins(QMargins(0, 0, 0, 0));
-    axisRect()->insetLayout()->take(legend);
+    plot_->axisRect()->insetLayout()->take(legend);
     pendingClick_.setSingleShot(true);
     connect(&pendingClick_, &QTimer::timeout, this, [this] { emit RecordClicked(clickedRow_); });
-    setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
-    axisRect()->setRangeDrag(Qt::Horizontal);
-    axisRect()->setRangeZoom(Qt::Horizontal);
-    connect(xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this, [this](const QCPRange& range) {
-        // Keep the view on the records; a view of everything follows new ones.
-        if (plotted_.rows == 0)
-            return;
-        const QCPRange all = AllKeys();
-        if (range.lower < all.lower || range.upper > all.upper) {
-            const QCPRange bounded = range.size() >= all.size() ? all : range.bounded(all.lower, all.upper);
-            xAxis->setRange(bounded);
-            return;
-        }
-        followAll_ = range.size() >= all.size() - 1e-9 * std::max(1.0, all.size());
-        UpdateTimeTicker();
-        emit ViewChanged();
-    });
+    plot_->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+    plot_->axisRect()->setRangeDrag(Qt::Horizontal);
+    plot_->axisRect()->setRangeZoom(Qt::Horizontal);
+    connect(plot_->xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this, &ParameterChart::OnRangeChanged);
+    plot_->installEventFilter(this);
 }
 
 ParameterChart::~ParameterChart() = default;
 
-void ParameterChart::ChartField(const RecordStore& store, int field, const QString& caption, bool bars)
+void ParameterChart::OnRangeChanged(const QCPRange& range)
+{
+    // Keep the view on the records; a view of everything follows new ones.
+    if (plotted_.rows == 0)
+        return;
+    const QCPRange all = AllKeys();
+    if (range.lower < all.lower || range.upper > all.upper) {
+        const QCPRange bounded = range.size() >= all.size() ? all : range.bounded(all.lower, all.upper);
+        plot_->xAxis->setRange(bounded);
+        return;
+    }
+    followAll_ = range.size() >= all.size() - 1e-9 * std::max(1.0, all.size());
+    if (LineBucket() != lineBucket_)
+        DrawLines(true);  // zoomed far enough in or out to need another thinning
+    UpdateTimeTicker();
+    emit ViewChanged();
+}
+
+void ParameterChart::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (!plottables_.empty() && LineBucket() != lineBucket_)
+        DrawLines(true);  // another width wants another thinning
+}
+
+void ParameterChart::replot()
+{
+    // A chart never shown has not been laid out yet; it draws at its own size.
+    if (!isVisible() && plot_->geometry() != rect())
+        plot_->setGeometry(rect());
+    plot_->replot();
+}
+
+QRect ParameterChart::plotArea() const
+{
+    return plot_->axisRect()->rect().translated(plot_->pos());
+}
+
+void ParameterChart::ChartField(const RecordStore& store, int field, const QString& caption, bool bars, View view)
 {
     Plotted wanted = plotted_;
     wanted.fields = {field};
     wanted.captions = {caption};
     wanted.bars = bars;
     wanted.series1PenWidth = bars ? 1 : 30;
-    Draw(store, wanted);
+    Draw(store, wanted, view);
 }
 
-void ParameterChart::ChartGroup(const RecordStore& store, const std::vector<int>& fields, const QStringList& captions)
+void ParameterChart::ChartGroup(const RecordStore& store, const std::vector<int>& fields, const QStringList& captions,
+                                View view)
 {
     colours_ = {kSteelBlue, kForestGreen, kMaroon};
     Plotted wanted = plotted_;
     wanted.fields = fields;
     wanted.captions = captions;
-    Draw(store, wanted);
+    Draw(store, wanted, view);
 }
 
-bool ParameterChart::Extend(const RecordStore& store)
+bool ParameterChart::Extend(const RecordStore& store, int droppedFront)
 {
     if (plotted_.fields.empty())
         return false;
-    Draw(store, plotted_);
+    if (droppedFront > 0 && store.generation() == plotted_.generation)
+        DropFront(droppedFront);
+    // Crossing into impulses redraws what is there, in the same view.
+    Draw(store, plotted_, View::Keep);
     return true;
 }
 
@@ -148,7 +147,7 @@ void ParameterChart::SetBarsStyle(const RecordStore& store, bool bars)
     Plotted wanted = plotted_;
     wanted.bars = bars;
     wanted.series1PenWidth = bars ? 1 : 30;
-    Draw(store, wanted);
+    Draw(store, wanted, View::Keep);
 }
 
 void ParameterChart::SetAxis(const RecordStore& store, Axis axis)
@@ -159,10 +158,10 @@ void ParameterChart::SetAxis(const RecordStore& store, Axis axis)
         plotted_.axis = axis;  // for the next chart
         return;
     }
-    Draw(store, wanted);
+    Draw(store, wanted, View::ShowAll);
 }
 
-void ParameterChart::Draw(const RecordStore& store, Plotted wanted)
+void ParameterChart::Draw(const RecordStore& store, Plotted wanted, View view)
 {
     wanted.rows = store.recordCount();
     wanted.generation = store.generation();
@@ -170,8 +169,11 @@ void ParameterChart::Draw(const RecordStore& store, Plotted wanted)
     store_ = &store;
     const bool sameChart = wanted.axis == plotted_.axis && wanted.fields == plotted_.fields && wanted.bars == plotted_.bars
         && wanted.series1PenWidth == plotted_.series1PenWidth && wanted.generation == plotted_.generation
-        && wanted.drawnAsBars == plotted_.drawnAsBars && series_.size() == wanted.fields.size()
-        && SeriesPen(0) == series_[0]->pen();
+        && wanted.drawnAsBars == plotted_.drawnAsBars && plottables_.size() == wanted.fields.size()
+        && SeriesPen(0) == plottables_[0]->pen();
+    // Only the same records along the same axis can stay in the same view.
+    if (wanted.axis != plotted_.axis || wanted.fields != plotted_.fields)
+        view = View::ShowAll;
     const int from = plotted_.rows;
     plotted_ = wanted;
     if (sameChart && wanted.rows >= from) {
@@ -179,7 +181,7 @@ void ParameterChart::Draw(const RecordStore& store, Plotted wanted)
             Append(store, from + 1);
         return;
     }
-    Rebuild(store);
+    Rebuild(store, view);
 }
 
 QPen ParameterChart::SeriesPen(std::size_t series) const
@@ -195,48 +197,26 @@ QPen ParameterChart::SeriesPen(std::size_t series) const
     return QPen(colour, width);
 }
 
-void ParameterChart::ComputeTimeSpacing()
+void ParameterChart::Rebuild(const RecordStore& store, View view)
 {
-    // The typical spacing is the median of the steps between neighbours:
-    // a pass's own rhythm, whatever the gaps between passes.
-    std::vector<double> steps;
-    double previous = kNoKey;
-    for (int r = 1; r <= plotted_.rows; ++r) {
-        const double key = SecondsOf(store_->slot(r).rxTimestamp);
-        if (!std::isnan(key) && !std::isnan(previous) && key > previous)
-            steps.push_back(key - previous);
-        if (!std::isnan(key))
-            previous = key;
-    }
-    if (steps.empty()) {
-        gapSeconds_ = 0;  // nothing to measure a gap against
-        barSeconds_ = 1;
-        return;
-    }
-    std::nth_element(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(steps.size() / 2), steps.end());
-    const double typical = steps[steps.size() / 2];
-    gapSeconds_ = kGapSpacings * typical;
-    barSeconds_ = 0.8 * typical;
-}
-
-void ParameterChart::Rebuild(const RecordStore& store)
-{
+    std::optional<QCPRange> kept;
+    if (view == View::Keep && !followAll_)
+        kept = plot_->xAxis->range();
     ++rebuilds_;
-    clearPlottables();
-    clearItems();
-    series_.clear();
-    keys_.clear();
-    keyLow_ = std::numeric_limits<double>::infinity();
-    keyHigh_ = -keyLow_;
-    lineBreaks_ = 0;
+    plot_->clearPlottables();
+    plot_->clearItems();
+    plottables_.clear();
     ticker_->labels().clear();
+    ticker_->SetFirstNumber(1);
     ShowLegend(!plotted_.fields.empty());
     const bool time = plotted_.axis == Axis::Time;
-    xAxis->setTicker(time ? QSharedPointer<QCPAxisTicker>(timeTicker_) : QSharedPointer<QCPAxisTicker>(ticker_));
-    if (time)
-        ComputeTimeSpacing();
+    plot_->xAxis->setTicker(time ? QSharedPointer<QCPAxisTicker>(timeTicker_) : QSharedPointer<QCPAxisTicker>(ticker_));
+    series_.Reset(plotted_.axis, plotted_.fields);
+    series_.Load(store, plotted_.rows);
+    const double typical = series_.gapRule().typicalSpacing;
+    barSeconds_ = time && typical > 0 ? 0.8 * typical : 1;
 
-    auto* group = plotted_.drawnAsBars && plotted_.fields.size() > 1 ? new QCPBarsGroup(this) : nullptr;
+    auto* group = plotted_.drawnAsBars && plotted_.fields.size() > 1 ? new QCPBarsGroup(plot_) : nullptr;
     if (group) {
         // The bars of one record side by side, filling its slot between them.
         group->setSpacingType(QCPBarsGroup::stPlotCoords);
@@ -246,14 +226,14 @@ void ParameterChart::Rebuild(const RecordStore& store)
     for (std::size_t s = 0; s < plotted_.fields.size(); ++s) {
         QCPAbstractPlottable* plottable = nullptr;
         if (plotted_.drawnAsBars) {
-            auto* bars = new QCPBars(xAxis, yAxis);
+            auto* bars = new QCPBars(plot_->xAxis, plot_->yAxis);
             bars->setWidth(group ? slot / static_cast<double>(plotted_.fields.size()) : slot);
             bars->setBrush(colours_[s]);
             if (group)
                 bars->setBarsGroup(group);
             plottable = bars;
         } else {
-            auto* graph = new ThickLineGraph(xAxis, yAxis);
+            auto* graph = new LineGraph(plot_->xAxis, plot_->yAxis);
             graph->setLineStyle(plotted_.bars ? QCPGraph::lsImpulse : QCPGraph::lsLine);
             // Antialiasing thousands of folds buys nothing visible.
             graph->setAntialiased(plotted_.rows <= kMaxDrawnBars);
@@ -261,11 +241,12 @@ void ParameterChart::Rebuild(const RecordStore& store)
         }
         plottable->setPen(SeriesPen(s));
         plottable->setName(plotted_.captions.value(static_cast<qsizetype>(s)));
-        series_.push_back(plottable);
+        plottables_.push_back(plottable);
     }
     DrawLimitLines();
     followAll_ = true;
     Append(store, 1);
+    ShowRange(kept);
 }
 
 void ParameterChart::DrawLimitLines()
@@ -280,7 +261,7 @@ void ParameterChart::DrawLimitLines()
         for (const auto& [value, colour] : lines) {
             if (!value)
                 continue;
-            auto* line = new QCPItemStraightLine(this);
+            auto* line = new QCPItemStraightLine(plot_);
             line->setObjectName("limit");
             line->setPen(QPen(colour, 1, Qt::DashLine));
             line->point1->setCoords(0, *value);
@@ -289,116 +270,149 @@ void ParameterChart::DrawLimitLines()
     }
 }
 
-double ParameterChart::KeyOf(int row) const
+void ParameterChart::DropFront(int count)
 {
-    return plotted_.axis == Axis::Records ? row : SecondsOf(store_->slot(row).rxTimestamp);
+    count = std::clamp(count, 0, plotted_.rows);
+    if (count == 0)
+        return;
+    series_.DropFront(count);
+    plotted_.rows -= count;
+    ticker_->labels().remove(0, std::min<qsizetype>(count, ticker_->labels().size()));
+    ticker_->SetFirstNumber(static_cast<double>(series_.firstNumber()));
+    // The points drawn for the records gone (and a gap's break before the
+    // oldest kept) lie before the oldest key kept.
+    double oldestKey = kNoKey;
+    for (std::int64_t i = 0; i < series_.size() && std::isnan(oldestKey); ++i)
+        oldestKey = series_.key(i);
+    for (QCPAbstractPlottable* plottable : plottables_) {
+        if (auto* bars = qobject_cast<QCPBars*>(plottable))
+            std::isnan(oldestKey) ? bars->data()->clear() : bars->data()->removeBefore(oldestKey);
+        else if (auto* graph = qobject_cast<QCPGraph*>(plottable))
+            std::isnan(oldestKey) ? graph->data()->clear() : graph->data()->removeBefore(oldestKey);
+    }
 }
 
 void ParameterChart::Append(const RecordStore& store, int fromRow)
 {
     const int rows = plotted_.rows;
     const bool time = plotted_.axis == Axis::Time;
-    const auto count = static_cast<qsizetype>(std::max(0, rows - fromRow + 1));
-    // The key of the last record drawn so far, to see a gap to the next.
-    double previous = kNoKey;
-    for (auto key = keys_.rbegin(); key != keys_.rend() && std::isnan(previous); ++key)
-        previous = *key;
-
-    QVector<double> keys;
-    keys.reserve(count);
-    std::vector<bool> breakBefore;
-    for (int r = fromRow; r <= rows; ++r) {
-        const double key = KeyOf(r);
-        keys_.push_back(key);
-        if (!std::isnan(key)) {
-            keyLow_ = std::min(keyLow_, key);
-            keyHigh_ = std::max(keyHigh_, key);
-        }
-        if (!time)
-            ticker_->labels().append(TimeOfDay(store.slot(r).rxTimestamp));
-        if (std::isnan(key))
-            continue;
-        const bool gap = time && gapSeconds_ > 0 && !std::isnan(previous) && key - previous > gapSeconds_;
-        lineBreaks_ += gap;
-        breakBefore.push_back(gap);
-        keys.append(key);
-        previous = key;
-    }
-    for (std::size_t s = 0; s < series_.size(); ++s) {
-        const auto field = static_cast<std::size_t>(plotted_.fields[s]);
-        QVector<double> values;
-        values.reserve(keys.size());
+    // Rows are counted from the oldest record held; the series holds them up to fromRow - 1.
+    for (int r = static_cast<int>(series_.size()) + 1; r <= rows; ++r)
+        series_.Append(store.slot(r));
+    const auto first = static_cast<std::int64_t>(fromRow - 1);
+    const auto count = static_cast<qsizetype>(std::max<std::int64_t>(0, series_.size() - first));
+    if (!time)
         for (int r = fromRow; r <= rows; ++r)
-            if (!std::isnan(keys_[static_cast<std::size_t>(r - 1)]))
-                values.append(store.slot(r).values[field]);
-        if (auto* bars = qobject_cast<QCPBars*>(series_[s])) {
-            bars->addData(keys, values, true);
-        } else if (auto* graph = qobject_cast<QCPGraph*>(series_[s])) {
-            // A line stops at a value that is not a number: one goes
-            // halfway into every gap between passes.
-            QVector<double> brokenKeys, brokenValues;
-            brokenKeys.reserve(keys.size());
-            brokenValues.reserve(keys.size());
-            for (qsizetype i = 0; i < keys.size(); ++i) {
-                if (breakBefore[static_cast<std::size_t>(i)]) {
-                    const double before = i > 0 ? keys[i - 1] : keys[i] - gapSeconds_;
-                    brokenKeys.append((before + keys[i]) / 2);
-                    brokenValues.append(kNoKey);
-                }
-                brokenKeys.append(keys[i]);
-                brokenValues.append(values[i]);
+            ticker_->labels().append(TimeOfDay(store.slot(r).rxTimestamp));
+
+    for (std::size_t s = 0; s < plottables_.size(); ++s) {
+        auto* bars = qobject_cast<QCPBars*>(plottables_[s]);
+        if (!bars)
+            continue;
+        QVector<double> keys, values;
+        keys.reserve(count);
+        values.reserve(count);
+        for (std::int64_t i = first; i < series_.size(); ++i)
+            if (const double key = series_.key(i); !std::isnan(key)) {
+                keys.append(key);
+                values.append(series_.value(s, i));
             }
-            graph->addData(brokenKeys, brokenValues, true);
-        }
+        bars->addData(keys, values, true);
     }
+    DrawLines(fromRow == 1);
     if (!time) {
         ticker_->SetRows(rows);
         // Fifty times of day side by side only fit standing upright.
-        xAxis->setTickLabelRotation(ticker_->step() > 0 ? 90 : 0);
+        plot_->xAxis->setTickLabelRotation(ticker_->step() > 0 ? 90 : 0);
     } else {
-        xAxis->setTickLabelRotation(0);
+        plot_->xAxis->setTickLabelRotation(0);
     }
 
-    // The value axis spans all values drawn (and zero, where bars stand),
-    // whether they came in one piece or one by one.
-    if (fromRow == 1)
-        dataRange_.reset();
-    for (std::size_t s = 0; s < series_.size(); ++s)
-        for (int r = fromRow; r <= rows; ++r) {
-            const double value = store.slot(r).values[static_cast<std::size_t>(plotted_.fields[s])];
-            if (!std::isfinite(value) || std::isnan(keys_[static_cast<std::size_t>(r - 1)]))
-                continue;
-            if (!dataRange_)
-                dataRange_ = QCPRange(value, value);
-            else
-                dataRange_->expand(value);
-        }
-    if (dataRange_) {
-        QCPRange shown = *dataRange_;
+    // The value axis spans all values held (and zero, where bars stand).
+    if (const auto values = series_.DataRange()) {
+        QCPRange shown(values->min, values->max);
         if (plotted_.bars)
             shown.expand(0);
         if (shown.size() == 0)
             shown = QCPRange(shown.lower - 1, shown.upper + 1);
         // A little room above and below, so no sample lies on the frame.
         const double margin = shown.size() * kValueMargin;
-        yAxis->setRange(shown.lower - margin, shown.upper + margin);
+        plot_->yAxis->setRange(shown.lower - margin, shown.upper + margin);
     }
-    if (followAll_ || fromRow == 1) {
+    ShowRange(std::nullopt);
+}
+
+std::int64_t ParameterChart::LineBucket() const
+{
+    const QCPRange view = plot_->xAxis->range();
+    const double records = plotted_.axis == Axis::Records ? view.size()
+                                                          : static_cast<double>(series_.CountIn(view.lower, view.upper));
+    // The whole plot's width, a little more than its axis rectangle's, which
+    // is only known once drawn; a plot not laid out yet is not narrower than 200.
+    const double pixels = std::max(200, plot_->width());
+    std::int64_t bucket = 1;
+    while (records / static_cast<double>(2 * bucket) >= kLinePointsPerPixel * pixels)
+        bucket *= 2;
+    return bucket;
+}
+
+void ParameterChart::DrawLines(bool anew)
+{
+    const std::int64_t bucket = LineBucket();
+    anew = anew || bucket != lineBucket_;
+    lineBucket_ = bucket;
+    // Only the newest bucket's points change as records come.
+    std::int64_t from = anew ? 0 : std::clamp<std::int64_t>(openBucketNumber_ - series_.firstNumber(), 0, series_.size());
+    double before = kNoKey;
+    for (std::int64_t i = from - 1; i >= 0 && std::isnan(before); --i)
+        before = series_.key(i);
+    std::int64_t open = from;
+    std::vector<double> keys, values;
+    for (std::size_t s = 0; s < plottables_.size(); ++s) {
+        auto* graph = qobject_cast<QCPGraph*>(plottables_[s]);
+        if (!graph)
+            continue;
+        if (std::isnan(before))
+            graph->data()->clear();
+        else
+            graph->data()->removeAfter(before);
+        keys.clear();
+        values.clear();
+        open = series_.Thin(s, std::isnan(before) ? 0 : from, lineBucket_, keys, values);
+        graph->addData(QVector<double>(keys.begin(), keys.end()), QVector<double>(values.begin(), values.end()), true);
+    }
+    openBucketNumber_ = series_.firstNumber() + open;
+}
+
+void ParameterChart::ShowRange(const std::optional<QCPRange>& kept)
+{
+    QCPAxis* x = plot_->xAxis;
+    const QCPRange all = AllKeys();
+    const QCPRange view = x->range();
+    if (kept && kept->lower >= all.lower && kept->upper <= all.upper) {
+        x->setRange(*kept);
+    } else if (followAll_ || kept) {
         followAll_ = true;
-        xAxis->setRange(AllKeys());
+        x->setRange(all);
+    } else if (view.lower < all.lower || view.upper > all.upper) {
+        // The oldest records in view have left: the view moves on.
+        x->setRange(view.size() >= all.size() ? all : view.bounded(all.lower, all.upper));
     }
     UpdateTimeTicker();
     emit ViewChanged();
-    replot(QCustomPlot::rpQueuedReplot);
+    plot_->replot(QCustomPlot::rpQueuedReplot);
 }
 
 QCPRange ParameterChart::AllKeys() const
 {
-    if (plotted_.axis == Axis::Records)
-        return QCPRange(0.5, plotted_.rows + 0.5);
-    if (keyLow_ > keyHigh_)
+    if (plotted_.axis == Axis::Records) {
+        const auto first = static_cast<double>(series_.firstNumber());
+        return QCPRange(first - 0.5, first + plotted_.rows - 0.5);
+    }
+    const auto keys = series_.KeyRange();
+    if (!keys)
         return QCPRange(0, 1);
-    return QCPRange(keyLow_ - barSeconds_, keyHigh_ + barSeconds_);
+    return QCPRange(keys->min - barSeconds_, keys->max + barSeconds_);
 }
 
 void ParameterChart::UpdateTimeTicker()
@@ -406,24 +420,26 @@ void ParameterChart::UpdateTimeTicker()
     if (plotted_.axis != Axis::Time)
         return;
     // Dates as soon as the view crosses midnight, UTC.
-    const QCPRange range = xAxis->range();
+    const QCPRange range = plot_->xAxis->range();
     const bool days = std::floor(range.lower / 86400) != std::floor(range.upper / 86400);
     timeTicker_->setDateTimeFormat(days ? "yyyy-MM-dd\nhh:mm" : "hh:mm:ss");
 }
 
-int ParameterChart::lineBreaks() const { return lineBreaks_; }
+int ParameterChart::lineBreaks() const { return series_.lineBreaks(); }
 
 void ParameterChart::ShowLegend(bool shown)
 {
+    QCPLegend* legend = plot_->legend;
+    QCPLayoutGrid* layout = plot_->plotLayout();
     legend->setVisible(shown);
-    const bool placed = plotLayout()->hasElement(0, 0) && plotLayout()->element(0, 0) == legend;
+    const bool placed = layout->hasElement(0, 0) && layout->element(0, 0) == legend;
     if (shown && !placed) {
-        plotLayout()->insertRow(0);
-        plotLayout()->addElement(0, 0, legend);
-        plotLayout()->setRowStretchFactor(0, 0.001);
+        layout->insertRow(0);
+        layout->addElement(0, 0, legend);
+        layout->setRowStretchFactor(0, 0.001);
     } else if (!shown && placed) {
-        plotLayout()->take(legend);
-        plotLayout()->simplify();
+        layout->take(legend);
+        layout->simplify();
     }
 }
 
@@ -431,15 +447,15 @@ void ParameterChart::FitAll()
 {
     if (plotted_.rows == 0)
         return;
-    xAxis->setRange(AllKeys());
+    plot_->xAxis->setRange(AllKeys());
     followAll_ = true;
-    replot();
+    plot_->replot();
 }
 
 QStringList ParameterChart::legendTexts() const
 {
     QStringList texts;
-    for (const QCPAbstractPlottable* plottable : series_)
+    for (const QCPAbstractPlottable* plottable : plottables_)
         texts << plottable->name();
     return texts;
 }
@@ -448,37 +464,35 @@ int ParameterChart::labelStep() const { return ticker_->step(); }
 
 QString ParameterChart::rowLabel(int row) const { return ticker_->labels().value(row - 1); }
 
-double ParameterChart::ValueAt(std::size_t series, int row) const
-{
-    return store_->slot(row).values[static_cast<std::size_t>(plotted_.fields[series])];
-}
-
 std::vector<double> ParameterChart::seriesValues(int series) const
 {
     std::vector<double> values;
-    if (series < 0 || static_cast<std::size_t>(series) >= series_.size())
+    if (series < 0 || static_cast<std::size_t>(series) >= plottables_.size())
         return values;
-    for (int row = 1; row <= plotted_.rows; ++row)
-        values.push_back(ValueAt(static_cast<std::size_t>(series), row));
+    for (std::int64_t i = 0; i < series_.size(); ++i)
+        values.push_back(series_.value(static_cast<std::size_t>(series), i));
     return values;
 }
 
 int ParameterChart::RecordAt(const QPoint& position) const
 {
-    if (plotted_.rows == 0 || !axisRect()->rect().contains(position))
+    const QPoint at = position - plot_->pos();
+    if (plotted_.rows == 0 || !plot_->axisRect()->rect().contains(at))
         return 0;
-    const double coordinate = xAxis->pixelToCoord(position.x());
+    const double coordinate = plot_->xAxis->pixelToCoord(at.x());
     if (plotted_.axis == Axis::Records) {
-        const int row = static_cast<int>(std::lround(coordinate));
-        return row >= 1 && row <= plotted_.rows ? row : 0;
+        const auto row = std::llround(coordinate) - series_.firstNumber() + 1;
+        return row >= 1 && row <= plotted_.rows ? static_cast<int>(row) : 0;
     }
     int nearest = 0;
     double distance = std::numeric_limits<double>::infinity();
-    for (std::size_t i = 0; i < keys_.size(); ++i)
-        if (!std::isnan(keys_[i]) && std::fabs(keys_[i] - coordinate) < distance) {
-            distance = std::fabs(keys_[i] - coordinate);
+    for (std::int64_t i = 0; i < series_.size(); ++i) {
+        const double key = series_.key(i);
+        if (!std::isnan(key) && std::fabs(key - coordinate) < distance) {
+            distance = std::fabs(key - coordinate);
             nearest = static_cast<int>(i) + 1;
         }
+    }
     return nearest;
 }
 
@@ -492,11 +506,11 @@ QString ParameterChart::ReadoutAt(const QPoint& position) const
                                                  : QString::fromLatin1(received);
     readout += QString("  #%1").arg(row);
     const auto& catalogue = FieldCatalogue();
-    for (std::size_t s = 0; s < series_.size(); ++s) {
+    for (std::size_t s = 0; s < plottables_.size(); ++s) {
         const int field = plotted_.fields[s];
-        const double value = ValueAt(s, row);
+        const double value = series_.value(s, row - 1);
         const std::string text = RenderFieldValue(field, value, decimalSeparator_).value_or(GeneralNumberText(value, decimalSeparator_));
-        readout += "  " + series_[s]->name() + " " + QString::fromLatin1(text);
+        readout += "  " + plottables_[s]->name() + " " + QString::fromLatin1(text);
         const std::string_view unit = catalogue[static_cast<std::size_t>(field)].unit;
         if (!unit.empty())
             readout += " " + QString::fromLatin1(unit.data(), static_cast<qsizetype>(unit.size()));
@@ -506,69 +520,72 @@ QString ParameterChart::ReadoutAt(const QPoint& position) const
 
 QString ParameterChart::ViewStatistics() const
 {
-    if (plotted_.rows == 0 || series_.empty())
+    if (plotted_.rows == 0 || plottables_.empty())
         return {};
-    const QCPRange view = xAxis->range();
+    const QCPRange view = plot_->xAxis->range();
+    const std::vector<Summary> statistics = series_.StatisticsIn(view.lower, view.upper);
     QStringList parts;
-    for (std::size_t s = 0; s < series_.size(); ++s) {
-        double low = std::numeric_limits<double>::infinity(), high = -low, sum = 0;
-        int count = 0;
-        for (int row = 1; row <= plotted_.rows; ++row) {
-            const double key = keys_[static_cast<std::size_t>(row - 1)];
-            if (std::isnan(key) || !view.contains(key))
-                continue;
-            const double value = ValueAt(s, row);
-            low = std::min(low, value);
-            high = std::max(high, value);
-            sum += value;
-            ++count;
-        }
-        if (count == 0)
+    for (std::size_t s = 0; s < plottables_.size(); ++s) {
+        const Summary& values = statistics[s];
+        if (values.count == 0)
             continue;
         auto number = [this](double v) { return QString::number(v, 'g', 6).replace('.', decimalSeparator_); };
-        const QString numbers = QString("min %1  max %2  mean %3").arg(number(low), number(high), number(sum / count));
-        parts << (series_.size() == 1 ? numbers : series_[s]->name() + ": " + numbers);
+        const QString numbers = QString("min %1  max %2  mean %3").arg(number(values.min), number(values.max), number(values.mean()));
+        parts << (plottables_.size() == 1 ? numbers : plottables_[s]->name() + ": " + numbers);
     }
     return parts.join("   ");
 }
 
-void ParameterChart::mousePressEvent(QMouseEvent* event)
+bool ParameterChart::eventFilter(QObject* watched, QEvent* event)
 {
-    pressedAt_ = event->pos();
-    inDoubleClick_ = false;
-    QCustomPlot::mousePressEvent(event);
+    if (watched != plot_)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        OnPress(static_cast<QMouseEvent*>(event)->position().toPoint());
+        break;
+    case QEvent::MouseButtonRelease:
+        OnRelease(*static_cast<QMouseEvent*>(event));
+        break;
+    case QEvent::MouseButtonDblClick:
+        OnDoubleClick();
+        break;
+    case QEvent::ToolTip: {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QString readout = ReadoutAt(help->pos() + plot_->pos());
+        QToolTip::showText(help->globalPos(), readout.isEmpty() ? toolTip() : readout, plot_);
+        return true;
+    }
+    default:
+        break;
+    }
+    return false;  // the plot zooms and drags as ever
 }
 
-void ParameterChart::mouseReleaseEvent(QMouseEvent* event)
+void ParameterChart::OnPress(const QPoint& at)
+{
+    pressedAt_ = at;
+    inDoubleClick_ = false;
+}
+
+void ParameterChart::OnRelease(const QMouseEvent& event)
 {
     // A click, not the end of a drag or of a double click, picks the record
     // under the pointer, unless a second click follows in time.
-    const bool click = (event->pos() - pressedAt_).manhattanLength() < 4 && !inDoubleClick_;
-    QCustomPlot::mouseReleaseEvent(event);
-    if (click && event->button() == Qt::LeftButton)
-        if (const int row = RecordAt(event->pos())) {
+    const QPoint at = event.position().toPoint();
+    const bool click = (at - pressedAt_).manhattanLength() < 4 && !inDoubleClick_;
+    if (click && event.button() == Qt::LeftButton)
+        if (const int row = RecordAt(at + plot_->pos())) {
             clickedRow_ = row;
             pendingClick_.start(QApplication::doubleClickInterval());
         }
 }
 
-bool ParameterChart::event(QEvent* event)
-{
-    if (event->type() == QEvent::ToolTip) {
-        auto* help = static_cast<QHelpEvent*>(event);
-        const QString readout = ReadoutAt(help->pos());
-        QToolTip::showText(help->globalPos(), readout.isEmpty() ? toolTip() : readout, this);
-        return true;
-    }
-    return QCustomPlot::event(event);
-}
-
-void ParameterChart::mouseDoubleClickEvent(QMouseEvent* event)
+void ParameterChart::OnDoubleClick()
 {
     pendingClick_.stop();
     inDoubleClick_ = true;
     FitAll();
-    QCustomPlot::mouseDoubleClickEvent(event);
 }
 
 }  // namespace orva::ui

@@ -46,13 +46,16 @@ TEST(RecordStoreTest, KeepsTheNewestRecordsOldestFirst)
     }
 }
 
-TEST(RecordStoreTest, EveryDropTellsFollowingViewsTheNumbersMoved)
+TEST(RecordStoreTest, DropsAreCountedWhileTheGenerationStays)
 {
+    // Views follow a full store by letting go of the dropped records, not by
+    // drawing everything again.
     RecordStore store(2);
     Append(store, 1, 2);
     const std::uint64_t full = store.generation();
-    Append(store, 3, 3);
-    EXPECT_NE(store.generation(), full);
+    Append(store, 3, 5);
+    EXPECT_EQ(store.generation(), full);
+    EXPECT_EQ(store.droppedCount(), 3);
 }
 
 TEST(RecordStoreTest, AResetAfterDropsStartsAgainFromRecordOne)

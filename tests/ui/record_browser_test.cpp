@@ -192,7 +192,7 @@ TEST_F(BrowsingTest, ChartsKeepTheirDataClearOfLegendAndFrame)
     ui::ParameterChart& chart = window->chart();
     chart.resize(700, 300);
     chart.replot();
-    EXPECT_FALSE(chart.legend->outerRect().intersects(chart.axisRect()->rect()));
+    EXPECT_FALSE(chart.plot().legend->outerRect().intersects(chart.plot().axisRect()->rect()));
 
     // A margin above and below the values.
     double low = 1e9, high = -1e9;
@@ -201,14 +201,14 @@ TEST_F(BrowsingTest, ChartsKeepTheirDataClearOfLegendAndFrame)
             low = std::min(low, v);
             high = std::max(high, v);
         }
-    EXPECT_LT(chart.yAxis->range().upper, high + (high - std::min(0.0, low)) * 0.051);
-    EXPECT_GT(chart.yAxis->range().upper, high);
-    EXPECT_LT(chart.yAxis->range().lower, std::min(0.0, low));
+    EXPECT_LT(chart.plot().yAxis->range().upper, high + (high - std::min(0.0, low)) * 0.051);
+    EXPECT_GT(chart.plot().yAxis->range().upper, high);
+    EXPECT_LT(chart.plot().yAxis->range().lower, std::min(0.0, low));
 
     // The three bars of one record stand side by side.
     std::vector<double> left;
     for (int s = 0; s < 3; ++s) {
-        auto* bars = qobject_cast<QCPBars*>(chart.plottable(s));
+        auto* bars = qobject_cast<QCPBars*>(chart.plot().plottable(s));
         ASSERT_NE(bars, nullptr);
         left.push_back(bars->dataPixelPosition(0).x());
     }

@@ -43,7 +43,7 @@ TEST(TimeAxis, LinesBreakBetweenPassesAndBarsStandAtTheirTimes)
     EXPECT_DOUBLE_EQ(chart.gapSeconds(), ParameterChart::kGapSpacings * 10);
     EXPECT_EQ(chart.lineBreaks(), 2);
     // The data: a not-a-number halfway into each gap, the values at their times.
-    const auto* graph = qobject_cast<QCPGraph*>(chart.plottable(0));
+    const auto* graph = qobject_cast<QCPGraph*>(chart.plot().plottable(0));
     ASSERT_NE(graph, nullptr);
     EXPECT_EQ(graph->dataCount(), 62);
     int gaps = 0;
@@ -63,7 +63,7 @@ TEST(TimeAxis, LinesBreakBetweenPassesAndBarsStandAtTheirTimes)
     // Back along the records: no breaks, keys are record numbers.
     chart.SetAxis(store, ParameterChart::Axis::Records);
     EXPECT_EQ(chart.lineBreaks(), 0);
-    EXPECT_DOUBLE_EQ(qobject_cast<QCPGraph*>(chart.plottable(0))->data()->constBegin()->key, 1.0);
+    EXPECT_DOUBLE_EQ(qobject_cast<QCPGraph*>(chart.plot().plottable(0))->data()->constBegin()->key, 1.0);
 }
 
 TEST(TimeAxis, TicksCarryDatesOnlyAcrossMidnight)
@@ -79,7 +79,7 @@ TEST(TimeAxis, TicksCarryDatesOnlyAcrossMidnight)
         chart.SetAxis(store, ParameterChart::Axis::Time);
         chart.ChartField(store, 16, "CDH Temperature", true);
         chart.replot();
-        const QVector<QString> labels = chart.xAxis->tickVectorLabels();
+        const QVector<QString> labels = chart.plot().xAxis->tickVectorLabels();
         ASSERT_FALSE(labels.isEmpty());
         const bool anyDate = std::any_of(labels.begin(), labels.end(), [](const QString& l) { return l.contains("2022-08-"); });
         EXPECT_EQ(anyDate, dated) << labels.join(" | ").toStdString();
@@ -100,12 +100,12 @@ TEST_F(TimeAxisWindowTest, ReadoutAndClickOnTheTimeAxis)
     chart.replot();
     const double key = static_cast<double>(
         sys_seconds{sys_days{year{2022} / 8 / 18} + hours{8} + seconds{120}}.time_since_epoch().count());  // record 13
-    const QPoint at(static_cast<int>(chart.xAxis->coordToPixel(key)), chart.axisRect()->center().y());
+    const QPoint at(static_cast<int>(chart.plot().xAxis->coordToPixel(key)), chart.plotArea().center().y());
     const QString readout = chart.ReadoutAt(at);
     EXPECT_TRUE(readout.startsWith("2022-08-18 08:02:00 UTC  #13  CDH Temperature ")) << readout.toStdString();
     EXPECT_TRUE(readout.endsWith(" C")) << readout.toStdString();
 
-    QTest::mouseClick(&chart, Qt::LeftButton, {}, at);
+    QTest::mouseClick(&chart.plot(), Qt::LeftButton, {}, at);
     EXPECT_TRUE(QTest::qWaitFor([this] { return Browser()->value() == 13; }));  // once no double click can follow
     EXPECT_EQ(Text2(), "#13 / 30");
 }
@@ -128,8 +128,8 @@ TEST_F(TimeAxisWindowTest, LimitsColourTheBoxesDrawLinesAndAreCounted)
     EXPECT_TRUE(Find("Option1_16")->font().bold());       // ... the caption shows the selection
     EXPECT_FALSE(Find("Option1_11")->font().bold());
     int lines = 0;
-    for (int i = 0; i < window->chart().itemCount(); ++i)
-        lines += window->chart().item(i)->objectName() == "limit";
+    for (int i = 0; i < window->chart().plot().itemCount(); ++i)
+        lines += window->chart().plot().item(i)->objectName() == "limit";
     EXPECT_EQ(lines, 2);
     window->SelectField(11);
     EXPECT_EQ(colourOf(11), ui::FieldGrid::kSelected);
@@ -164,7 +164,7 @@ TEST_F(TimeAxisWindowTest, StatisticsOfTheRecordsInView)
     ParameterChart chart;
     chart.ChartField(store, 11, "Bus Voltage", true);
     EXPECT_EQ(chart.ViewStatistics(), "min 1  max 6  mean 3");
-    chart.xAxis->setRange(0.5, 2.5);  // the first two in view
+    chart.plot().xAxis->setRange(0.5, 2.5);  // the first two in view
     EXPECT_EQ(chart.ViewStatistics(), "min 1  max 2  mean 1.5");
 }
 
