@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -24,6 +25,7 @@ class QProgressBar;
 class QPushButton;
 class QScrollArea;
 class QSettings;
+class QSplitter;
 class QTabWidget;
 
 namespace orva {
@@ -70,7 +72,8 @@ public:
     // it. Call before ApplySettings: conf.ini's CHART_AXIS = TIME wins
     // over a remembered axis.
     void SetSettings(QSettings* settings);
-    // Sizes the window to fit `available` (a screen's free area) and centres it there.
+    // Sizes the window to fill `available` (a screen's work area) less its
+    // frame, leaving the window manager to place it.
     void PlaceOnScreen(const QRect& available);
 
     // Field selection, record browser and grid.
@@ -160,14 +163,26 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     friend class WindowLoadObserver;
 
     void BuildControls();
+    QWidget* BuildTelemetryPage();
+    QWidget* BuildInfoPage();
     void BuildMenus();
     void ConnectControls();
-    void LayOut();
+    // The size the window opens at where the screen has room for it.
+    QSize DefaultSize() const;
+    // Grid and chart beside each other or one above the other, and the
+    // grid's columns, for the room the window has now.
+    void ArrangeForRoom();
+    // Keeps where the operator put the splitter, for its orientation.
+    void RememberSplitter();
+    // Once the window manager has told the frame's size: the frame moved
+    // and shrunk into the work area where it is not inside.
+    void KeepFrameInWorkArea();
 
     void RunOpenCommand(SourceKind kind, const QString& filter);
     // The files chosen in the open dialog; none when it was cancelled.
@@ -220,6 +235,9 @@ private:
     bool loading_ = false;
     bool closing_ = false;
     bool placed_ = false;
+    bool fitFramePending_ = false;  // the frame is checked against the work area once known
+    bool arranged_ = false;         // the splitter has sizes for its orientation
+    std::array<QByteArray, 2> splitterStates_;  // below, beside
     bool fileOpened_ = false;  // an open command read files in this run
     QString liveInputPath_;    // the day's log, while it names the exports
     int liveFrames_ = 0;       // beacons on this connection
@@ -238,8 +256,8 @@ private:
     // The parts
     QWidget* clientArea_ = nullptr;
     LiveStatus* liveStatus_ = nullptr;
-    QScrollArea* scrollArea_ = nullptr;
-    QWidget* page_ = nullptr;  // what scrolls: tabs, record header and chart
+    QSplitter* splitter_ = nullptr;  // between the tabs and the chart
+    QScrollArea* scrollArea_ = nullptr;  // the grid, where it needs more room than it has
     QTabWidget* tabs_ = nullptr;
     FieldGrid* fieldGrid_ = nullptr;
     FrameLogModel* frameLog_ = nullptr;

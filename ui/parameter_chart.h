@@ -56,6 +56,7 @@ public:
     // The chart on display along the records or along time.
     void SetAxis(const RecordStore& store, Axis axis);
     Axis axis() const { return plotted_.axis; }
+    QRect plotArea() const { return axisRect()->rect(); }
     // Limit lines of the charted fields, from the next drawing on.
     void SetLimits(const Limits* limits) { limits_ = limits; }
     // A line break on the time axis wherever neighbouring records are more

@@ -19,9 +19,8 @@ public:
     // An empty time span leaves the one shown before.
     void Show(const std::string& linkHeader, const std::string& timeSpan, const std::string& rxTimestamp);
     QString timeSpan() const;
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
+    // Room for the three texts whole, as wide as the receiver writes them.
+    QSize sizeHint() const override;
 
 private:
     ElidingLabel* linkHeader_;
