@@ -224,10 +224,11 @@ void MainWindow::ArrangeForRoom()
     fieldGrid_->Arrange(arrangement);
     splitter_->setOrientation(orientation);
     arranged_ = true;
+    // Where the operator put the splitter wins; else the grid gets what it
+    // needs without scrolling, and the chart the rest.
     const QByteArray remembered = splitterStates_[orientation == Qt::Horizontal];
-    if (turned && !remembered.isEmpty() && splitter_->restoreState(remembered))
+    if (!remembered.isEmpty() && splitter_->restoreState(remembered))
         return;
-    // The grid gets what it needs without scrolling, the chart the rest.
     const QSize grid = gridSize(0, arrangement.count, arrangement.columns);
     const int total = orientation == Qt::Horizontal ? room.width() : room.height();
     const int gridPart = orientation == Qt::Horizontal ? grid.width() : grid.height();
