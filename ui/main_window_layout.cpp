@@ -4,7 +4,7 @@
 // to the whole grid; on a smaller screen the grid's last fields go above the
 // chart, beside the rest; on a narrow window the grid goes above the chart
 // in as many columns as fit across. The live status sits in the menu bar's
-// corner, the record header beside the tabs, and one line at the bottom
+// corner, the record header above the chart, and one line at the bottom
 // holds the status, progress and browser.
 #include <QAction>
 #include <QEvent>
@@ -70,8 +70,6 @@ void MainWindow::BuildControls()
     tabs_->setDocumentMode(true);
     tabs_->addTab(BuildTelemetryPage(), "Telemetry");
     tabs_->addTab(BuildInfoPage(), "Info");
-    recordHeader_ = new RecordHeader;
-    tabs_->setCornerWidget(recordHeader_, Qt::TopRightCorner);
 
     progressBar_ = new QProgressBar;
     progressBar_->setObjectName("ProgressBar1");
@@ -120,6 +118,7 @@ QWidget* MainWindow::BuildTelemetryPage()
     scrollArea_->setWidgetResizable(true);
     scrollArea_->setWidget(fieldGrid_);
 
+    recordHeader_ = new RecordHeader;
     chartPanel_ = new ChartPanel;
     auto* chartSide = new QWidget;
     chartSide->setObjectName("ChartSide");
@@ -127,6 +126,7 @@ QWidget* MainWindow::BuildTelemetryPage()
     chartColumn->setContentsMargins(0, 0, 0, 0);
     chartColumn->setSpacing(2);
     chartColumn->addWidget(fieldGrid_->overflow());
+    chartColumn->addWidget(recordHeader_);
     chartColumn->addWidget(chartPanel_, 1);
 
     splitter_ = new QSplitter;

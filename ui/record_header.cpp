@@ -53,14 +53,4 @@ void RecordHeader::Show(const std::string& linkHeader, const std::string& timeSp
 
 QString RecordHeader::timeSpan() const { return timeSpan_->text(); }
 
-QSize RecordHeader::sizeHint() const
-{
-    // The texts change with every record; the room they ask for does not.
-    const int width = linkHeader_->fontMetrics().horizontalAdvance("ORVA1 -> CQ000")
-        + timeSpan_->fontMetrics().horizontalAdvance("time span: 2026-12-12 08:14:05.000 - 2026-12-12 11:33:25.000 UTC")
-        + rxTimestamp_->fontMetrics().horizontalAdvance("RX Timestamp: 2026-12-12 08:14:05.000 UTC")
-        + 2 * layout()->spacing() + 16;
-    return {width, QWidget::sizeHint().height()};
-}
-
 }  // namespace orva::ui

@@ -19,8 +19,6 @@ public:
     // An empty time span leaves the one shown before.
     void Show(const std::string& linkHeader, const std::string& timeSpan, const std::string& rxTimestamp);
     QString timeSpan() const;
-    // Room for the three texts whole, as wide as the receiver writes them.
-    QSize sizeHint() const override;
 
 private:
     ElidingLabel* linkHeader_;
