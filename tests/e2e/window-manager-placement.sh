@@ -48,16 +48,32 @@ for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -
 export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY
 
+# Waits until the window manager has framed the window and the window has
+# settled in its frame (two looks a moment apart agree).
+settle() {
+  local before=""
+  for _ in $(seq 50); do
+    if xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '= '; then
+      measure
+      [ "$before" = "$x $y $w $h" ] && return 0
+      before="$x $y $w $h"
+    fi
+    sleep 0.2
+  done
+  echo "FAIL: the window manager did not frame the window"
+  exit 1
+}
+
 start() {
   "$program" >>"$work/program.log" 2>&1 &
   program_pid=$!
   window="$(xdotool search --sync --onlyvisible --name "^$title\$" | head -n1)"
-  sleep 0.5  # the window manager frames it, the window fits its frame in
+  settle
 }
 
 # "x y width height" of the client area, then of the frame, on the screen.
 measure() {
-  local info extents
+  local info
   info="$(xwininfo -id "$window")"
   read -r left right top bottom <<<"$(xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')"
   x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
@@ -95,8 +111,7 @@ echo "second start: client ${w}x${h} at $x,$y"
 check "the frame is inside the work area again" inside_work_area
 xdotool windowsize --sync "$window" 760 440
 xdotool windowmove --sync "$window" 90 60
-sleep 0.3
-measure
+settle
 moved=("$x" "$y" "$w" "$h")
 echo "moved to: client ${w}x${h} at $x,$y"
 quit

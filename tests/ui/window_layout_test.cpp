@@ -231,8 +231,8 @@ TEST_F(WindowLayoutTest, SmallScreensKeepTheWholeFrameAndTheBottomLineInView)
 
 TEST_F(WindowLayoutTest, TheWindowFillsTheWorkAreaAndTheAboutWindowOpensCentred)
 {
-    // Inside the offscreen screen (800x600), which no window outgrows.
-    const QRect available(40, 30, 720, 520);
+    // Inside the offscreen screen, which no window outgrows.
+    const QRect available = window->screen()->availableGeometry().adjusted(30, 20, -40, -30);
     ShowAt(available);
     EXPECT_TRUE(available.contains(window->frameGeometry()));
     // Before the first show the frame is a guess: the window fills most of the area.
