@@ -173,8 +173,6 @@ private:
     QWidget* BuildInfoPage();
     void BuildMenus();
     void ConnectControls();
-    // The size the window opens at where the screen has room for it.
-    QSize DefaultSize() const;
     // Grid and chart beside each other or one above the other, and the
     // grid's columns, for the room the window has now.
     void ArrangeForRoom();

@@ -165,13 +165,6 @@ QWidget* MainWindow::BuildInfoPage()
     return info;
 }
 
-QSize MainWindow::DefaultSize() const
-{
-    // The whole grid beside a chart of the same height.
-    const QSize grid = fieldGrid_->SizeOf(0, kFieldCount, 3);
-    return {grid.width() + 2 * kChartMinimum.width(), grid.height() + 4 * menuBar()->sizeHint().height() + 40};
-}
-
 void MainWindow::ArrangeForRoom()
 {
     const QSize room = splitter_->size();
@@ -257,7 +250,7 @@ void MainWindow::PlaceOnScreen(const QRect& available)
     QSize frame = frameGeometry().size() - geometry().size();
     if (frame.isEmpty())
         frame = QSize(8, 2 * fontMetrics().height() + 8);
-    resize(DefaultSize().boundedTo(available.size() - frame).expandedTo(minimumSize()));
+    resize((available.size() - frame).expandedTo(minimumSize()));
     if (!available.contains(QRect(pos(), size() + frame)))
         move(available.topLeft());
     fitFramePending_ = true;
