@@ -39,8 +39,48 @@ namespace {
 // 400 x 180 pixels, below the title, the controls, the legend and the
 // time labels.
 constexpr QSize kChartMinimum(470, 300);
-// The fewest columns of fields the grid is shown in.
+// The fewest columns of fields the grid is shown in, and the most beside the chart.
 constexpr int kFewestColumns = 2;
+constexpr int kMostColumnsBeside = 4;
+
+// Grid and chart beside each other or one above the other, and how the
+// fields go on the grid and its overflow part, for a splitter of `room`.
+struct GridAndChart {
+    Qt::Orientation orientation;
+    FieldGrid::Arrangement arrangement;
+};
+
+GridAndChart ChooseLayout(const FieldGrid& fields, const QSize& room, int handle)
+{
+    auto chartFits = [&](int gridWidth, int overflowHeight) {
+        return room.width() - gridWidth - handle >= kChartMinimum.width()
+            && room.height() - overflowHeight >= kChartMinimum.height();
+    };
+    // The whole grid beside the chart, in the fewest columns whose rows fit the height.
+    for (int columns = kFewestColumns; columns <= kMostColumnsBeside; ++columns) {
+        const QSize grid = fields.SizeOf(0, kFieldCount, columns);
+        if (grid.height() <= room.height() && chartFits(grid.width(), 0))
+            return {Qt::Horizontal, {columns, kFieldCount, 1}};
+    }
+    // As many rows as fit beside the chart, the rest above it.
+    const int margins = fields.SizeOf(0, 0, 1).height();
+    const int rowHeight = std::max(1, fields.SizeOf(0, 1, 1).height() - margins);
+    const int rows = (room.height() - margins) / rowHeight;
+    for (int columns = kFewestColumns; columns <= kMostColumnsBeside && rows > 0; ++columns) {
+        const int count = std::min(kFieldCount, rows * columns);
+        const int gridWidth = fields.SizeOf(0, count, columns).width();
+        for (int over = kMostColumnsBeside; over >= 1; --over) {
+            const QSize overflow = fields.SizeOf(count, kFieldCount - count, over);
+            if (overflow.width() <= room.width() - gridWidth - handle && chartFits(gridWidth, overflow.height()))
+                return {Qt::Horizontal, {columns, count, over}};
+        }
+    }
+    // Else the grid above the chart, in as many columns as fit across.
+    int columns = kFewestColumns;
+    while (columns < kFieldCount && fields.SizeOf(0, kFieldCount, columns + 1).width() <= room.width())
+        ++columns;
+    return {Qt::Vertical, {columns, kFieldCount, 1}};
+}
 
 // A read-only, borderless text box on the window's colour: a status line.
 void MakeStatusBox(QLineEdit* box)
@@ -167,48 +207,9 @@ QWidget* MainWindow::BuildInfoPage()
 
 void MainWindow::ArrangeForRoom()
 {
+    const auto [orientation, arrangement] = ChooseLayout(*fieldGrid_, splitter_->size(), splitter_->handleWidth());
     const QSize room = splitter_->size();
     const int handle = splitter_->handleWidth();
-    FieldGrid::Arrangement arrangement;
-    Qt::Orientation orientation = Qt::Horizontal;
-    auto gridSize = [this](int first, int count, int columns) { return fieldGrid_->SizeOf(first, count, columns); };
-    auto chartRoom = [&](int gridWidth, int overflowHeight) {
-        return QSize(room.width() - gridWidth - handle, room.height() - overflowHeight);
-    };
-    auto fits = [](const QSize& chart) { return chart.width() >= kChartMinimum.width() && chart.height() >= kChartMinimum.height(); };
-    bool found = false;
-    // The whole grid beside the chart, in the fewest columns whose rows fit the height.
-    for (int columns = kFewestColumns; columns <= 4 && !found; ++columns) {
-        const QSize grid = gridSize(0, kFieldCount, columns);
-        if (grid.height() <= room.height() && fits(chartRoom(grid.width(), 0))) {
-            arrangement = {columns, kFieldCount, 1};
-            found = true;
-        }
-    }
-    // As many rows as fit beside the chart, the rest above it.
-    const int rowHeight = std::max(1, gridSize(0, 1, 1).height() - gridSize(0, 0, 1).height());
-    const int rows = (room.height() - gridSize(0, 0, 1).height()) / rowHeight;
-    for (int columns = kFewestColumns; columns <= 4 && !found && rows > 0; ++columns) {
-        const int count = std::min(kFieldCount, rows * columns);
-        const QSize grid = gridSize(0, count, columns);
-        for (int over = 4; over >= 1 && !found; --over) {
-            const QSize overflow = gridSize(count, kFieldCount - count, over);
-            const QSize chart = chartRoom(grid.width(), overflow.height());
-            if (overflow.width() <= chart.width() && fits(chart)) {
-                arrangement = {columns, count, over};
-                found = true;
-            }
-        }
-    }
-    // Else the grid above the chart, in as many columns as fit across.
-    if (!found) {
-        orientation = Qt::Vertical;
-        int columns = kFewestColumns;
-        while (columns < kFieldCount && gridSize(0, kFieldCount, columns + 1).width() <= room.width())
-            ++columns;
-        arrangement = {columns, kFieldCount, 1};
-    }
-
     const bool turned = orientation != splitter_->orientation() || !arranged_;
     if (!turned && arrangement == fieldGrid_->arrangement())
         return;
@@ -222,7 +223,7 @@ void MainWindow::ArrangeForRoom()
     const QByteArray remembered = splitterStates_[orientation == Qt::Horizontal];
     if (!remembered.isEmpty() && splitter_->restoreState(remembered))
         return;
-    const QSize grid = gridSize(0, arrangement.count, arrangement.columns);
+    const QSize grid = fieldGrid_->SizeOf(0, arrangement.count, arrangement.columns);
     const int total = orientation == Qt::Horizontal ? room.width() : room.height();
     const int gridPart = orientation == Qt::Horizontal ? grid.width() : grid.height();
     splitter_->setSizes({gridPart, std::max(0, total - gridPart - handle)});
@@ -235,9 +236,8 @@ void MainWindow::RememberSplitter()
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == splitter_ && event->type() == QEvent::Resize) {
+    if (watched == splitter_ && event->type() == QEvent::Resize)
         ArrangeForRoom();
-    }
     return QMainWindow::eventFilter(watched, event);
 }
 
