@@ -337,19 +337,26 @@ TEST_F(DesktopLookTest, ALargeFontClipsNothingInTheGrid)
     Build();
     Load();
     const int textHeight = QFontMetrics(large).height();
-    for (int i = 0; i < kFieldCount; ++i) {
-        auto* caption = Find<QRadioButton>(QString("Option1_%1").arg(i));
-        QFont bold = caption->font();
-        bold.setBold(true);
-        // Room for the caption in bold too, which is how the charted one shows.
-        EXPECT_GE(caption->width(), caption->sizeHint().width() - caption->fontMetrics().horizontalAdvance(caption->text())
-                                        + QFontMetrics(bold).horizontalAdvance(caption->text())) << i;
-        EXPECT_GE(caption->height(), textHeight) << i;
-        auto* box = Find<ui::ElidingLineEdit>(QString("Text1_%1").arg(i));
-        EXPECT_GE(box->height(), textHeight) << i;
-        EXPECT_FALSE(box->elided()) << i << ": " << box->text().toStdString();
-        auto* unit = Find<QLabel>(QString("Label1_%1").arg(i));
-        EXPECT_GE(unit->width(), unit->sizeHint().width()) << i;
+    // On a laptop screen, and on the smallest, where the grid may scroll.
+    for (const QSize size : {QSize(1366, 768 - 30 - 25), QSize(1024, 570 - 25)}) {
+        window->resize(size);
+        QApplication::processEvents();
+        for (int i = 0; i < kFieldCount; ++i) {
+            auto* caption = Find<QRadioButton>(QString("Option1_%1").arg(i));
+            QFont bold = caption->font();
+            bold.setBold(true);
+            // Room for the caption in bold too, which is how the charted one shows.
+            EXPECT_GE(caption->width(), caption->sizeHint().width()
+                                            - caption->fontMetrics().horizontalAdvance(caption->text())
+                                            + QFontMetrics(bold).horizontalAdvance(caption->text()))
+                << i << " at " << size.width();
+            EXPECT_GE(caption->height(), textHeight) << i;
+            auto* box = Find<ui::ElidingLineEdit>(QString("Text1_%1").arg(i));
+            EXPECT_GE(box->height(), textHeight) << i;
+            EXPECT_FALSE(box->elided()) << i << ": " << box->text().toStdString() << " at " << size.width();
+            auto* unit = Find<QLabel>(QString("Label1_%1").arg(i));
+            EXPECT_GE(unit->width(), unit->sizeHint().width()) << i;
+        }
     }
     EXPECT_EQ(CutValues(*window, LongestTexts()), std::vector<std::string>{});
 }
