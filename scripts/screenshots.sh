@@ -1,14 +1,22 @@
 #!/usr/bin/env bash
 # Draws the README's pictures of the window into docs/, offscreen (no
 # display needed): the bundled sample with a single chart, with a group, and
-# along UTC time with the example limits.
+# along UTC time with the example limits; then on a small screen (a work
+# area of 1024x570 less a 25 px title bar), with a dark palette, and with a
+# 14 pt font (the picture program's --dark and --font-size options stand in
+# for the desktop's settings).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ORVA_BUILD_DIR:-$root/build}"
 ORVA_BUILD_TARGETS="orva-window-picture" "$root/scripts/setup.sh" >/dev/null
 mkdir -p "$root/docs"
-"$build/bin/orva-window-picture" "$root/docs/window.png" 11 --record 42
-"$build/bin/orva-window-picture" "$root/docs/window-group.png" 16 group --record 42
-"$build/bin/orva-window-picture" "$root/docs/window-time.png" 16 group --time --line --record 1 \
+"$build/bin/orva-window-picture" "$root/docs/window.png" 11 --size 1366x713 --record 42
+"$build/bin/orva-window-picture" "$root/docs/window-group.png" 16 group --size 1366x713 --record 42
+"$build/bin/orva-window-picture" "$root/docs/window-time.png" 16 group --size 1366x713 --time --line --record 1 \
   --limits "$root/examples/limits.ini"
-echo "Written: docs/window.png docs/window-group.png docs/window-time.png"
+"$build/bin/orva-window-picture" "$root/docs/window-1024x600.png" 11 --size 1024x545 --record 42
+"$build/bin/orva-window-picture" "$root/docs/window-dark.png" 16 group --size 1366x713 --record 42 \
+  --limits "$root/examples/limits.ini" --dark
+"$build/bin/orva-window-picture" "$root/docs/window-14pt.png" 11 --size 1366x713 --record 42 --font-size 14
+echo "Written: docs/window.png docs/window-group.png docs/window-time.png docs/window-1024x600.png" \
+  "docs/window-dark.png docs/window-14pt.png"

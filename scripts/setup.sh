@@ -17,6 +17,7 @@ packages=(
   systemd
   libgtest-dev libgmock-dev nlohmann-json3-dev
   fonts-dejavu-core fonts-liberation
+  xvfb openbox xdotool x11-utils
 )
 
 ensure_packages "${packages[@]}"

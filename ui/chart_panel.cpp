@@ -1,35 +1,28 @@
 #include "ui/chart_panel.h"
 
-#include <algorithm>
-
 #include <QCheckBox>
 #include <QComboBox>
-#include <QLabel>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
 
 #include "ui/eliding_label.h"
 #include "ui/parameter_chart.h"
-#include "ui/twips.h"
 
 namespace orva::ui {
-namespace {
-
-constexpr int kTitleHeight = 16;  // the chart starts below the title row
-constexpr int kMargin = 8;
-
-}  // namespace
 
 ChartPanel::ChartPanel(QWidget* parent)
     : QGroupBox(parent), chart_(new ParameterChart(this)), barsBox_(new QCheckBox("B", this)),
       axisBox_(new QComboBox(this)), statistics_(new ElidingLabel(this))
 {
     setObjectName("Frame1");
-    QFont title = font();
+    QFont regular = font();
+    regular.setBold(false);  // said outright, so the parts do not take the title's weight
+    QFont title = regular;
     title.setBold(true);
-    title.setPixelSize(13);
     setFont(title);
-    chart_->setFont(parent ? parent->font() : QFont());
+    chart_->setFont(regular);
     barsBox_->setObjectName("Check1");
-    barsBox_->setFont(parent ? parent->font() : QFont());
+    barsBox_->setFont(regular);
     barsBox_->setChecked(true);
     barsBox_->setToolTip("Bars or line");
     connect(barsBox_, &QCheckBox::clicked, this, &ChartPanel::StyleToggled);
@@ -44,6 +37,19 @@ ChartPanel::ChartPanel(QWidget* parent)
     statistics_->setFont(barsBox_->font());
     statistics_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     connect(chart_, &ParameterChart::ViewChanged, this, &ChartPanel::ShowViewStatistics);
+
+    // Under the title: the statistics, then the axis choice and "B" at the
+    // right edge, all clear of the plot; the chart takes the rest.
+    auto* controls = new QHBoxLayout;
+    controls->setSpacing(6);
+    controls->addWidget(statistics_, 1);
+    controls->addWidget(axisBox_);
+    controls->addWidget(barsBox_);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(4, 0, 4, 4);
+    column->setSpacing(0);
+    column->addLayout(controls);
+    column->addWidget(chart_, 1);
 }
 
 bool ChartPanel::timeAxis() const { return axisBox_->currentIndex() == 1; }
@@ -65,29 +71,6 @@ void ChartPanel::ShowControls(bool shown)
     axisBox_->setVisible(shown);
 }
 
-void ChartPanel::SetChartTitle(const QString& title)
-{
-    setTitle(title);
-    LayOutTitleRow();
-}
-
-void ChartPanel::resizeEvent(QResizeEvent* event)
-{
-    QGroupBox::resizeEvent(event);
-    chart_->setGeometry(kMargin, kTitleHeight, width() - 2 * kMargin, height() - kTitleHeight - kMargin);
-    LayOutTitleRow();
-}
-
-void ChartPanel::LayOutTitleRow()
-{
-    const QSize box = barsBox_->sizeHint();
-    barsBox_->setGeometry(width() - kMargin - box.width(), 0, box.width(), kTitleHeight);
-    barsBox_->raise();
-    const int axisWidth = 72;
-    axisBox_->setGeometry(barsBox_->x() - 6 - axisWidth, 0, axisWidth, kTitleHeight);
-    // The statistics take the room between the title and the axis choice.
-    const int titleWidth = QFontMetrics(font()).horizontalAdvance(title()) + 24;
-    statistics_->setGeometry(titleWidth, 0, std::max(0, axisBox_->x() - 8 - titleWidth), kTitleHeight);
-}
+void ChartPanel::SetChartTitle(const QString& title) { setTitle(title); }
 
 }  // namespace orva::ui

@@ -10,7 +10,7 @@ namespace orva::ui {
 class ElidingLabel;
 class ParameterChart;
 
-// The chart and its title ("Frame1"). The title row also holds minimum,
+// The chart and its title ("Frame1"). A row under the title holds minimum,
 // maximum and mean of the records in view ("ChartStatistics"), the choice
 // of axis, records or time ("ChartAxis"), and the "B" box ("Check1") that
 // switches bars and line, all clear of the plot and its labels.
@@ -34,12 +34,8 @@ signals:
     void StyleToggled();
     void AxisChosen();
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     void ShowViewStatistics();
-    void LayOutTitleRow();
 
     ParameterChart* chart_;
     QCheckBox* barsBox_;

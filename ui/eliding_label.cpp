@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace orva::ui {
 
 ElidingLabel::ElidingLabel(QWidget* parent, Qt::TextElideMode mode) : QLabel(parent), mode_(mode) {}
@@ -15,6 +17,12 @@ void ElidingLabel::SetFullText(const QString& text)
 bool ElidingLabel::elided() const
 {
     return fontMetrics().horizontalAdvance(text()) > contentsRect().width();
+}
+
+QSize ElidingLabel::minimumSizeHint() const
+{
+    const QSize whole = QLabel::minimumSizeHint();
+    return {std::min(whole.width(), fontMetrics().horizontalAdvance("M…M")), whole.height()};
 }
 
 void ElidingLabel::UpdateToolTip()

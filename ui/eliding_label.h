@@ -13,6 +13,8 @@ public:
 
     void SetFullText(const QString& text);
     bool elided() const;
+    // Any width down to a few characters: the text elides rather than push its neighbours.
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -12,9 +12,11 @@ namespace orva::ui {
 
 FrameLogView::FrameLogView(QWidget* parent) : QListView(parent)
 {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSizeF(8.25);
-    setFont(font);
+    // The desktop's fixed face, at the size of the desktop's font.
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (font().pointSizeF() > 0)
+        fixed.setPointSizeF(font().pointSizeF());
+    setFont(fixed);
     setUniformItemSizes(true);  // constant-time layout however long the log grows
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -1,11 +1,12 @@
 #include "ui/info_window.h"
 
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
+#include <QVBoxLayout>
 
 #include "ui/satellite_picture.h"
-#include "ui/twips.h"
 
 namespace orva::ui {
 
@@ -20,50 +21,62 @@ InfoWindow::InfoWindow(QWidget* parent) : QDialog(parent)
     setWindowTitle("Info");
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    setPalette(white);
+    // A sheet of paper: the desktop's colour for text boxes behind it.
+    QPalette paper = palette();
+    paper.setColor(QPalette::Window, paper.color(QPalette::Base));
+    paper.setColor(QPalette::WindowText, paper.color(QPalette::Text));
+    setPalette(paper);
     setAutoFillBackground(true);
-    setFixedSize(Px(8445) - 6, Px(5100) - 26);  // outer size less frame and title bar
 
     auto* title = new QLabel("ORVA Telemetry Decoder", this);
     title->setObjectName("Title");
-    title->setGeometry(TwipRect(120, 120, 3495, 375));
-    QFont titleFont("Liberation Sans");
-    titleFont.setPointSizeF(13.5);
+    QFont titleFont = font();
+    titleFont.setPointSizeF(font().pointSizeF() * 1.5);
     title->setFont(titleFont);
 
     auto* versionFrame = new QFrame(this);
     versionFrame->setObjectName("VersionFrame");
-    versionFrame->setGeometry(TwipRect(120, 1440, 3495, 615));
     versionFrame->setFrameShape(QFrame::Box);
     versionFrame->setFrameShadow(QFrame::Sunken);
     auto* version = new QLabel(VersionText(), versionFrame);
     version->setObjectName("Version");
-    version->setGeometry(TwipRect(120, 240, 3135, 255));
     version->setAlignment(Qt::AlignCenter);
+    auto* versionLayout = new QVBoxLayout(versionFrame);
+    versionLayout->addWidget(version);
 
     auto* image = new QLabel(this);
     image->setObjectName("Image1");
-    image->setGeometry(TwipRect(3840, 120, 4500, 3420));
     image->setPixmap(QPixmap::fromImage(SatellitePicture(QSize(300, 228))));
 
     auto* disclaimer = new QLabel(this);
     disclaimer->setObjectName("Label11");
-    disclaimer->setGeometry(TwipRect(120, 3600, 8175, 1335));
     disclaimer->setWordWrap(true);
     disclaimer->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    QFont small("Liberation Sans");
-    small.setPointSizeF(8.25);
+    QFont small = font();
+    small.setPointSizeF(font().pointSizeF() * 0.9);
     disclaimer->setFont(small);
     QPalette grey = disclaimer->palette();
-    grey.setColor(QPalette::WindowText, QColor(128, 128, 128));
+    grey.setColor(QPalette::WindowText, grey.color(QPalette::PlaceholderText));
     disclaimer->setPalette(grey);
     disclaimer->setText(
         "This program is free software, provided as is, without warranty of any kind, express or implied, "
         "including the warranties of merchantability and fitness for a particular purpose. The decoded values "
         "are only as good as the frames received and the calibrations applied; do not base operational "
         "decisions on them alone. It is distributed under the GNU General Public License, version 3 or later.");
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(title);
+    left->addStretch(1);
+    left->addWidget(versionFrame);
+    left->addStretch(2);
+    auto* top = new QHBoxLayout;
+    top->addLayout(left, 1);
+    top->addWidget(image);
+    auto* page = new QVBoxLayout(this);
+    page->addLayout(top);
+    page->addWidget(disclaimer);
+    // As large as its contents, no larger: there is nothing to gain from resizing it.
+    page->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 }  // namespace orva::ui

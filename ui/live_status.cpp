@@ -1,13 +1,11 @@
 #include "ui/live_status.h"
 
 #include <QCheckBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QTimer>
 
-#include <algorithm>
-
 #include "ui/connection_lamp.h"
-#include "ui/twips.h"
 
 namespace orva::ui {
 
@@ -17,21 +15,28 @@ LiveStatus::LiveStatus(QWidget* parent)
 {
     setObjectName("LiveStatus");
     toggle_->setObjectName("Check5");
-    toggle_->setGeometry(TwipRect(120, 120, 1215, 255));
     lamp_->setObjectName("Shape10");
-    lamp_->setGeometry(TwipRect(1560, 180, 255, 135));
+    lamp_->setFixedSize(17, 9);
     lamp_->setAutoFillBackground(true);
     SetLamp(QColor(192, 192, 192));
     text_->setObjectName("Label2");
-    text_->setGeometry(TwipRect(1920, 120, 5175, 255));
+    // The state reads as a note beside the box, in the desktop's own dimmed colour.
     QPalette palette = text_->palette();
-    palette.setColor(QPalette::WindowText, QColor(128, 128, 128));
+    palette.setColor(QPalette::WindowText, palette.color(QPalette::PlaceholderText));
     text_->setPalette(palette);
     detail_->setObjectName("LiveDetail");
     refresh_->setObjectName("Timer1");
     refresh_->setInterval(1000);
     connect(toggle_, &QCheckBox::clicked, this, &LiveStatus::Toggled);
-    resize(text_->geometry().right() + 1, Px(480));
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 0, 8, 0);
+    row->addWidget(toggle_);
+    row->addSpacing(8);
+    row->addWidget(lamp_);
+    row->addWidget(text_);
+    row->addSpacing(16);
+    row->addWidget(detail_, 1);
 }
 
 void LiveStatus::ShowState(int state)
@@ -46,15 +51,6 @@ void LiveStatus::ShowState(int state)
 void LiveStatus::ShowText(const QString& text) { text_->setText(text); }
 
 void LiveStatus::ShowDetail(const QString& text) { detail_->setText(text); }
-
-void LiveStatus::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    // The state texts are short: the detail starts at the middle of the line.
-    const QRect state = text_->geometry();
-    const int left = state.left() + text_->fontMetrics().horizontalAdvance("Peer is closing the connection") + 16;
-    detail_->setGeometry(left, state.top(), std::max(0, width() - left - 8), state.height());
-}
 
 void LiveStatus::SetLamp(const QColor& colour)
 {

@@ -8,7 +8,7 @@ class QTimer;
 
 namespace orva::ui {
 
-// The top line of the window: the "TCP client" box ("Check5"), the state
+// A line for the menu bar's corner: the "TCP client" box ("Check5"), the state
 // lamp ("Shape10") and the state text ("Label2"), refreshed every second
 // while the box is ticked.
 class LiveStatus final : public QWidget {
@@ -27,9 +27,6 @@ public:
 
 signals:
     void Toggled(bool ticked);
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void SetLamp(const QColor& colour);

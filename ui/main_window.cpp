@@ -148,7 +148,12 @@ void MainWindow::ApplySettings(const ConfIni& conf, const QString& dayLogFolder,
     liveStatus_->refresh()->start();
 }
 
-void MainWindow::SetSettings(QSettings* settings) { settings_ = WindowSettings(settings); }
+void MainWindow::SetSettings(QSettings* settings)
+{
+    settings_ = WindowSettings(settings);
+    splitterStates_ = {settings_.splitterState(false), settings_.splitterState(true)};
+    arranged_ = false;  // the next arrangement takes the remembered splitter
+}
 
 void MainWindow::OpenAtStart(const QStringList& paths)
 {
@@ -362,6 +367,7 @@ void MainWindow::ShowAbout()
 {
     if (!about_) {
         about_ = new InfoWindow(this);
+        about_->adjustSize();  // its layout's size, before it is centred by it
         // Centred on the screen, like the main window when it opens.
         if (QScreen* here = screen()) {
             const QRect available = here->availableGeometry();
@@ -427,10 +433,7 @@ void MainWindow::ShowOnStatusLine()
         standingError_->setPalette(red);
         standingError_->SetTextShorteningPart(standing->text, standing->path);
     }
-    if (standingError_->isVisibleTo(this) != (standing != nullptr)) {
-        standingError_->setVisible(standing != nullptr);
-        LayOut();
-    }
+    standingError_->setVisible(standing != nullptr);
 }
 
 void MainWindow::changeEvent(QEvent* event)
@@ -448,6 +451,8 @@ void MainWindow::showEvent(QShowEvent* event)
 {
     if (!placed_ && screen() && !RestoreGeometry(screen()->availableGeometry()))
         PlaceOnScreen(screen()->availableGeometry());
+    // Under a window manager the frame is known only once it has framed the window.
+    KeepFrameInWorkArea();
     QMainWindow::showEvent(event);
 }
 
@@ -464,6 +469,7 @@ bool MainWindow::RestoreGeometry(const QRect& available)
             move(fitted.topLeft());
         }
     }
+    fitFramePending_ = true;  // the frame above was a guess until the window manager tells
     placed_ = true;
     return true;
 }
@@ -476,6 +482,9 @@ void MainWindow::closeEvent(QCloseEvent* event)
     if (placed_)
         settings_.SetGeometry(saveGeometry());
     if (settings_.active()) {
+        RememberSplitter();
+        settings_.SetSplitterState(false, splitterStates_[0]);
+        settings_.SetSplitterState(true, splitterStates_[1]);
         settings_.SetChart(selectedField_, chartPanel_->bars(), chartPanel_->timeAxis());
         settings_.Sync();
     }

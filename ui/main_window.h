@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <array>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -28,6 +30,7 @@ class QProgressBar;
 class QPushButton;
 class QScrollArea;
 class QSettings;
+class QSplitter;
 class QTabWidget;
 
 namespace orva {
@@ -74,7 +77,8 @@ public:
     // it. Call before ApplySettings: conf.ini's CHART_AXIS = TIME wins
     // over a remembered axis.
     void SetSettings(QSettings* settings);
-    // Sizes the window to fit `available` (a screen's free area) and centres it there.
+    // Sizes the window to fill `available` (a screen's work area) less its
+    // frame, leaving the window manager to place it.
     void PlaceOnScreen(const QRect& available);
 
     // Field selection, record browser and grid.
@@ -159,13 +163,24 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void BuildControls();
+    QWidget* BuildTelemetryPage();
+    QWidget* BuildInfoPage();
+    QWidget* BuildMessagesPage();
     void BuildMenus();
     void ConnectControls();
     void ConnectParts();
-    void LayOut();
+    // Grid and chart beside each other or one above the other, and the
+    // grid's columns, for the room the window has now.
+    void ArrangeForRoom();
+    // Keeps where the operator put the splitter, for its orientation.
+    void RememberSplitter();
+    // Once the window manager has told the frame's size: the frame moved
+    // and shrunk into the work area where it is not inside.
+    void KeepFrameInWorkArea();
 
     // Window placement from the last run, fitted into `available`; false when there is none.
     bool RestoreGeometry(const QRect& available);
@@ -209,6 +224,9 @@ private:
     InputFiles inputs_;
     QString imagePath_;
     bool placed_ = false;
+    bool fitFramePending_ = false;  // the frame is checked against the work area once known
+    bool arranged_ = false;         // the splitter has sizes for its orientation
+    std::array<QByteArray, 2> splitterStates_;  // below, beside
     WindowSettings settings_;
     std::function<bool()> groupingKeyDown_;
     MessageBox messageBox_;
@@ -223,8 +241,8 @@ private:
     // The parts
     QWidget* clientArea_ = nullptr;
     LiveStatus* liveStatus_ = nullptr;
-    QScrollArea* scrollArea_ = nullptr;
-    QWidget* page_ = nullptr;  // what scrolls: tabs, record header and chart
+    QSplitter* splitter_ = nullptr;  // between the tabs and the chart
+    QScrollArea* scrollArea_ = nullptr;  // the grid, where it needs more room than it has
     QTabWidget* tabs_ = nullptr;
     FieldGrid* fieldGrid_ = nullptr;
     FrameLogModel* frameLog_ = nullptr;

@@ -1,14 +1,21 @@
-// Where the parts of the main window sit. At its default size every
-// control stands where the window was drawn up (in twips, see twips.h);
-// extra room goes to the chart, and a smaller window first shrinks the
-// chart, then scrolls the middle while the top and bottom lines stay.
+// Where the parts of the main window sit. Layouts place them. On the
+// Telemetry tab the grid and the chart share the room through a splitter:
+// beside each other where the window is wide enough for a useful chart next
+// to the whole grid; on a smaller screen the grid's last fields go above the
+// chart, beside the rest; on a narrow window the grid goes above the chart
+// in as many columns as fit across. The live status sits in the menu bar's
+// corner, the record header above the chart, and one line at the bottom
+// holds the status, progress and browser.
 #include <QAction>
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSplitter>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -21,34 +28,69 @@
 #include "ui/live_status.h"
 #include "ui/main_window.h"
 #include "ui/message_log.h"
+#include "ui/parameter_chart.h"
 #include "ui/record_browser.h"
 #include "ui/record_header.h"
-#include "ui/twips.h"
+#include "ui/window_settings.h"
 
 namespace orva::ui {
 namespace {
 
-// The client area as drawn up: wide and tall enough for the right-most
-// and lowest control.
-constexpr QSize kDefaultClient(Px(11040) - 6, Px(12375) + 4);
-constexpr int kTopLine = Px(480);          // the live status line
-constexpr int kBottomLines = Px(675);      // progress bar, status line and browser
-constexpr int kMargin = Px(120);
-constexpr QRect kTabs = TwipRect(120, 0, 10815, 5895);
-constexpr QRect kRecordHeader = TwipRect(120, 6000, 10815, 255);
-constexpr QRect kChart = TwipRect(120, 6360, 10815, 4935);
-constexpr int kChartMinimumHeight = 170;  // still readable: the labels, a few ticks and the bars
-constexpr int kStatusLineLeft = Px(720);
-constexpr int kStatusLineMinimumWidth = 120;
+// A chart smaller than this is of little use: its plot would be about
+// 400 x 180 pixels, below the title, the controls, the legend and the
+// time labels.
+constexpr QSize kChartMinimum(470, 300);
+// The fewest columns of fields the grid is shown in, and the most beside the chart.
+constexpr int kFewestColumns = 2;
+constexpr int kMostColumnsBeside = 4;
+
+// Grid and chart beside each other or one above the other, and how the
+// fields go on the grid and its overflow part, for a splitter of `room`.
+struct GridAndChart {
+    Qt::Orientation orientation;
+    FieldGrid::Arrangement arrangement;
+};
+
+GridAndChart ChooseLayout(const FieldGrid& fields, const QSize& room, int handle)
+{
+    auto chartFits = [&](int gridWidth, int overflowHeight) {
+        return room.width() - gridWidth - handle >= kChartMinimum.width()
+            && room.height() - overflowHeight >= kChartMinimum.height();
+    };
+    // The whole grid beside the chart, in the fewest columns whose rows fit the height.
+    for (int columns = kFewestColumns; columns <= kMostColumnsBeside; ++columns) {
+        const QSize grid = fields.SizeOf(0, kFieldCount, columns);
+        if (grid.height() <= room.height() && chartFits(grid.width(), 0))
+            return {Qt::Horizontal, {columns, kFieldCount, 1}};
+    }
+    // As many rows as fit beside the chart, the rest above it.
+    const int margins = fields.SizeOf(0, 0, 1).height();
+    const int rowHeight = std::max(1, fields.SizeOf(0, 1, 1).height() - margins);
+    const int rows = (room.height() - margins) / rowHeight;
+    for (int columns = kFewestColumns; columns <= kMostColumnsBeside && rows > 0; ++columns) {
+        const int count = std::min(kFieldCount, rows * columns);
+        const int gridWidth = fields.SizeOf(0, count, columns).width();
+        for (int over = kMostColumnsBeside; over >= 1; --over) {
+            const QSize overflow = fields.SizeOf(count, kFieldCount - count, over);
+            if (overflow.width() <= room.width() - gridWidth - handle && chartFits(gridWidth, overflow.height()))
+                return {Qt::Horizontal, {columns, count, over}};
+        }
+    }
+    // Else the grid above the chart, in as many columns as fit across.
+    int columns = kFewestColumns;
+    while (columns < kFieldCount && fields.SizeOf(0, kFieldCount, columns + 1).width() <= room.width())
+        ++columns;
+    return {Qt::Vertical, {columns, kFieldCount, 1}};
+}
 
 // A read-only, borderless text box on the window's colour: a status line.
-void MakeStatusBox(QLineEdit* box, const QColor& text)
+void MakeStatusBox(QLineEdit* box)
 {
     box->setReadOnly(true);
     box->setFrame(false);
     QPalette palette = box->palette();
     palette.setColor(QPalette::Base, palette.color(QPalette::Window));
-    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::Text, palette.color(QPalette::PlaceholderText));
     box->setPalette(palette);
 }
 
@@ -58,144 +100,204 @@ void MainWindow::BuildControls()
 {
     setObjectName("Form1");
     setWindowTitle("ORVA-KX Telemetry Decoder");
-    QPalette windowPalette = palette();
-    windowPalette.setColor(QPalette::Window, QColor(240, 240, 240));
-    setPalette(windowPalette);
-    QFont font("Liberation Sans");
-    font.setPixelSize(11);
-    setFont(font);
 
     clientArea_ = new QWidget(this);
     clientArea_->setObjectName("client");
     setCentralWidget(clientArea_);
-    liveStatus_ = new LiveStatus(clientArea_);
+    liveStatus_ = new LiveStatus(this);
 
-    scrollArea_ = new QScrollArea(clientArea_);
-    scrollArea_->setObjectName("Page");
-    scrollArea_->setFrameShape(QFrame::NoFrame);
-    scrollArea_->setWidgetResizable(true);
-    page_ = new QWidget;
-    page_->setObjectName("PageContent");
-    page_->setMinimumSize(kDefaultClient.width(), kChart.top() + kChartMinimumHeight);
-    page_->installEventFilter(this);
-    scrollArea_->setWidget(page_);
-
-    tabs_ = new QTabWidget(page_);
+    tabs_ = new QTabWidget;
     tabs_->setObjectName("SSTab1");
-    tabs_->setGeometry(kTabs);
+    tabs_->setDocumentMode(true);
+    tabs_->addTab(BuildTelemetryPage(), "Telemetry");
+    tabs_->addTab(BuildInfoPage(), "Info");
+    tabs_->addTab(BuildMessagesPage(), "Messages");
+
+    progressBar_ = new QProgressBar;
+    progressBar_->setObjectName("ProgressBar1");
+    progressBar_->setTextVisible(false);
+    screenshotButton_ = new QPushButton("S");
+    screenshotButton_->setObjectName("Command1");
+    screenshotButton_->setToolTip("Save a picture of the window");
+    screenshotButton_->setMaximumWidth(screenshotButton_->fontMetrics().horizontalAdvance("S") * 4);
+    // Hidden for a screenshot, it leaves its place empty rather than let the status line move in.
+    QSizePolicy keepPlace = screenshotButton_->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    screenshotButton_->setSizePolicy(keepPlace);
+    statusLine_ = new ElidingLineEdit(nullptr, Qt::ElideMiddle);
+    statusLine_->setObjectName("Text4");
+    MakeStatusBox(statusLine_);
+    // An error that stands beside newer messages, until the next of its kind.
+    standingError_ = new ElidingLineEdit(nullptr, Qt::ElideMiddle);
+    standingError_->setObjectName("StatusError");
+    MakeStatusBox(standingError_);
+    standingError_->hide();
+    recordBrowser_ = new RecordBrowser;
+    recordBrowser_->SetMaximum(0);  // nothing to browse before the first record
+
+    auto* bottom = new QHBoxLayout;
+    bottom->setSpacing(4);
+    bottom->addWidget(screenshotButton_);
+    bottom->addWidget(statusLine_, 3);
+    bottom->addWidget(standingError_, 3);
+    bottom->addWidget(progressBar_, 1);
+    bottom->addWidget(recordBrowser_, 2);
+    auto* column = new QVBoxLayout(clientArea_);
+    column->setContentsMargins(4, 2, 4, 2);
+    column->setSpacing(2);
+    column->addWidget(tabs_, 1);
+    column->addLayout(bottom);
+
+    BuildMenus();
+    menuBar()->setCornerWidget(liveStatus_, Qt::TopRightCorner);
+    splitter_->installEventFilter(this);
+    setMinimumSize(360, 240);
+    ArrangeForRoom();
+}
+
+QWidget* MainWindow::BuildTelemetryPage()
+{
     fieldGrid_ = new FieldGrid;
     fieldGrid_->setObjectName("Telemetry");
-    tabs_->addTab(fieldGrid_, "Telemetry");
+    // Where the splitter leaves the grid less room than it needs, it scrolls.
+    scrollArea_ = new QScrollArea;
+    scrollArea_->setObjectName("GridScroll");
+    scrollArea_->setFrameShape(QFrame::NoFrame);
+    scrollArea_->setWidgetResizable(true);
+    scrollArea_->setWidget(fieldGrid_);
+
+    recordHeader_ = new RecordHeader;
+    chartPanel_ = new ChartPanel;
+    auto* chartSide = new QWidget;
+    chartSide->setObjectName("ChartSide");
+    auto* chartColumn = new QVBoxLayout(chartSide);
+    chartColumn->setContentsMargins(0, 0, 0, 0);
+    chartColumn->setSpacing(2);
+    chartColumn->addWidget(fieldGrid_->overflow());
+    chartColumn->addWidget(recordHeader_);
+    chartColumn->addWidget(chartPanel_, 1);
+
+    splitter_ = new QSplitter;
+    splitter_->setObjectName("GridAndChart");
+    splitter_->setChildrenCollapsible(false);
+    splitter_->addWidget(scrollArea_);
+    splitter_->addWidget(chartSide);
+    splitter_->setStretchFactor(1, 1);  // extra room goes to the chart
+    connect(splitter_, &QSplitter::splitterMoved, this, [this] { RememberSplitter(); });
+    return splitter_;
+}
+
+QWidget* MainWindow::BuildInfoPage()
+{
     auto* info = new QWidget;
     info->setObjectName("Info");
-    tabs_->addTab(info, "Info");
     auto* logFrame = new QWidget(info);
     logFrame->setObjectName("Frame3");
-    logFrame->setGeometry(TwipRect(120, 120, 10575, 4335));
     frameLogView_ = new FrameLogView(logFrame);
     frameLogView_->setObjectName("Text5");
-    frameLogView_->setGeometry(QRect(QPoint(0, 0), logFrame->size()));
     frameLog_ = new FrameLogModel(this);
     frameLogView_->setModel(frameLog_);
+    auto* logLayout = new QVBoxLayout(logFrame);
+    logLayout->setContentsMargins(0, 0, 0, 0);
+    logLayout->addWidget(frameLogView_);
     // Below the log: where the files nobody named go, for the operator to find them.
     dayLogFolderLabel_ = new ElidingLabel(info, Qt::ElideMiddle);
     dayLogFolderLabel_->setObjectName("DayLogFolder");
-    dayLogFolderLabel_->setGeometry(TwipRect(120, 4530, 10575, 225));
     pictureFolderLabel_ = new ElidingLabel(info, Qt::ElideMiddle);
     pictureFolderLabel_->setObjectName("PictureFolder");
-    pictureFolderLabel_->setGeometry(TwipRect(120, 4770, 10575, 225));
+    auto* page = new QVBoxLayout(info);
+    page->setContentsMargins(4, 4, 4, 4);
+    page->addWidget(logFrame, 1);
+    page->addWidget(dayLogFolderLabel_);
+    page->addWidget(pictureFolderLabel_);
+    return info;
+}
+
+QWidget* MainWindow::BuildMessagesPage()
+{
     // Every message the status line was given, with its time: it shows one at a time.
-    auto* messagesPage = new QWidget;
-    messagesPage->setObjectName("Messages");
-    tabs_->addTab(messagesPage, "Messages");
-    messageView_ = new FrameLogView(messagesPage);
+    auto* page = new QWidget;
+    page->setObjectName("Messages");
+    messageView_ = new FrameLogView(page);
     messageView_->setObjectName("MessageList");
-    auto* messagesLayout = new QVBoxLayout(messagesPage);
-    messagesLayout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
-    messagesLayout->addWidget(messageView_);
     messages_ = new MessageLog(this);
     messageView_->setModel(messages_);
     connect(messages_, &MessageLog::rowsInserted, messageView_, &FrameLogView::scrollToBottom);
-
-    recordHeader_ = new RecordHeader(page_);
-    recordHeader_->setGeometry(kRecordHeader);
-    chartPanel_ = new ChartPanel(page_);
-    chartPanel_->setGeometry(kChart);
-
-    progressBar_ = new QProgressBar(clientArea_);
-    progressBar_->setObjectName("ProgressBar1");
-    progressBar_->setTextVisible(false);
-    screenshotButton_ = new QPushButton("S", clientArea_);
-    screenshotButton_->setObjectName("Command1");
-    screenshotButton_->setToolTip("Save a picture of the window");
-    statusLine_ = new ElidingLineEdit(clientArea_, Qt::ElideMiddle);
-    statusLine_->setObjectName("Text4");
-    MakeStatusBox(statusLine_, QColor(128, 128, 128));
-    // An error that stands beside newer messages, until the next of its kind.
-    standingError_ = new ElidingLineEdit(clientArea_, Qt::ElideMiddle);
-    standingError_->setObjectName("StatusError");
-    MakeStatusBox(standingError_, ErrorColour(palette().color(QPalette::Window)));
-    standingError_->hide();
-    recordBrowser_ = new RecordBrowser(clientArea_);
-    recordBrowser_->SetMaximum(0);  // nothing to browse before the first record
-
-    BuildMenus();
-    clientArea_->installEventFilter(this);
-    setMinimumSize(360, 240);
-    resize(kDefaultClient.width(), kDefaultClient.height() + menuBar()->sizeHint().height());
-    LayOut();
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(messageView_);
+    return page;
 }
 
-void MainWindow::LayOut()
+void MainWindow::ArrangeForRoom()
 {
-    const int width = clientArea_->width();
-    const int height = clientArea_->height();
-    liveStatus_->setGeometry(0, 0, width, kTopLine);
-    scrollArea_->setGeometry(0, kTopLine, width, height - kTopLine - kBottomLines + 1);
+    const auto [orientation, arrangement] = ChooseLayout(*fieldGrid_, splitter_->size(), splitter_->handleWidth());
+    const QSize room = splitter_->size();
+    const int handle = splitter_->handleWidth();
+    const bool turned = orientation != splitter_->orientation() || !arranged_;
+    if (!turned && arrangement == fieldGrid_->arrangement())
+        return;
+    if (turned && arranged_)
+        RememberSplitter();  // for this orientation, should the window turn back
+    fieldGrid_->Arrange(arrangement);
+    splitter_->setOrientation(orientation);
+    arranged_ = true;
+    // Where the operator put the splitter wins; else the grid gets what it
+    // needs without scrolling, and the chart the rest.
+    const QByteArray remembered = splitterStates_[orientation == Qt::Horizontal];
+    if (!remembered.isEmpty() && splitter_->restoreState(remembered))
+        return;
+    const QSize grid = fieldGrid_->SizeOf(0, arrangement.count, arrangement.columns);
+    const int total = orientation == Qt::Horizontal ? room.width() : room.height();
+    const int gridPart = orientation == Qt::Horizontal ? grid.width() : grid.height();
+    splitter_->setSizes({gridPart, std::max(0, total - gridPart - handle)});
+}
 
-    const int bottom = height - kBottomLines;
-    progressBar_->setGeometry(kMargin, bottom, width - kMargin - 1, Px(255));
-    const int line = bottom + Px(240);
-    screenshotButton_->setGeometry(TwipRect(120, 0, 495, 315).translated(0, line));
-    const int browserLeft = std::max(kStatusLineLeft + kStatusLineMinimumWidth + 4, width - 1 - recordBrowser_->width());
-    recordBrowser_->move(browserLeft, line);
-    const int statusWidth = browserLeft - 4 - kStatusLineLeft;
-    const int errorWidth = standingError_->isVisibleTo(this) ? statusWidth / 2 : 0;
-    statusLine_->setGeometry(kStatusLineLeft, line, statusWidth - errorWidth, Px(285));
-    standingError_->setGeometry(kStatusLineLeft + statusWidth - errorWidth, line, errorWidth, Px(285));
-    // The page's own resize places the chart.
-    progressBar_->raise();
+void MainWindow::RememberSplitter()
+{
+    splitterStates_[splitter_->orientation() == Qt::Horizontal] = splitter_->saveState();
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Resize) {
-        if (watched == clientArea_) {
-            LayOut();
-        } else if (watched == page_) {
-            // The chart takes whatever room the page has beyond the grid.
-            const int width = page_->width() - kMargin - 1;
-            recordHeader_->resize(width, recordHeader_->height());
-            chartPanel_->setGeometry(kChart.left(), kChart.top(), width, page_->height() - kChart.top());
-        }
-    }
+    if (watched == splitter_ && event->type() == QEvent::Resize)
+        ArrangeForRoom();
     return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::PlaceOnScreen(const QRect& available)
 {
-    // Before the window is first shown the title bar is not known yet:
-    // keep room for a typical one.
+    // The window manager places the frame; the window fills the work area
+    // less the frame. Before the window is first shown the frame is not
+    // known yet: keep room for a generous one, and fit the frame in once
+    // the window manager has told its size.
     QSize frame = frameGeometry().size() - geometry().size();
     if (frame.isEmpty())
-        frame = QSize(2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth),
-                      style()->pixelMetric(QStyle::PM_TitleBarHeight));
-    const QSize wanted(kDefaultClient.width(), kDefaultClient.height() + menuBar()->sizeHint().height());
-    resize(wanted.boundedTo(available.size() - frame));
-    const QSize outer = size() + frame;
-    move(available.left() + (available.width() - outer.width()) / 2,
-         available.top() + (available.height() - outer.height()) / 2);
+        frame = QSize(8, 2 * fontMetrics().height() + 8);
+    resize((available.size() - frame).expandedTo(minimumSize()));
+    if (!available.contains(QRect(pos(), size() + frame)))
+        move(available.topLeft());
+    fitFramePending_ = true;
     placed_ = true;
+}
+
+void MainWindow::KeepFrameInWorkArea()
+{
+    const QRect frame = frameGeometry();
+    if (!fitFramePending_ || !screen() || frame == geometry() || isMaximized() || isFullScreen())
+        return;
+    fitFramePending_ = false;
+    const QRect fitted = FitInto(frame, screen()->availableGeometry());
+    if (fitted != frame) {
+        resize(size() - (frame.size() - fitted.size()));
+        move(fitted.topLeft());
+    }
+}
+
+void MainWindow::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    KeepFrameInWorkArea();
 }
 
 void MainWindow::BuildMenus()

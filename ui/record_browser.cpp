@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <optional>
 
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QScrollBar>
 
 #include "ui/eliding_line_edit.h"
-#include "ui/twips.h"
+#include "ui/narrow_font.h"
 
 namespace orva::ui {
 
@@ -17,14 +18,12 @@ RecordBrowser::RecordBrowser(QWidget* parent)
 {
     setObjectName("RecordBrowser");
     goTo_->setObjectName("GoTo");
-    goTo_->setGeometry(0, 0, 64, Px(285));
     goTo_->setPlaceholderText("go to");
     goTo_->setToolTip("Go to a record number, or the record nearest a UTC time:\n"
                       "YYYY-MM-DD HH:MM[:SS], or HH:MM[:SS] on the day shown");
     connect(goTo_, &QLineEdit::returnPressed, this, [this] { emit GoToRequested(goTo_->text().trimmed()); });
 
     counter_->setObjectName("Text2");
-    counter_->setGeometry(68, 0, 81, Px(285));
     counter_->setReadOnly(true);
     counter_->setFrame(false);
     counter_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -34,7 +33,6 @@ RecordBrowser::RecordBrowser(QWidget* parent)
     counter_->setPalette(palette);
 
     scrollBar_->setObjectName("HScroll1");
-    scrollBar_->setGeometry(156, 0, Px(1335), Px(375));
     scrollBar_->setFocusPolicy(Qt::StrongFocus);
     scrollBar_->setSingleStep(1);
     scrollBar_->setRange(1, 1);
@@ -44,7 +42,19 @@ RecordBrowser::RecordBrowser(QWidget* parent)
         ShowCounter();
         emit Moved(n);
     });
-    resize(scrollBar_->geometry().right() + 1, scrollBar_->height());
+
+    // Room for a time typed in full, and for the counter of the fullest store.
+    goTo_->setMinimumWidth(goTo_->fontMetrics().horizontalAdvance("2026-12-12 08:14"));
+    goTo_->setMaximumWidth(goTo_->minimumWidth() * 2);
+    counter_->setMinimumWidth(counter_->width() - counter_->TextRoom()
+                              + counter_->fontMetrics().horizontalAdvance("#50000 / 50000"));
+    scrollBar_->setMinimumWidth(8 * scrollBar_->sizeHint().height());
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    row->addWidget(goTo_);
+    row->addWidget(counter_);
+    row->addWidget(scrollBar_, 1);
 }
 
 void RecordBrowser::FocusGoTo()

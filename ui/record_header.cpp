@@ -1,7 +1,9 @@
 #include "ui/record_header.h"
 
+#include <QHBoxLayout>
+
 #include "ui/eliding_label.h"
-#include "ui/twips.h"
+#include "ui/narrow_font.h"
 
 namespace orva::ui {
 namespace {
@@ -14,12 +16,6 @@ void SetTextColour(QWidget* widget, const QColor& colour)
     palette.setColor(QPalette::WindowText, colour);
     widget->setPalette(palette);
 }
-
-// The three places as drawn up, from the header's left edge.
-constexpr int kDrawnWidth = Px(10815);
-constexpr QRect kLinkHeader = TwipRect(0, 0, 1815, 255);
-constexpr QRect kTimeSpan = TwipRect(2040, 0, 4815, 255);
-constexpr QRect kRxTimestamp = TwipRect(6960, 0, 3735, 255);
 
 }  // namespace
 
@@ -38,7 +34,13 @@ RecordHeader::RecordHeader(QWidget* parent)
     rxTimestamp_->setObjectName("Label4");
     rxTimestamp_->setFont(bold);
     rxTimestamp_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    resize(kDrawnWidth, kRxTimestamp.height());
+    // Extra width goes to the time span; the receive time keeps the right edge.
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    row->addWidget(linkHeader_);
+    row->addWidget(timeSpan_, 1);
+    row->addWidget(rxTimestamp_);
 }
 
 void RecordHeader::Show(const std::string& linkHeader, const std::string& timeSpan, const std::string& rxTimestamp)
@@ -50,15 +52,5 @@ void RecordHeader::Show(const std::string& linkHeader, const std::string& timeSp
 }
 
 QString RecordHeader::timeSpan() const { return timeSpan_->text(); }
-
-void RecordHeader::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    // Extra width goes to the time span; the receive time stays at the right edge.
-    const int extra = width() - kDrawnWidth;
-    linkHeader_->setGeometry(kLinkHeader);
-    timeSpan_->setGeometry(kTimeSpan.adjusted(0, 0, extra, 0));
-    rxTimestamp_->setGeometry(kRxTimestamp.translated(extra, 0));
-}
 
 }  // namespace orva::ui

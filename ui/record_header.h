@@ -20,9 +20,6 @@ public:
     void Show(const std::string& linkHeader, const std::string& timeSpan, const std::string& rxTimestamp);
     QString timeSpan() const;
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     ElidingLabel* linkHeader_;
     ElidingLabel* timeSpan_;

@@ -28,6 +28,23 @@ void WindowSettings::SetGeometry(const QByteArray& geometry)
         settings_->setValue("window/geometry", geometry);
 }
 
+namespace {
+
+QString SplitterKey(bool beside) { return beside ? "window/splitter-beside" : "window/splitter-below"; }
+
+}  // namespace
+
+QByteArray WindowSettings::splitterState(bool beside) const
+{
+    return Value(settings_, SplitterKey(beside)).value_or(QVariant()).toByteArray();
+}
+
+void WindowSettings::SetSplitterState(bool beside, const QByteArray& state)
+{
+    if (settings_ && !state.isEmpty())
+        settings_->setValue(SplitterKey(beside), state);
+}
+
 QString WindowSettings::folder(const QString& dialog) const
 {
     return Value(settings_, "folders/" + dialog).value_or(QVariant()).toString();

@@ -10,8 +10,8 @@ class QSettings;
 
 namespace orva::ui {
 
-// What the window remembers between runs: its geometry, the folders the
-// operator last chose files in, and the chart on display. It lives apart
+// What the window remembers between runs: its geometry and splitter, the
+// folders the operator last chose files in, and the chart on display. It lives apart
 // from conf.ini, which is the station's configuration and is never written.
 // Without a QSettings nothing is read or kept.
 class WindowSettings final {
@@ -22,6 +22,10 @@ public:
 
     QByteArray geometry() const;
     void SetGeometry(const QByteArray& geometry);
+    // Where the splitter between grid and chart stands, with the two beside
+    // each other or one above the other; empty when never kept.
+    QByteArray splitterState(bool beside) const;
+    void SetSplitterState(bool beside, const QByteArray& state);
 
     // The folder of the last files chosen for `dialog` ("kiss", "satnogs",
     // "exports", "screenshots"); empty when none was chosen yet.

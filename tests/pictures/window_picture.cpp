@@ -1,10 +1,12 @@
 // Pictures of the window for the README, drawn offscreen: the bundled
 // sample loaded, a field charted, written as PNG files.
 //   orva-window-picture OUT.png [FIELD [group]] [--size WxH] [--record N] [--time] [--line]
-//                       [--limits FILE]
+//                       [--limits FILE] [--dark] [--font-size PT]
+// --dark and --font-size stand in for a desktop's dark palette and larger font.
 #include <QApplication>
 #include <QCheckBox>
 #include <QImage>
+#include <QPalette>
 #include <QScrollBar>
 
 #include <cstdio>
@@ -30,6 +32,8 @@ int main(int argc, char** argv)
     bool time = false;
     bool line = false;
     QString limits;
+    bool dark = false;
+    double fontSize = 0;
     for (qsizetype i = 1; i < args.size(); ++i) {
         if (args[i] == "--size" && i + 1 < args.size()) {
             const QStringList wh = args[++i].split('x');
@@ -42,6 +46,10 @@ int main(int argc, char** argv)
             time = true;
         } else if (args[i] == "--limits" && i + 1 < args.size()) {
             limits = args[++i];
+        } else if (args[i] == "--dark") {
+            dark = true;
+        } else if (args[i] == "--font-size" && i + 1 < args.size()) {
+            fontSize = args[++i].toDouble();
         } else if (args[i] == "group") {
             group = true;
         } else {
@@ -49,6 +57,21 @@ int main(int argc, char** argv)
         }
     }
 
+    if (dark) {
+        QPalette palette;
+        for (const auto role : {QPalette::Window, QPalette::Button, QPalette::AlternateBase})
+            palette.setColor(role, QColor(45, 45, 48));
+        palette.setColor(QPalette::Base, QColor(30, 30, 32));
+        for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            palette.setColor(role, QColor(225, 225, 225));
+        palette.setColor(QPalette::PlaceholderText, QColor(150, 150, 150));
+        QApplication::setPalette(palette);
+    }
+    if (fontSize > 0) {
+        QFont font = QApplication::font();
+        font.setPointSizeF(fontSize);
+        QApplication::setFont(font);
+    }
     orva::ui::MainWindow window;
     orva::ConfIni conf;
     conf.chartAxisTime = time;

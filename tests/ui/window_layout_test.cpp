@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QDialog>
 #include <QMenuBar>
 #include <QScreen>
@@ -7,6 +8,10 @@
 #include <QScrollArea>
 #include <QTest>
 
+#include <QAbstractScrollArea>
+
+#include <cmath>
+
 #include "decoder/field_catalogue.h"
 #include "decoder/render_field_value.h"
 #include "tests/ui/window_fixture.h"
@@ -14,24 +19,27 @@
 #include "ui/field_grid.h"
 #include "ui/parameter_chart.h"
 #include "ui/record_browser.h"
+#include "ui/widest_values.h"
 
 namespace orva::test {
 namespace {
 
 class WindowLayoutTest : public WindowTest {
 protected:
-    // Where a control stands in the window's client area.
+    // Where a control stands in the window.
+    QRect InWindow(const QWidget* widget) const { return QRect(widget->mapTo(window.get(), QPoint(0, 0)), widget->size()); }
+    QRect InWindow(const QString& name) const { return InWindow(Find(name)); }
     QRect InClient(const QString& name) const
     {
         QWidget* widget = Find(name);
-        QWidget* client = Find("client");
-        return QRect(widget->mapTo(client, QPoint(0, 0)), widget->size());
+        return QRect(widget->mapTo(window->centralWidget(), QPoint(0, 0)), widget->size());
     }
     QRect OnScreen(const QString& name) const
     {
         QWidget* widget = Find(name);
         return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
     }
+    QRect ClientArea() const { return InWindow(window->centralWidget()); }
     void ShowAt(const QRect& available)
     {
         window->PlaceOnScreen(available);
@@ -39,57 +47,197 @@ protected:
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QApplication::processEvents();
     }
+    // The window as the window manager leaves it: shown, then given its size.
+    void ShowSized(const QSize& size)
+    {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window->resize(size);
+        QApplication::processEvents();
+    }
+    // The plot's axis rectangle, in the window.
+    QRect PlotArea() const
+    {
+        const QRect plot = window->chart().plotArea();
+        return QRect(window->chart().mapTo(window.get(), plot.topLeft()), plot.size());
+    }
+    // A widget is in view when the window shows all of it: inside the client
+    // area and inside every scrolling viewport it stands in.
+    bool InView(const QWidget* widget) const
+    {
+        if (!widget->isVisible())
+            return false;
+        const QRect place = InWindow(widget);
+        for (const QWidget* up = widget->parentWidget(); up && up != window.get(); up = up->parentWidget())
+            if (qobject_cast<const QAbstractScrollArea*>(up)
+                && !InWindow(static_cast<const QAbstractScrollArea*>(up)->viewport()).contains(place))
+                return false;
+        return ClientArea().contains(place);
+    }
 };
 
-TEST_F(WindowLayoutTest, AtItsDefaultSizeEveryControlStandsInItsPlace)
+// The lowest and highest reading of each kind.
+std::pair<double, double> ReadingRange(const FieldInfo& field)
 {
-    ShowAt(QRect(0, 0, 1920, 1080));
-    EXPECT_EQ(Find("client")->size(), QSize(730, 829));
-    const std::vector<std::pair<QString, QRect>> places = {
-        {"Check5", {8, 8, 81, 17}},        {"Shape10", {104, 12, 17, 9}},   {"Label2", {128, 8, 345, 17}},
-        {"SSTab1", {8, 32, 721, 393}},     {"Label7", {8, 432, 121, 17}},   {"Label3", {144, 432, 321, 17}},
-        {"Label4", {472, 432, 249, 17}},   {"Frame1", {8, 456, 721, 329}},  {"MSChart1", {16, 472, 705, 305}},
-        {"ProgressBar1", {8, 784, 721, 17}}, {"Command1", {8, 800, 33, 21}}, {"HScroll1", {640, 800, 89, 25}},
-        // Moved to make room for the go-to box and a counter that fits "#50000 / 50000":
-        {"Text4", {48, 800, 432, 19}},     {"GoTo", {484, 800, 64, 19}},    {"Text2", {552, 800, 81, 19}},
-    };
-    for (const auto& [name, place] : places)
-        EXPECT_EQ(InClient(name), place) << name.toStdString();
-    // The grid on its tab page, as drawn up.
-    EXPECT_EQ(Find("Option1_0")->geometry(), QRect(8, 8, 121, 17));
-    EXPECT_EQ(Find("Text1_0")->geometry(), QRect(136, 8, 49, 19));
-    EXPECT_EQ(Find("Label1_63")->geometry(), QRect(192, 344, 33, 17));
-    // "B" has the title row's corner, clear of the chart and its labels.
-    EXPECT_FALSE(InClient("Check1").intersects(InClient("MSChart1")));
+    switch (field.reading) {
+    case Reading::U8: return {0, 255};
+    case Reading::S8: return {-128, 127};
+    case Reading::U16: return {0, 65535};
+    case Reading::S16: return {-32768, 32767};
+    case Reading::U32: return {0, 4294967295.0};
+    case Reading::S32: return {-2147483648.0, 2147483647.0};
+    case Reading::Bit: return {0, 1};
+    case Reading::LowBits: return {0, (1 << field.bit) - 1};
+    }
+    return {0, 0};
 }
 
-TEST_F(WindowLayoutTest, SmallScreensKeepTheBottomLineInView)
+// The texts each field can show that are longest: its state names, or
+// what the format makes of readings at the ends of the field's range
+// (scaled where the scale is all the formula does), with four decimals.
+std::vector<std::vector<std::string>> LongestTexts()
+{
+    std::vector<std::vector<std::string>> texts(kFieldCount);
+    for (int i = 0; i < kFieldCount; ++i) {
+        const FieldInfo& field = FieldCatalogue()[static_cast<std::size_t>(i)];
+        auto& mine = texts[static_cast<std::size_t>(i)];
+        for (const FieldState& state : field.states)
+            mine.emplace_back(state.text);
+        if (field.rendering == Rendering::States)
+            continue;
+        const auto [lowest, highest] = ReadingRange(field);
+        for (const double raw : {lowest, highest, (lowest + highest) / 2}) {
+            const double value = field.formula == Formula::Times ? raw * field.scale
+                : field.formula == Formula::Milli               ? raw * field.scale * 1000
+                                                                : raw;
+            const double shown = field.rendering == Rendering::FixedPoint ? std::trunc(value) + std::copysign(0.5678, value) : value;
+            if (const auto text = RenderFieldValue(i, shown, '.'))
+                mine.push_back(*text);
+        }
+    }
+    texts[50].push_back("4294967295");  // GPS time: ten digits
+    return texts;
+}
+
+// Puts each text in its box and says which boxes do not show it whole.
+std::vector<std::string> CutValues(ui::MainWindow& window, const std::vector<std::vector<std::string>>& texts)
+{
+    std::vector<std::string> cut;
+    for (int i = 0; i < kFieldCount; ++i) {
+        auto* box = window.findChild<ui::ElidingLineEdit*>(QString("Text1_%1").arg(i));
+        for (const std::string& text : texts[static_cast<std::size_t>(i)]) {
+            box->setText(QString::fromStdString(text));
+            if (box->elided() || box->fontMetrics().horizontalAdvance(box->text()) > box->TextRoom())
+                cut.push_back(std::to_string(i) + ": " + text);
+        }
+    }
+    return cut;
+}
+
+struct WindowSize {
+    const char* name;
+    QSize size;  // empty: the size the window opens at
+};
+
+class WholeValuesTest : public WindowLayoutTest, public ::testing::WithParamInterface<WindowSize> {};
+
+TEST_P(WholeValuesTest, TheLongestTextOfEveryFieldShowsWhole)
+{
+    if (GetParam().size.isEmpty())
+        ShowAt(window->screen()->availableGeometry());
+    else
+        ShowSized(GetParam().size);
+    EXPECT_EQ(CutValues(*window, LongestTexts()), std::vector<std::string>{});
+    // The widest each field's format can produce, as the grid reckons it.
+    std::vector<std::vector<std::string>> widest(kFieldCount);
+    for (int i = 0; i < kFieldCount; ++i)
+        for (const QString& text : ui::WidestValueTexts(i, '.'))
+            widest[static_cast<std::size_t>(i)].push_back(text.toStdString());
+    EXPECT_EQ(CutValues(*window, widest), std::vector<std::string>{});
+}
+
+TEST_P(WholeValuesTest, EveryRecordOfTheSampleShowsWhole)
+{
+    if (GetParam().size.isEmpty())
+        ShowAt(window->screen()->availableGeometry());
+    else
+        ShowSized(GetParam().size);
+    OpenKiss({SampleLog("sample.kss", 180)});
+    ASSERT_EQ(window->browserMaximum(), 180);
+    std::vector<std::string> cut;
+    for (int n = 1; n <= window->browserMaximum(); ++n) {
+        window->ShowBrowsedRecord(n);
+        for (int i = 0; i < kFieldCount; ++i)
+            if (Find<ui::ElidingLineEdit>(QString("Text1_%1").arg(i))->elided())
+                cut.push_back(std::to_string(n) + "/" + std::to_string(i) + ": " + Text1(i)->text().toStdString());
+    }
+    EXPECT_EQ(cut, std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, WholeValuesTest,
+                         ::testing::Values(WindowSize{"AtStart", {}}, WindowSize{"At1366x768", {1366, 768 - 30 - 25}},
+                                           WindowSize{"At1920x1080", {1920, 1080 - 30 - 25}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Work areas less a 25 px title bar, from the smallest the window is made for up.
+class RoomTest : public WindowLayoutTest, public ::testing::WithParamInterface<WindowSize> {};
+
+TEST_P(RoomTest, AllFieldsAndAUsefulChartAreInViewTogether)
+{
+    ShowSized(GetParam().size);
+    std::vector<QRect> taken;
+    for (int i = 0; i < kFieldCount; ++i) {
+        for (const QString& name : {QString("Option1_%1").arg(i), QString("Text1_%1").arg(i)}) {
+            QWidget* widget = Find(name);
+            EXPECT_TRUE(InView(widget)) << name.toStdString();
+            for (const QRect& other : taken)
+                EXPECT_FALSE(other.intersects(InWindow(widget))) << name.toStdString() << " overlaps another";
+            taken.push_back(InWindow(widget));
+        }
+    }
+    const QRect plot = PlotArea();
+    EXPECT_GE(plot.width(), 400);
+    EXPECT_GE(plot.height(), 180);
+    EXPECT_TRUE(ClientArea().contains(plot));
+    for (const QRect& field : taken)
+        EXPECT_FALSE(field.intersects(InWindow(Find("Frame1"))));
+    // The lines around them stay in view too.
+    for (const char* name : {"HScroll1", "Text2", "Text4", "Command1", "GoTo", "Label4", "Check1", "ChartAxis"})
+        EXPECT_TRUE(InView(Find(name))) << name;
+    // "B" and the axis choice stand clear of the plot.
+    EXPECT_FALSE(InWindow("Check1").intersects(plot));
+    EXPECT_FALSE(InWindow("ChartAxis").intersects(plot));
+}
+
+INSTANTIATE_TEST_SUITE_P(WorkAreas, RoomTest,
+                         ::testing::Values(WindowSize{"At1024x570", {1024, 570 - 25}},
+                                           WindowSize{"At1280x680", {1280, 680 - 25}},
+                                           WindowSize{"At1366x738", {1366, 738 - 25}},
+                                           WindowSize{"At1920x1050", {1920, 1050 - 25}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WindowLayoutTest, SmallScreensKeepTheWholeFrameAndTheBottomLineInView)
 {
     // Available areas below a task bar; 1920x1080 at 150 % is 1280x720 logical pixels.
-    for (const QRect& available : {QRect(0, 0, 1366, 728), QRect(0, 0, 1280, 680), QRect(0, 0, 1024, 520)}) {
+    for (const QRect& available : {QRect(0, 0, 1366, 728), QRect(0, 0, 1280, 680), QRect(0, 0, 1024, 570),
+                                   QRect(0, 0, 1024, 520)}) {
         ShowAt(available);
-        const QRect frame = window->frameGeometry();
-        EXPECT_TRUE(available.contains(frame)) << available.height();
+        EXPECT_TRUE(available.contains(window->frameGeometry())) << available.height();
         for (const char* name : {"HScroll1", "Text2", "Text4", "Command1", "GoTo"})
             EXPECT_TRUE(available.contains(OnScreen(name))) << name << " at " << available.height();
-        EXPECT_GE(Find("Frame1")->height(), 170);  // shrunk to a usable chart, not below
-        EXPECT_LT(Find("Frame1")->height(), 329);
-        // Where even the smallest chart does not fit, the middle scrolls.
-        const bool fits = Find<QScrollArea>("Page")->viewport()->height() >= Find("PageContent")->minimumHeight();
-        EXPECT_EQ(Find<QScrollArea>("Page")->verticalScrollBar()->isVisible(), !fits);
-        EXPECT_EQ(fits, available.height() > 700) << available.height();  // 1366x768 needs no scrolling
         window->hide();
     }
 }
 
-TEST_F(WindowLayoutTest, TheWindowAndTheAboutWindowOpenCentred)
+TEST_F(WindowLayoutTest, TheWindowFillsTheWorkAreaAndTheAboutWindowOpensCentred)
 {
-    const QRect available(100, 50, 1366, 728);
+    // Inside the offscreen screen, which no window outgrows.
+    const QRect available = window->screen()->availableGeometry().adjusted(30, 20, -40, -30);
     ShowAt(available);
-    // Before the first show the title bar's height is a guess.
-    const int titleBar = window->style()->pixelMetric(QStyle::PM_TitleBarHeight);
-    EXPECT_LE(std::abs(window->frameGeometry().center().x() - available.center().x()), 1);
-    EXPECT_LE(std::abs(window->frameGeometry().center().y() - available.center().y()), titleBar / 2 + 1);
+    EXPECT_TRUE(available.contains(window->frameGeometry()));
+    // Before the first show the frame is a guess: the window fills most of the area.
+    EXPECT_GE(window->width(), available.width() - 20);
+    EXPECT_GE(window->height(), available.height() - 80);
 
     window->ShowAbout();
     auto* about = window->findChild<QDialog*>("Info");
@@ -101,52 +249,116 @@ TEST_F(WindowLayoutTest, TheWindowAndTheAboutWindowOpenCentred)
 
 TEST_F(WindowLayoutTest, ExtraRoomGoesToTheChart)
 {
-    ShowAt(QRect(0, 0, 1920, 1200));
+    ShowSized({1600, 1000});
     const QSize chart = Find("Frame1")->size();
-    const QRect grid = InClient("SSTab1");
+    const QRect grid = InClient("Telemetry");
     window->resize(window->width() + 300, window->height() + 200);
     QApplication::processEvents();
     EXPECT_EQ(Find("Frame1")->size(), chart + QSize(300, 200));
-    EXPECT_EQ(InClient("SSTab1"), grid);
-    EXPECT_EQ(InClient("HScroll1").right(), Find("client")->width() - 2);  // as at the default size
-    EXPECT_EQ(InClient("HScroll1").top(), Find("client")->height() - 29);
+    EXPECT_EQ(InClient("Telemetry").topLeft(), grid.topLeft());
+    EXPECT_EQ(InClient("Telemetry").width(), grid.width());
+    // The bottom line stays at the bottom, the browser at the right edge.
+    const QRect client = Find("client")->rect();
+    EXPECT_LE(client.right() - InClient("HScroll1").right(), 8);
+    EXPECT_LE(client.bottom() - InClient("HScroll1").bottom(), 8);
 }
 
-TEST_F(WindowLayoutTest, TheLongestValuesShowTheirStartOrAreElidedWithATooltip)
+// The desktop's palette or font, set on the application before the window
+// is built, as a desktop session sets them.
+class DesktopLookTest : public ::testing::Test {
+protected:
+    ~DesktopLookTest() override
+    {
+        window.reset();
+        QApplication::setPalette(savedPalette_);
+        QApplication::setFont(savedFont_);
+    }
+    void Build()
+    {
+        window = std::make_unique<ui::MainWindow>();
+        window->ApplySettings(ConfIni{}, QString::fromStdString(dir.path() + "/"));
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        window->resize(1366, 768 - 30 - 25);
+        QApplication::processEvents();
+    }
+    void Load()
+    {
+        const QString log = QString::fromStdString(dir.Write("sample.kss", samples::SampleKissLog({})));
+        window->SetOpenDialog([log](const QString&) { return std::optional<QStringList>(QStringList{log}); });
+        window->OpenKissFiles();
+    }
+    template <typename T = QWidget>
+    T* Find(const QString& name) const { return window->findChild<T*>(name); }
+
+    TempDir dir;
+    std::unique_ptr<ui::MainWindow> window;
+
+private:
+    QPalette savedPalette_ = QApplication::palette();
+    QFont savedFont_ = QApplication::font();
+};
+
+double Lightness(const QColor& colour) { return colour.toHsl().lightnessF(); }
+
+TEST_F(DesktopLookTest, ValuesStayReadableOnADarkPalette)
 {
-    // For each field, the longest text it can produce from a set of raw readings.
-    const std::vector<double> candidates = {0, 1, 2, 3, 4, 5, 6, 7, 8, 15, 127, -128, 255, 32767, -32768,
-                                            65535, 2147483647.0, -2147483648.0, 4294967295.0, 1234.56789};
-    TelemetryRecord longest;
+    QPalette dark;
+    for (const auto role : {QPalette::Window, QPalette::Base, QPalette::Button, QPalette::AlternateBase})
+        dark.setColor(role, QColor(40, 40, 44));
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        dark.setColor(role, QColor(230, 230, 230));
+    QApplication::setPalette(dark);
+    Build();
+    Limits limits;
+    limits.fields[11].yellowHigh = 1;  // Bus Voltage, about 8.3 V in the sample
+    limits.fields[12].redHigh = 1;     // 3.3V Voltage
+    window->SetLimits(limits);
+    Load();
+    window->SelectField(20);  // highlighted
+    ASSERT_GT(window->browserMaximum(), 0);
     for (int i = 0; i < kFieldCount; ++i) {
-        std::size_t best = 0;
-        for (double raw : candidates) {
-            const auto text = RenderFieldValue(i, raw * (i >= 11 && i <= 32 ? 0.001 : 1), '.');
-            if (text && text->size() > best) {
-                best = text->size();
-                longest.values[static_cast<std::size_t>(i)] = raw * (i >= 11 && i <= 32 ? 0.001 : 1);
-            }
+        const QPalette palette = Find<QLineEdit>(QString("Text1_%1").arg(i))->palette();
+        const double contrast = std::abs(Lightness(palette.color(QPalette::Text)) - Lightness(palette.color(QPalette::Base)));
+        EXPECT_GE(contrast, 0.5) << i;
+    }
+    // The plain boxes keep the desktop's dark base; the coloured ones keep their colours.
+    EXPECT_EQ(Find<QLineEdit>("Text1_0")->palette().color(QPalette::Base), QColor(40, 40, 44));
+    EXPECT_EQ(Find<QLineEdit>("Text1_11")->palette().color(QPalette::Base), ui::FieldGrid::kYellowLimit);
+    EXPECT_EQ(Find<QLineEdit>("Text1_12")->palette().color(QPalette::Base), ui::FieldGrid::kRedLimit);
+    EXPECT_EQ(Find<QLineEdit>("Text1_20")->palette().color(QPalette::Base), ui::FieldGrid::kSelected);
+}
+
+TEST_F(DesktopLookTest, ALargeFontClipsNothingInTheGrid)
+{
+    QFont large = QApplication::font();
+    large.setPointSizeF(14);
+    QApplication::setFont(large);
+    Build();
+    Load();
+    const int textHeight = QFontMetrics(large).height();
+    // On a laptop screen, and on the smallest, where the grid may scroll.
+    for (const QSize size : {QSize(1366, 768 - 30 - 25), QSize(1024, 570 - 25)}) {
+        window->resize(size);
+        QApplication::processEvents();
+        for (int i = 0; i < kFieldCount; ++i) {
+            auto* caption = Find<QRadioButton>(QString("Option1_%1").arg(i));
+            QFont bold = caption->font();
+            bold.setBold(true);
+            // Room for the caption in bold too, which is how the charted one shows.
+            EXPECT_GE(caption->width(), caption->sizeHint().width()
+                                            - caption->fontMetrics().horizontalAdvance(caption->text())
+                                            + QFontMetrics(bold).horizontalAdvance(caption->text()))
+                << i << " at " << size.width();
+            EXPECT_GE(caption->height(), textHeight) << i;
+            auto* box = Find<ui::ElidingLineEdit>(QString("Text1_%1").arg(i));
+            EXPECT_GE(box->height(), textHeight) << i;
+            EXPECT_FALSE(box->elided()) << i << ": " << box->text().toStdString() << " at " << size.width();
+            auto* unit = Find<QLabel>(QString("Label1_%1").arg(i));
+            EXPECT_GE(unit->width(), unit->sizeHint().width()) << i;
         }
     }
-    ui::FieldGrid grid;
-    grid.ShowCaptions();
-    grid.ShowValues(longest, '.');
-    grid.show();
-    QApplication::processEvents();
-    int elided = 0;
-    for (int i = 0; i < kFieldCount; ++i) {
-        ui::ElidingLineEdit* box = grid.valueBox(i);
-        if (box->elided()) {
-            ++elided;
-            EXPECT_EQ(box->toolTip(), box->text()) << i;
-        } else {
-            EXPECT_EQ(box->cursorPosition(), 0) << i;  // the view starts at the first character
-            EXPECT_LE(box->fontMetrics().horizontalAdvance(box->text()), box->TextRoom()) << i;
-        }
-    }
-    EXPECT_GT(elided, 0);  // 4294967295 does not fit a box, even narrow
-    EXPECT_TRUE(grid.valueBox(50)->elided());  // GPS time: ten digits and more
-    EXPECT_EQ(grid.valueBox(50)->text().toStdString(), *RenderFieldValue(50, longest.values[50], '.'));  // whole for the report
+    EXPECT_EQ(CutValues(*window, LongestTexts()), std::vector<std::string>{});
 }
 
 TEST_F(WindowLayoutTest, OneCaptionFaceThroughoutTheGrid)
@@ -172,9 +384,13 @@ TEST_F(WindowLayoutTest, TheStatusLineKeepsItsWholeTextInItsTooltip)
 
 TEST_F(WindowLayoutTest, TheStatusLineShortensOnlyThePathOfALongMessage)
 {
-    ShowAt(QRect(0, 0, 1920, 1080));
+    ShowSized({1920, 1050 - 25});
     auto* status = Find<ui::ElidingLineEdit>("Text4");
-    const QString path = "/home/operator/ground-station/archive/2026/december/passes/" + QString(40, 'x') + ".png";
+    // A path longer than the status line has room for, whatever the scale.
+    QString path = "/home/operator/ground-station/archive/2026/december/passes/";
+    while (status->fontMetrics().horizontalAdvance(path) < 2 * status->TextRoom())
+        path += "xxxxxxxxxx";
+    path += ".png";
     struct Case {
         QString before;
         QString after;
@@ -200,10 +416,12 @@ TEST_F(WindowLayoutTest, TheStatusLineShortensOnlyThePathOfALongMessage)
 
 TEST_F(WindowLayoutTest, AStatusTooLongEvenWithItsPathShortenedLosesItsEnd)
 {
-    ShowAt(QRect(0, 0, 1920, 1080));
+    ShowSized({1920, 1050 - 25});
     auto* status = Find<ui::ElidingLineEdit>("Text4");
     const QString path = "/data/" + QString(60, 'p') + ".csv";
-    const QString words = " could not be written: " + QString("the disk said no ").repeated(6);
+    QString words = " could not be written: ";
+    while (status->fontMetrics().horizontalAdvance(words) < status->TextRoom())
+        words += "the disk said no ";
     status->SetTextShorteningPart(path + words, path);
     const QString shown = status->shownText();
     EXPECT_TRUE(shown.startsWith("/data/ppp")) << shown.toStdString();

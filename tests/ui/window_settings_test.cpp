@@ -1,7 +1,9 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QScreen>
 #include <QSettings>
+#include <QSplitter>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -126,6 +128,39 @@ TEST_F(WindowSettingsTest, ASecondStartRestoresGeometryChartAndDialogFolders)
     // The first load charts the remembered field, in the remembered style.
     EXPECT_EQ(second.chart().fields(), std::vector<int>{7});
     EXPECT_FALSE(second.chart().bars());
+}
+
+TEST_F(WindowSettingsTest, ASecondStartPutsTheSplitterWhereTheOperatorLeftIt)
+{
+    const QSize size(760, 520);  // inside the offscreen screen
+    Start();
+    Show();
+    window_->resize(size);
+    QApplication::processEvents();
+    auto* splitter = Find<QSplitter>("GridAndChart");
+    ASSERT_NE(splitter, nullptr);
+    QList<int> sizes = splitter->sizes();
+    ASSERT_EQ(sizes.size(), 2);
+    // The operator gives the grid less room, as a drag of the handle would.
+    sizes = {sizes[0] - 40, sizes[1] + 40};
+    splitter->setSizes(sizes);
+    const QList<int> placed = splitter->sizes();
+    Stop();
+
+    Start();
+    Show();
+    window_->resize(size);
+    QApplication::processEvents();
+    EXPECT_EQ(Find<QSplitter>("GridAndChart")->sizes(), placed);
+
+    // Without settings kept the grid gets the room it needs.
+    Stop();
+    std::filesystem::remove(SettingsFile().toStdString());
+    Start();
+    Show();
+    window_->resize(size);
+    QApplication::processEvents();
+    EXPECT_NE(Find<QSplitter>("GridAndChart")->sizes(), placed);
 }
 
 TEST_F(WindowSettingsTest, ConfIniTimeAxisWinsOverTheRememberedAxis)
