@@ -72,7 +72,8 @@ std::optional<int> CheckOutputPaths(const DecodeOptions& options, std::ostream& 
     const BatchRequest& batch = options.batch;
     const std::vector<std::pair<const char*, const std::string*>> outputs = {
         {"--csv", &batch.csvPath}, {"--tlm", &batch.tlmPath},
-        {"--mag", &batch.magPath}, {"--jsonl", &batch.jsonlPath}, {"--frame-log", &batch.frameLogPath}};
+        {"--mag", &batch.magPath}, {"--jsonl", &batch.jsonlPath}, {"--table", &batch.tablePath},
+        {"--frame-log", &batch.frameLogPath}};
     std::vector<std::string> chosen;
     for (const auto& [option, path] : outputs) {
         if (path->empty())

@@ -8,7 +8,7 @@ namespace {
 bool TakesValue(const std::string& option)
 {
     return option == "--csv" || option == "--tlm" || option == "--mag" || option == "--frame-log" || option == "--jsonl"
-        || option == "--record" || option == "--connect" || option == "--log-dir" || option == "--reconnect"
+        || option == "--table" || option == "--record" || option == "--connect" || option == "--log-dir" || option == "--reconnect"
         || option == "--limits" || option == "--from" || option == "--to";
 }
 
@@ -102,6 +102,8 @@ ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args)
             o.batch.frameLogPath = value;
         } else if (arg == "--jsonl") {
             o.batch.jsonlPath = value;
+        } else if (arg == "--table") {
+            o.batch.tablePath = value;
         } else if (arg == "--json-keys") {
             o.jsonKeys = true;
         } else if (arg == "--stats") {
@@ -140,7 +142,7 @@ ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args)
             return fail("unknown option " + arg);
         }
         if ((arg == "--csv" || arg == "--tlm" || arg == "--mag" || arg == "--frame-log" || arg == "--jsonl"
-             || arg == "--log-dir" || arg == "--limits")
+             || arg == "--table" || arg == "--log-dir" || arg == "--limits")
             && value.empty())
             return fail("option " + arg + " needs a file name");
     }

@@ -16,6 +16,7 @@ struct BatchRequest {
     std::string magPath;
     std::string frameLogPath;
     std::string jsonlPath;
+    std::string tablePath;
     int tlmRecord = 1;  // the record the TLM report shows, counted from 1
     // Only records received from `from` and before `until`.
     std::optional<UtcMilliseconds> from;

@@ -35,6 +35,13 @@ example() {
       head -n 1 "$lines" \
         | sed -E 's/^(.*"sband_sync_state":[^,]*),.*("bus_voltage":[^,]*),.*$/\1,...,\2,...}/'
       rm -f "$lines" ;;
+    table)
+      # The header and the first record, cut down to their first columns and the bus voltage.
+      local table
+      table="$(mktemp)"
+      "$decode" "$sample" --table "$table" 2>/dev/null
+      head -n 2 "$table" | tr -d '\r' | cut -d, -f1-5,14 | sed 's/$/,.../'
+      rm -f "$table" ;;
     summary)
       "$decode" "$sample" 2>/dev/null ;;
     *)

@@ -9,8 +9,27 @@ namespace {
 
 // QLineEdit keeps this much room between its frame and its text.
 constexpr int kInnerMargin = 2;
+// A shortened part keeps this many characters at each end, or it is not worth showing.
+constexpr int kPartEnds = 3;
 
 }  // namespace
+
+QString FitText(const QString& text, const QString& part, const QFontMetrics& metrics, int room,
+                Qt::TextElideMode mode)
+{
+    if (metrics.horizontalAdvance(text) <= room)
+        return text;
+    const qsizetype at = part.isEmpty() ? -1 : text.indexOf(part);
+    if (at < 0)
+        return metrics.elidedText(text, mode, room);
+    const QString before = text.left(at);
+    const QString after = text.mid(at + part.size());
+    const int partRoom = room - metrics.horizontalAdvance(before) - metrics.horizontalAdvance(after);
+    const QString shortest = part.left(kPartEnds) + QChar(0x2026) + part.right(kPartEnds);
+    if (part.size() > 2 * kPartEnds && partRoom >= metrics.horizontalAdvance(shortest))
+        return before + metrics.elidedText(part, Qt::ElideMiddle, partRoom) + after;
+    return metrics.elidedText(text, Qt::ElideRight, room);
+}
 
 ElidingLineEdit::ElidingLineEdit(QWidget* parent, Qt::TextElideMode mode) : QLineEdit(parent), mode_(mode)
 {
@@ -22,6 +41,15 @@ void ElidingLineEdit::SetNarrowFont(const QFont& font)
 {
     narrow_ = font;
     Fit();
+}
+
+void ElidingLineEdit::SetTextShorteningPart(const QString& text, const QString& part)
+{
+    part_ = part;
+    if (text == this->text())
+        Fit();  // the same text may come with another part
+    else
+        setText(text);
 }
 
 int ElidingLineEdit::TextRoom() const
@@ -43,7 +71,8 @@ void ElidingLineEdit::Fit()
         chosen = *narrow_;
     if (font() != chosen)
         setFont(chosen);
-    elided_ = QFontMetrics(chosen).horizontalAdvance(full) > room;
+    shown_ = FitText(full, part_, QFontMetrics(chosen), room, mode_);
+    elided_ = shown_ != full;
     setToolTip(elided_ ? full : QString());
     if (!hasFocus())
         setCursorPosition(0);  // the start of the text, not its end, is what shows
@@ -64,8 +93,7 @@ void ElidingLineEdit::paintEvent(QPaintEvent* event)
     QRect room = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
     room = room.marginsRemoved(textMargins()).adjusted(kInnerMargin, 0, -kInnerMargin, 0);
     painter.setPen(palette().color(QPalette::Text));
-    const QString shown = fontMetrics().elidedText(text(), mode_, room.width());
-    painter.drawText(room, static_cast<int>(alignment() & ~Qt::AlignVertical_Mask) | Qt::AlignVCenter, shown);
+    painter.drawText(room, static_cast<int>(alignment() & ~Qt::AlignVertical_Mask) | Qt::AlignVCenter, shown_);
 }
 
 void ElidingLineEdit::resizeEvent(QResizeEvent* event)

@@ -22,6 +22,7 @@
 #include "ui/frame_log_model.h"
 #include "ui/info_window.h"
 #include "ui/live_status.h"
+#include "ui/message_log.h"
 #include "ui/parameter_chart.h"
 #include "ui/record_browser.h"
 #include "ui/record_header.h"
@@ -130,9 +131,11 @@ void MainWindow::SetLimits(const Limits& limits, const std::vector<std::string>&
         frameLog_->Append(problem + " (line skipped)");
     frameLog_->Flush();
     if (!problems.empty())
-        SetStatus(QString("limits: %1 line%2 skipped, see the Info tab")
-                      .arg(problems.size())
-                      .arg(problems.size() == 1 ? "" : "s"));
+        Report({StatusMessage::Kind::Limits, false,
+                QString("limits: %1 line%2 skipped, see the Info tab")
+                    .arg(problems.size())
+                    .arg(problems.size() == 1 ? "" : "s"),
+                {}});
 }
 
 void MainWindow::ReportRedLimits()
@@ -143,7 +146,8 @@ void MainWindow::ReportRedLimits()
     int red = 0;
     for (int n = 1; n <= store.recordCount(); ++n)
         red += limits_.Worst(store.slot(n)) == LimitLevel::Red;
-    SetStatus(QString("%1 of %2 records are beyond a red limit").arg(red).arg(store.recordCount()));
+    Report({StatusMessage::Kind::Limits, false,
+            QString("%1 of %2 records are beyond a red limit").arg(red).arg(store.recordCount()), {}});
 }
 
 void MainWindow::ResetGrid()
@@ -211,16 +215,19 @@ void MainWindow::GoTo(const QString& text)
 {
     const std::int32_t shown = recordBrowser_->position();
     const std::int32_t count = session_->store.recordCount();
+    auto report = [this](bool error, const QString& message) {
+        Report({StatusMessage::Kind::GoTo, error, message, {}});
+    };
     if (const auto n = FindRecord(session_->store, text.toStdString(), shown)) {
         ShowBrowsedRecord(*n);
-        SetStatus(QString("#%1: %2").arg(*n).arg(QString::fromStdString(session_->store.slot(*n).rxTimestamp)));
+        report(false, QString("#%1: %2").arg(*n).arg(QString::fromStdString(session_->store.slot(*n).rxTimestamp)));
     } else if (count == 0) {
-        SetStatus("there are no records to go to");
+        report(true, "there are no records to go to");
     } else if (const auto number = RecordNumberIn(text.toStdString())) {
-        SetStatus(QString("%1 is %2 (1-%3)").arg(text, *number < 1 ? "before the first record" : "beyond the last record")
-                      .arg(count));
+        report(true, QString("%1 is %2 (1-%3)").arg(text, *number < 1 ? "before the first record" : "beyond the last record")
+                         .arg(count));
     } else {
-        SetStatus("\"" + text + "\" is neither a record number nor a time (YYYY-MM-DD HH:MM[:SS], or HH:MM[:SS])");
+        report(true, "\"" + text + "\" is neither a record number nor a time (YYYY-MM-DD HH:MM[:SS], or HH:MM[:SS])");
     }
 }
 
@@ -271,9 +278,35 @@ void MainWindow::ShowAbout()
     about_->activateWindow();
 }
 
-void MainWindow::SetStatus(const QString& text) { statusLine_->setText(text); }
+void MainWindow::SetStatus(const QString& text) { Report({StatusMessage::Kind::Load, false, text, {}}); }
 
-void MainWindow::Report(const StatusMessage& message) { SetStatus(message.text); }
+void MainWindow::Report(const StatusMessage& message)
+{
+    messages_->Add(message, clock_->Now());
+    ShowOnStatusLine();
+}
+
+void MainWindow::ShowOnStatusLine()
+{
+    const StatusMessage* shown = messages_->statusLineMessage();
+    if (!shown)
+        return;
+    QPalette palette = statusLine_->palette();
+    const QColor colour =
+        shown->error ? ErrorColour(palette.color(QPalette::Base)) : this->palette().color(QPalette::WindowText);
+    if (palette.color(QPalette::Text) != colour) {  // not once per live frame
+        palette.setColor(QPalette::Text, colour);
+        statusLine_->setPalette(palette);
+    }
+    statusLine_->SetTextShorteningPart(shown->text, shown->path);
+}
+
+void MainWindow::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && messages_)
+        ShowOnStatusLine();  // the red that reads well on the new colours
+}
 
 void MainWindow::AppendFrameLog(std::string_view line) { frameLog_->Append(line); }
 

@@ -40,6 +40,7 @@ class FieldGrid;
 class FrameLogModel;
 class FrameLogView;
 class LiveStatus;
+class MessageLog;
 class ParameterChart;
 class RecordBrowser;
 class RecordHeader;
@@ -160,6 +161,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     friend class WindowLoadObserver;
@@ -193,9 +195,13 @@ private:
     // False, and the status says so, when there is no record to export.
     bool HasRecordsToWrite();
     void ShowMessage(const QString& title, const QString& text);
+    // A message not yet told apart by kind or outcome: reported as a load's.
     void SetStatus(const QString& text);
-    // Every message for the operator goes through here.
+    // Every message for the operator goes through here: into the Messages
+    // tab with its time, and onto the status line as the message log rules.
     void Report(const StatusMessage& message);
+    // The status line's message, in the red of errors or the window's text colour.
+    void ShowOnStatusLine();
     void OnConnected();
     void ReportRedLimits();
     QString LiveFramesText() const;
@@ -244,6 +250,8 @@ private:
     FieldGrid* fieldGrid_ = nullptr;
     FrameLogModel* frameLog_ = nullptr;
     FrameLogView* frameLogView_ = nullptr;
+    MessageLog* messages_ = nullptr;
+    FrameLogView* messageView_ = nullptr;
     RecordHeader* recordHeader_ = nullptr;
     ChartPanel* chartPanel_ = nullptr;
     QProgressBar* progressBar_ = nullptr;

@@ -10,6 +10,7 @@
 #include <QScrollArea>
 #include <QStyle>
 #include <QTabWidget>
+#include <QVBoxLayout>
 
 #include "ui/chart_panel.h"
 #include "ui/eliding_label.h"
@@ -19,6 +20,7 @@
 #include "ui/frame_log_view.h"
 #include "ui/live_status.h"
 #include "ui/main_window.h"
+#include "ui/message_log.h"
 #include "ui/record_browser.h"
 #include "ui/record_header.h"
 #include "ui/twips.h"
@@ -102,6 +104,18 @@ void MainWindow::BuildControls()
     pictureFolderLabel_ = new ElidingLabel(info, Qt::ElideMiddle);
     pictureFolderLabel_->setObjectName("PictureFolder");
     pictureFolderLabel_->setGeometry(TwipRect(120, 4770, 10575, 225));
+    // Every message the status line was given, with its time: it shows one at a time.
+    auto* messagesPage = new QWidget;
+    messagesPage->setObjectName("Messages");
+    tabs_->addTab(messagesPage, "Messages");
+    messageView_ = new FrameLogView(messagesPage);
+    messageView_->setObjectName("MessageList");
+    auto* messagesLayout = new QVBoxLayout(messagesPage);
+    messagesLayout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+    messagesLayout->addWidget(messageView_);
+    messages_ = new MessageLog(this);
+    messageView_->setModel(messages_);
+    connect(messages_, &MessageLog::rowsInserted, messageView_, &FrameLogView::scrollToBottom);
 
     recordHeader_ = new RecordHeader(page_);
     recordHeader_->setGeometry(kRecordHeader);

@@ -5,6 +5,8 @@
 #include <QTest>
 
 #include "tests/ui/window_fixture.h"
+#include "ui/eliding_line_edit.h"
+#include "ui/message_log.h"
 #include "ui/parameter_chart.h"
 #include "ui/record_browser.h"
 
@@ -134,6 +136,23 @@ TEST_F(BrowsingTest, GoToSaysWhyNoRecordIsShownAndTakesTheJsonLinesTimes)
         EXPECT_EQ(Browser()->value(), c.record == 0 ? 30 : c.record) << c.text.toStdString();
         EXPECT_TRUE(Text4().startsWith(c.status)) << c.text.toStdString() << ": " << Text4().toStdString();
     }
+}
+
+TEST_F(BrowsingTest, AGoToErrorStaysOnTheStatusLineInRedUntilTheNextGoTo)
+{
+    OpenKiss({SampleLog("day.kss", 40)});
+    auto* status = Find<ui::ElidingLineEdit>("Text4");
+    auto textColour = [&] { return status->palette().color(QPalette::Text); };
+    const QColor red = ui::ErrorColour(status->palette().color(QPalette::Base));
+
+    GoTo("999");
+    window->SetLimits(Limits{}, {"limits.ini line 3: no field named CPU"});  // a message of another kind
+    EXPECT_EQ(Text4(), "999 is beyond the last record (1-40)");
+    EXPECT_EQ(textColour(), red);
+
+    GoTo("5");
+    EXPECT_EQ(Text4(), "#5: " + TimeOf(5));
+    EXPECT_NE(textColour(), red);
 }
 
 TEST_F(BrowsingTest, TheCsvExportWritesTheRecordsThereAre)

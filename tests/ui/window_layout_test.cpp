@@ -170,6 +170,52 @@ TEST_F(WindowLayoutTest, TheStatusLineKeepsItsWholeTextInItsTooltip)
     EXPECT_TRUE(status->toolTip().isEmpty());
 }
 
+TEST_F(WindowLayoutTest, TheStatusLineShortensOnlyThePathOfALongMessage)
+{
+    ShowAt(QRect(0, 0, 1920, 1080));
+    auto* status = Find<ui::ElidingLineEdit>("Text4");
+    const QString path = "/home/operator/ground-station/archive/2026/december/passes/" + QString(40, 'x') + ".png";
+    struct Case {
+        QString before;
+        QString after;
+    };
+    const std::vector<Case> cases = {
+        {"", " saved (nconvert is not installed: written by this program, beside the .bmp)"},
+        {"", " has been written"},
+        {"The record store is full (50000 records): frame added to ", " but not decoded"},
+    };
+    for (const Case& c : cases) {
+        const QString text = c.before + path + c.after;
+        status->SetTextShorteningPart(text, path);
+        const QString shown = status->shownText();
+        EXPECT_TRUE(status->elided()) << text.toStdString();
+        EXPECT_LE(status->fontMetrics().horizontalAdvance(shown), status->TextRoom()) << shown.toStdString();
+        EXPECT_TRUE(shown.startsWith(c.before + path.left(3))) << shown.toStdString();
+        EXPECT_TRUE(shown.endsWith(".png" + c.after)) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+        EXPECT_EQ(status->text(), text);
+        EXPECT_EQ(status->toolTip(), text);
+    }
+}
+
+TEST_F(WindowLayoutTest, AStatusTooLongEvenWithItsPathShortenedLosesItsEnd)
+{
+    ShowAt(QRect(0, 0, 1920, 1080));
+    auto* status = Find<ui::ElidingLineEdit>("Text4");
+    const QString path = "/data/" + QString(60, 'p') + ".csv";
+    const QString words = " could not be written: " + QString("the disk said no ").repeated(6);
+    status->SetTextShorteningPart(path + words, path);
+    const QString shown = status->shownText();
+    EXPECT_TRUE(shown.startsWith("/data/ppp")) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_EQ(status->toolTip(), path + words);
+
+    status->SetTextShorteningPart("/data/day.csv has been written", "/data/day.csv");  // room enough: whole
+    EXPECT_EQ(status->shownText(), "/data/day.csv has been written");
+    EXPECT_FALSE(status->elided());
+    EXPECT_TRUE(status->toolTip().isEmpty());
+}
+
 TEST_F(WindowLayoutTest, TheCounterFitsTheLargestStore)
 {
     auto* counter = Find<ui::ElidingLineEdit>("Text2");
