@@ -23,6 +23,7 @@ struct DecodeOptions {
     BatchRequest batch;
     bool jsonKeys = false;  // --json-keys: print the JSON Lines keys and exit
     bool stats = false;     // --stats: print per-field statistics
+    bool passes = false;    // --passes: print a line per pass
     std::string limitsPath;
     bool check = false;     // --check: exit 3 when a record is beyond a red limit
     bool recordGiven = false;
@@ -58,6 +59,10 @@ inline constexpr const char* kDecodeUsage =
     "                      \".\" decimals, ISO 8601 UTC times, a header of keys and units)\n"
     "  --json-keys         list the JSON Lines keys, units and state names\n"
     "  --stats             print minimum, maximum, mean and last value of every field\n"
+    "  --passes            print a line per pass: start, end, duration, frames, frames\n"
+    "                      per minute, range of bus, battery and board temperature\n"
+    "                      values, with --limits the records beyond yellow and red\n"
+    "  --passes-csv OUT    write the same as a comma-separated table (RFC 4180)\n"
     "  --limits FILE       limits.ini: count (and with --stats show) values beyond them\n"
     "  --check             with --limits: exit 3 when any record is beyond a red limit\n"
     "  --from TIME, --to TIME\n"

@@ -13,12 +13,8 @@ namespace {
 
 void AppendIsoTime(std::string& line, const std::string& rxTimestamp)
 {
-    if (const auto time = ParseReceiveTime(rxTimestamp)) {
-        std::string text = FormatTimestampWithMilliseconds(*time);
-        text[10] = 'T';
-        line += text;
-        line += 'Z';
-    }
+    if (const auto time = ParseReceiveTime(rxTimestamp))
+        line += FormatIsoUtc(*time);
 }
 
 void AppendValue(std::string& line, const FieldInfo& field, double value)

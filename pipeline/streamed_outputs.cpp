@@ -9,11 +9,13 @@
 namespace orva {
 
 StreamedOutputs::StreamedOutputs(const BatchRequest& request, char decimalSeparator, const Limits* limits,
-                                 bool statistics)
+                                 bool statistics, bool passes)
     : request_(request), separator_(decimalSeparator), statistics_(limits),
       gatherStatistics_(statistics || limits != nullptr), files_(request), tally_(request.tlmRecord)
 {
-    if (files_.csv() || files_.mag() || files_.jsonl() || files_.table() || gatherStatistics_)
+    if (passes || !request.passesCsvPath.empty())
+        passes_.emplace(limits);
+    if (passes_ || files_.csv() || files_.mag() || files_.jsonl() || files_.table() || gatherStatistics_)
         rows_ = std::make_unique<BackgroundBatches>(
             [this](BackgroundBatches::Batch& batch, std::size_t count, std::int64_t first,
                    BackgroundBatches::Texts& texts) { FormatRows(batch, count, first, texts); },
@@ -77,6 +79,9 @@ void StreamedOutputs::WriteRows(const BackgroundBatches::Batch& batch, std::size
     if (gatherStatistics_)
         for (std::size_t i = 0; i < count; ++i)
             statistics_.Add(batch[i].record);
+    if (passes_)
+        for (std::size_t i = 0; i < count; ++i)
+            passes_->Add(batch[i].record);
     if (std::ostream* csv = files_.csv())
         *csv << texts[0];
     if (std::ostream* mag = files_.mag())

@@ -42,6 +42,8 @@ example() {
       "$decode" "$sample" --table "$table" 2>/dev/null
       head -n 2 "$table" | tr -d '\r' | cut -d, -f1-5,14 | sed 's/$/,.../'
       rm -f "$table" ;;
+    passes)
+      "$decode" --passes --limits "$root/examples/limits.ini" "$sample" 2>/dev/null ;;
     summary)
       "$decode" "$sample" 2>/dev/null ;;
     *)
