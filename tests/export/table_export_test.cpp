@@ -6,30 +6,13 @@
 #include "decoder/field_catalogue.h"
 #include "export/jsonl_export.h"
 #include "export/table_export.h"
+#include "tests/support/csv_cells.h"
 
 namespace orva {
 namespace {
 
-// Splits one RFC 4180 row (without its line end) into its cells.
-std::vector<std::string> Cells(const std::string& row)
-{
-    std::vector<std::string> cells(1);
-    bool quoted = false;
-    for (std::size_t i = 0; i < row.size(); ++i) {
-        const char c = row[i];
-        if (quoted && c == '"' && i + 1 < row.size() && row[i + 1] == '"') {
-            cells.back() += '"';
-            ++i;
-        } else if (c == '"') {
-            quoted = !quoted;
-        } else if (c == ',' && !quoted) {
-            cells.emplace_back();
-        } else {
-            cells.back() += c;
-        }
-    }
-    return cells;
-}
+// The cells of one row (without its line end).
+std::vector<std::string> Cells(const std::string& row) { return test::CsvCells(row, ','); }
 
 TEST(TableCell, QuotesOnlyWhatNeedsIt)
 {
