@@ -8,7 +8,9 @@
 #include "decoder/decoder_session.h"
 #include "decoder/number_text.h"
 #include "export/jsonl_export.h"
+#include "export/atomic_file.h"
 #include "export/output_path.h"
+#include "export/pass_report.h"
 #include "pipeline/streamed_outputs.h"
 #include "sources/open_files.h"
 
@@ -72,7 +74,8 @@ std::optional<int> CheckOutputPaths(const DecodeOptions& options, std::ostream& 
     const BatchRequest& batch = options.batch;
     const std::vector<std::pair<const char*, const std::string*>> outputs = {
         {"--csv", &batch.csvPath}, {"--tlm", &batch.tlmPath},
-        {"--mag", &batch.magPath}, {"--jsonl", &batch.jsonlPath}, {"--frame-log", &batch.frameLogPath}};
+        {"--mag", &batch.magPath}, {"--jsonl", &batch.jsonlPath}, {"--table", &batch.tablePath}, {"--passes-csv", &batch.passesCsvPath},
+        {"--frame-log", &batch.frameLogPath}};
     std::vector<std::string> chosen;
     for (const auto& [option, path] : outputs) {
         if (path->empty())
@@ -141,7 +144,8 @@ int RunAndWrite(const ParsedOptions& parsed, std::ostream& out, std::ostream& er
     // Outputs are written while the inputs are read and put in place only
     // when every input could be read: otherwise nothing is written at all.
     const char separator = LocaleDecimalSeparator();
-    StreamedOutputs outputs(options.batch, separator, limits ? &limits->limits : nullptr, options.stats);
+    StreamedOutputs outputs(options.batch, separator, limits ? &limits->limits : nullptr, options.stats,
+                            options.passes);
     auto session = std::make_unique<DecoderSession>();
     CliObserver observer(err, showProgress);
     LoadRun run{*session, outputs, observer, {}, {}, &outputs};
@@ -187,10 +191,19 @@ int RunAndWrite(const ParsedOptions& parsed, std::ostream& out, std::ostream& er
     }
     if (options.stats)
         out << outputs.statistics().Report(separator);
-    else if (!batch.WritesFiles())
+    if (options.passes)
+        out << PassReport(outputs.Passes(), limits.has_value());
+    if (!options.stats && !options.passes && !batch.WritesFiles())
         PrintSummary(out, options, run, outputs);
     if (batch.WritesFiles()) {
-        const std::vector<std::string> failures = outputs.Commit();
+        std::vector<std::string> failures = outputs.Commit();
+        if (!batch.passesCsvPath.empty()) {
+            const Status written = WriteFileAtomically(batch.passesCsvPath, [&](std::ostream& table) {
+                WritePassTable(table, outputs.Passes(), limits.has_value());
+            });
+            if (!written.ok())
+                failures.push_back(UserMessage(written.About(batch.passesCsvPath), "could not be written"));
+        }
         for (const std::string& failure : failures)
             err << kProgram << ": " << failure << '\n';
         if (!failures.empty())

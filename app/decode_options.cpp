@@ -8,7 +8,7 @@ namespace {
 bool TakesValue(const std::string& option)
 {
     return option == "--csv" || option == "--tlm" || option == "--mag" || option == "--frame-log" || option == "--jsonl"
-        || option == "--record" || option == "--connect" || option == "--log-dir" || option == "--reconnect"
+        || option == "--table" || option == "--passes-csv" || option == "--record" || option == "--connect" || option == "--log-dir" || option == "--reconnect"
         || option == "--limits" || option == "--from" || option == "--to";
 }
 
@@ -102,6 +102,12 @@ ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args)
             o.batch.frameLogPath = value;
         } else if (arg == "--jsonl") {
             o.batch.jsonlPath = value;
+        } else if (arg == "--table") {
+            o.batch.tablePath = value;
+        } else if (arg == "--passes-csv") {
+            o.batch.passesCsvPath = value;
+        } else if (arg == "--passes") {
+            o.passes = true;
         } else if (arg == "--json-keys") {
             o.jsonKeys = true;
         } else if (arg == "--stats") {
@@ -140,7 +146,7 @@ ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args)
             return fail("unknown option " + arg);
         }
         if ((arg == "--csv" || arg == "--tlm" || arg == "--mag" || arg == "--frame-log" || arg == "--jsonl"
-             || arg == "--log-dir" || arg == "--limits")
+             || arg == "--table" || arg == "--passes-csv" || arg == "--log-dir" || arg == "--limits")
             && value.empty())
             return fail("option " + arg + " needs a file name");
     }
@@ -148,7 +154,7 @@ ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args)
     if (o.help || o.version || o.jsonKeys)
         return parsed;
     if (o.receiver) {
-        if (!o.inputs.empty() || o.batch.WritesFiles() || o.forcedKind || o.stats || o.check
+        if (!o.inputs.empty() || o.batch.WritesFiles() || o.forcedKind || o.stats || o.passes || o.check
             || !o.limitsPath.empty() || o.batch.from || o.batch.until)
             return fail("--connect receives live: it takes no FILE and no file options");
         o.receiver->logDir = logDir;

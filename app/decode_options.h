@@ -19,10 +19,11 @@ struct ReceiverSettings {
 
 struct DecodeOptions {
     std::optional<SourceKind> forcedKind;
-    // --csv, --tlm, --record, --mag, --frame-log, --jsonl, --from and --to.
+    // --csv, --tlm, --record, --mag, --frame-log, --jsonl, --table, --from and --to.
     BatchRequest batch;
     bool jsonKeys = false;  // --json-keys: print the JSON Lines keys and exit
     bool stats = false;     // --stats: print per-field statistics
+    bool passes = false;    // --passes: print a line per pass
     std::string limitsPath;
     bool check = false;     // --check: exit 3 when a record is beyond a red limit
     bool recordGiven = false;
@@ -54,8 +55,14 @@ inline constexpr const char* kDecodeUsage =
     "  --record N          the record for --tlm, counted from 1 (default 1)\n"
     "  --mag OUT           write the magnetometer file\n"
     "  --jsonl OUT         write every record as a line of JSON (JSON Lines)\n"
+    "  --table OUT         write every record as a comma-separated table (RFC 4180:\n"
+    "                      \".\" decimals, ISO 8601 UTC times, a header of keys and units)\n"
     "  --json-keys         list the JSON Lines keys, units and state names\n"
     "  --stats             print minimum, maximum, mean and last value of every field\n"
+    "  --passes            print a line per pass: start, end, duration, frames, frames\n"
+    "                      per minute, range of bus, battery and board temperature\n"
+    "                      values, with --limits the records beyond yellow and red\n"
+    "  --passes-csv OUT    write the same as a comma-separated table (RFC 4180)\n"
     "  --limits FILE       limits.ini: count (and with --stats show) values beyond them\n"
     "  --check             with --limits: exit 3 when any record is beyond a red limit\n"
     "  --from TIME, --to TIME\n"

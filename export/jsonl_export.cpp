@@ -27,9 +27,7 @@ void AppendIsoTime(std::string& line, const std::string& rxTimestamp)
         line += "null";
         return;
     }
-    std::string text = FormatTimestampWithMilliseconds(*time);
-    text[10] = 'T';
-    AppendString(line, text + "Z");
+    AppendString(line, FormatIsoUtc(*time));
 }
 
 // The number as the CSV writes it (15 significant digits, "1E-05" for small

@@ -16,6 +16,8 @@ struct BatchRequest {
     std::string magPath;
     std::string frameLogPath;
     std::string jsonlPath;
+    std::string tablePath;
+    std::string passesCsvPath;  // the passes, written once every record is in
     int tlmRecord = 1;  // the record the TLM report shows, counted from 1
     // Only records received from `from` and before `until`.
     std::optional<UtcMilliseconds> from;

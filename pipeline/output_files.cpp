@@ -2,6 +2,7 @@
 
 #include "export/csv_export.h"
 #include "export/mag_export.h"
+#include "export/table_export.h"
 
 namespace orva {
 namespace {
@@ -15,12 +16,15 @@ std::unique_ptr<AtomicFile> Open(const std::string& path)
 
 OutputFiles::OutputFiles(const BatchRequest& request)
     : request_(request), csv_(Open(request.csvPath)), mag_(Open(request.magPath)), jsonl_(Open(request.jsonlPath)),
+      table_(Open(request.tablePath)),
       frameLog_(Open(request.frameLogPath))
 {
     if (csv_)
         WriteCsvHeader(csv_->stream());
     if (mag_)
         WriteMagHeader(mag_->stream());
+    if (table_)
+        table_->stream() << TableHeader();
 }
 
 std::vector<std::string> OutputFiles::Commit(const GridSnapshot& tlmReport)
@@ -42,6 +46,7 @@ std::vector<std::string> OutputFiles::Commit(const GridSnapshot& tlmReport)
     }
     finish(request_.magPath, mag_.get());
     finish(request_.jsonlPath, jsonl_.get());
+    finish(request_.tablePath, table_.get());
     finish(request_.frameLogPath, frameLog_.get());
     return failures;
 }

@@ -16,14 +16,15 @@ namespace orva {
 // leaves every earlier file as it was.
 class OutputFiles {
 public:
-    // Opens every file the request names and writes the CSV and
-    // magnetometer headers.
+    // Opens every file the request names and writes the CSV, magnetometer
+    // and table headers.
     explicit OutputFiles(const BatchRequest& request);
 
     // The streams to write to; nothing for a file that was not asked for.
     std::ostream* csv() { return Stream(csv_); }
     std::ostream* mag() { return Stream(mag_); }
     std::ostream* jsonl() { return Stream(jsonl_); }
+    std::ostream* table() { return Stream(table_); }
     std::ostream* frameLog() { return Stream(frameLog_); }
 
     // Writes the TLM report, when one was asked for, and puts every file in
@@ -35,7 +36,7 @@ private:
     static std::ostream* Stream(const std::unique_ptr<AtomicFile>& file) { return file ? &file->stream() : nullptr; }
 
     const BatchRequest& request_;
-    std::unique_ptr<AtomicFile> csv_, mag_, jsonl_, frameLog_;
+    std::unique_ptr<AtomicFile> csv_, mag_, jsonl_, table_, frameLog_;
 };
 
 }  // namespace orva

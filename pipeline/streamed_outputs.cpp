@@ -4,15 +4,18 @@
 #include "export/csv_export.h"
 #include "export/jsonl_export.h"
 #include "export/mag_export.h"
+#include "export/table_export.h"
 
 namespace orva {
 
 StreamedOutputs::StreamedOutputs(const BatchRequest& request, char decimalSeparator, const Limits* limits,
-                                 bool statistics)
+                                 bool statistics, bool passes)
     : request_(request), separator_(decimalSeparator), statistics_(limits),
       gatherStatistics_(statistics || limits != nullptr), files_(request), tally_(request.tlmRecord)
 {
-    if (files_.csv() || files_.mag() || files_.jsonl() || gatherStatistics_)
+    if (passes || !request.passesCsvPath.empty())
+        passes_.emplace(limits);
+    if (passes_ || files_.csv() || files_.mag() || files_.jsonl() || files_.table() || gatherStatistics_)
         rows_ = std::make_unique<BackgroundBatches>(
             [this](BackgroundBatches::Batch& batch, std::size_t count, std::int64_t first,
                    BackgroundBatches::Texts& texts) { FormatRows(batch, count, first, texts); },
@@ -52,8 +55,9 @@ std::vector<std::string> StreamedOutputs::Commit()
 void StreamedOutputs::FormatRows(BackgroundBatches::Batch& batch, std::size_t count, std::int64_t first,
                                  BackgroundBatches::Texts& texts) const
 {
-    texts.resize(3);
-    const bool csv = !request_.csvPath.empty(), mag = !request_.magPath.empty(), jsonl = !request_.jsonlPath.empty();
+    texts.resize(4);
+    const bool csv = !request_.csvPath.empty(), mag = !request_.magPath.empty(), jsonl = !request_.jsonlPath.empty(),
+               table = !request_.tablePath.empty();
     for (std::size_t i = 0; i < count; ++i) {
         TelemetryRecord& record = batch[i].record;
         DecodeValues(batch[i].frame, record.values);
@@ -61,8 +65,11 @@ void StreamedOutputs::FormatRows(BackgroundBatches::Batch& batch, std::size_t co
             AppendCsvRow(texts[0], record, separator_);
         if (mag)
             AppendMagRow(texts[1], record, separator_);
+        const std::int64_t number = first + static_cast<std::int64_t>(i);
         if (jsonl)
-            AppendJsonLine(texts[2], record, first + static_cast<std::int64_t>(i));
+            AppendJsonLine(texts[2], record, number);
+        if (table)
+            AppendTableRow(texts[3], record, number);
     }
 }
 
@@ -72,12 +79,17 @@ void StreamedOutputs::WriteRows(const BackgroundBatches::Batch& batch, std::size
     if (gatherStatistics_)
         for (std::size_t i = 0; i < count; ++i)
             statistics_.Add(batch[i].record);
+    if (passes_)
+        for (std::size_t i = 0; i < count; ++i)
+            passes_->Add(batch[i].record);
     if (std::ostream* csv = files_.csv())
         *csv << texts[0];
     if (std::ostream* mag = files_.mag())
         *mag << texts[1];
     if (std::ostream* jsonl = files_.jsonl())
         *jsonl << texts[2];
+    if (std::ostream* table = files_.table())
+        *table << texts[3];
 }
 
 }  // namespace orva

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "decoder/decode_sink.h"
 #include "decoder/field_statistics.h"
 #include "decoder/limits.h"
+#include "decoder/passes.h"
 #include "pipeline/background_batches.h"
 #include "pipeline/batch_request.h"
 #include "pipeline/output_files.h"
@@ -26,7 +28,9 @@ class StreamedOutputs final : public DecodeSink, public RecordStream {
 public:
     // Statistics are gathered when `statistics` is set or limits are given
     // (they count the values beyond them).
-    StreamedOutputs(const BatchRequest& request, char decimalSeparator, const Limits* limits, bool statistics);
+    // Passes are found when `passes` is set or the request writes them.
+    StreamedOutputs(const BatchRequest& request, char decimalSeparator, const Limits* limits, bool statistics,
+                    bool passes = false);
 
     void AppendFrameLog(std::string_view line) override;
     void SetBrowserMaximum(std::int32_t) override {}
@@ -42,6 +46,8 @@ public:
     Status Finish();
     // Complete once Finish has returned.
     const StatisticsGatherer& statistics() const { return statistics_; }
+    // The passes of the records taken; complete once Finish has returned.
+    std::vector<Pass> Passes() const { return passes_ ? passes_->Passes() : std::vector<Pass>(); }
     // Finishes and puts every file in place; "<path>: could not be written:
     // <why>" for each that failed, or only why the workers failed, when
     // they did.
@@ -59,6 +65,7 @@ private:
     char separator_;
     StatisticsGatherer statistics_;
     bool gatherStatistics_;
+    std::optional<PassFinder> passes_;
     OutputFiles files_;
     RecordTally tally_;
     std::unique_ptr<BackgroundBatches> rows_;  // last: stops before the files go

@@ -35,6 +35,15 @@ example() {
       head -n 1 "$lines" \
         | sed -E 's/^(.*"sband_sync_state":[^,]*),.*("bus_voltage":[^,]*),.*$/\1,...,\2,...}/'
       rm -f "$lines" ;;
+    table)
+      # The header and the first record, cut down to their first columns and the bus voltage.
+      local table
+      table="$(mktemp)"
+      "$decode" "$sample" --table "$table" 2>/dev/null
+      head -n 2 "$table" | tr -d '\r' | cut -d, -f1-5,14 | sed 's/$/,.../'
+      rm -f "$table" ;;
+    passes)
+      "$decode" --passes --limits "$root/examples/limits.ini" "$sample" 2>/dev/null ;;
     summary)
       "$decode" "$sample" 2>/dev/null ;;
     *)

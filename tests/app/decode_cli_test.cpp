@@ -542,3 +542,54 @@ TEST_F(DecodeCliTest, DevicesFoldersAndPipesAreRefusedWithAReason)
 
 }  // namespace
 }  // namespace orva
+
+namespace orva {
+namespace {
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line.back() == '\r' ? line.substr(0, line.size() - 1) : line);
+    return lines;
+}
+
+// The bundled sample is three passes of 60 frames.
+TEST_F(DecodeCliTest, PassesWithLimitsAsLinesAndAsATable)
+{
+    const std::string sample = ORVA_SOURCE_DIR "/examples/2026-12-12_orva.kss";
+    const std::string limits = ORVA_SOURCE_DIR "/examples/limits.ini";
+    const std::string table = dir.File("passes.csv");
+    const CliResult r = RunCli({"--passes", "--passes-csv", table, "--limits", limits, sample});
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    const std::vector<std::string> lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), 4u) << r.out;
+    EXPECT_EQ(lines[0].substr(0, 30), "pass  start (UTC)          end");
+    const char* starts[] = {"2026-12-12 08:14:05", "2026-12-12 09:49:05", "2026-12-12 11:24:05"};
+    int red = 0;
+    for (int p = 0; p < 3; ++p) {
+        std::istringstream fields(lines[static_cast<std::size_t>(p) + 1]);
+        std::vector<std::string> words;
+        for (std::string word; fields >> word;)
+            words.push_back(word);
+        ASSERT_GE(words.size(), 8u);
+        EXPECT_EQ(words[0], std::to_string(p + 1));
+        EXPECT_EQ(words[1] + " " + words[2], starts[p]);
+        EXPECT_EQ(words[6], "60");  // frames
+        red += std::stoi(words.back());
+    }
+    // The red counts of the passes add up to the run's own count.
+    EXPECT_NE(r.err.find(std::to_string(red) + " of 180 records are beyond a red limit"), std::string::npos) << r.err;
+
+    const std::vector<std::string> rows = Lines(test::ReadFile(table));
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0].substr(0, 23), "pass,start,end,frames,d");
+    EXPECT_NE(rows[0].find("bus_voltage_min [V],bus_voltage_max [V]"), std::string::npos);
+    EXPECT_EQ(rows[0].substr(rows[0].size() - 40), "records_beyond_yellow,records_beyond_red");
+    EXPECT_EQ(rows[1].substr(0, 55), "1,2026-12-12T08:14:05.000Z,2026-12-12T08:23:55.083Z,60,");
+}
+
+}  // namespace
+}  // namespace orva

@@ -7,6 +7,7 @@
 #include "export/csv_export.h"
 #include "export/mag_export.h"
 #include "export/tlm_report.h"
+#include "tests/support/csv_cells.h"
 
 namespace orva {
 namespace {
@@ -65,28 +66,8 @@ TEST(CsvExport, NoRowsGivesTheHeaderOnlyAndCommaLocalesUseCommas)
     EXPECT_NE(Lines(comma.str())[1].find(";0,5;"), std::string::npos);
 }
 
-// The fields of one ";"-separated line as a CSV reader sees them: double
-// quotes around a field hold it together, doubled quotes inside stand for one.
-std::vector<std::string> Fields(const std::string& line)
-{
-    std::vector<std::string> fields(1);
-    bool quoted = false;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-            fields.back() += '"';
-            ++i;
-        } else if (c == '"') {
-            quoted = !quoted;
-        } else if (c == ';' && !quoted) {
-            fields.emplace_back();
-        } else {
-            fields.back() += c;
-        }
-    }
-    EXPECT_FALSE(quoted) << line;
-    return fields;
-}
+// The fields of one ";"-separated line as a CSV reader sees them.
+std::vector<std::string> Fields(const std::string& line) { return test::CsvCells(line, ';'); }
 
 // Receive times with the separator, quotes or line breaks in them, as a
 // SatNOGS export or a stray KISS timestamp frame can carry.
