@@ -84,6 +84,16 @@ private:
     mutable system_clock::time_point now_;
 };
 
+ReceiverSettings Settings(int port, const std::string& logDir, int reconnectSeconds)
+{
+    ReceiverSettings settings;
+    settings.host = "127.0.0.1";
+    settings.port = port;
+    settings.logDir = logDir;
+    settings.reconnectSeconds = reconnectSeconds;
+    return settings;
+}
+
 // Ends a server's side of a connection with a reset (RST) instead of a FIN.
 void Reset(QTcpSocket* peer)
 {
@@ -98,7 +108,7 @@ protected:
 
     std::unique_ptr<StationReceiver> Receiver(int reconnectSeconds)
     {
-        ReceiverSettings settings{"127.0.0.1", server.serverPort(), dir.path(), reconnectSeconds};
+        const ReceiverSettings settings = Settings(server.serverPort(), dir.path(), reconnectSeconds);
         auto receiver = std::make_unique<StationReceiver>(settings, out, err, clock);
         receiver->Start();
         return receiver;
@@ -165,7 +175,7 @@ TEST_F(StationReceiverTest, WithoutRetriesALossEndsTheRun)
     // No server at all: a failure, said on standard error.
     const quint16 port = server.serverPort();
     server.close();
-    ReceiverSettings settings{"127.0.0.1", port, dir.path(), 0};
+    const ReceiverSettings settings = Settings(port, dir.path(), 0);
     StationReceiver unreachable(settings, out, err, clock);
     QSignalSpy failed(&unreachable, &StationReceiver::Finished);
     unreachable.Start();
@@ -223,7 +233,7 @@ TEST_F(StationReceiverTest, FramesThatCouldNotBeLoggedFailTheRunAndAreCounted)
         TempDir folder;
         err.str("");
         const std::string logDir = c.folder(folder);
-        ReceiverSettings settings{"127.0.0.1", server.serverPort(), logDir, 10};
+        const ReceiverSettings settings = Settings(server.serverPort(), logDir, 10);
         StationReceiver receiver(settings, out, err, clock);
         QSignalSpy finished(&receiver, &StationReceiver::Finished);
         receiver.Start();
@@ -252,7 +262,7 @@ TEST_F(StationReceiverTest, EveryBeaconReadsBackWithThePrintedTime)
     const char commands[] = {'\x00', kTimestampCommand, '\x05', kTimestampCommand, '\x7F', '\xFF'};
     const int count = static_cast<int>(std::size(commands));
     TickingClock ticking(clock.Now());
-    ReceiverSettings settings{"127.0.0.1", server.serverPort(), dir.path(), 10};
+    const ReceiverSettings settings = Settings(server.serverPort(), dir.path(), 10);
     StationReceiver receiver(settings, out, err, ticking);
     receiver.Start();
     QTcpSocket* peer = Accept();
