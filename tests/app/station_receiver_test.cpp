@@ -14,6 +14,9 @@
 #include <linux/sockios.h>
 #include <sstream>
 #include <sys/ioctl.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 
@@ -158,6 +161,50 @@ TEST_F(StationReceiverTest, AServerThatRestartsLosesNoFrame)
     QTRY_COMPARE(receiver->frames(), 6);
     EXPECT_EQ(MarksIn(DayLog()), Counting(0, 5));
     EXPECT_NE(err.str().find("retrying in 1 s"), std::string::npos) << err.str();
+}
+
+TEST_F(StationReceiverTest, TheFirstReconnectComesAfterASecondWhateverTheLongestWait)
+{
+    auto receiver = Receiver(10);
+    QTcpSocket* peer = Accept();
+    peer->write(Bytes(KissDataFrame(MarkedBeacon(1))));
+    QTRY_COMPARE(receiver->frames(), 1);
+    peer->disconnectFromHost();
+    QTRY_VERIFY(Says(err.str(), "retrying in "));
+    EXPECT_TRUE(Says(err.str(), "retrying in 1 s")) << err.str();
+    QTRY_VERIFY_WITH_TIMEOUT(server.hasPendingConnections(), 3000);  // back well before 10 s
+}
+
+// The client's end of the one TCP connection to `port` in this process.
+int ClientSocketTo(quint16 port)
+{
+    for (int fd = 0; fd < 1024; ++fd) {
+        sockaddr_in peer{};
+        socklen_t length = sizeof peer;
+        if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0 && peer.sin_family == AF_INET
+            && ntohs(peer.sin_port) == port)
+            return fd;
+    }
+    return -1;
+}
+
+TEST_F(StationReceiverTest, ASilentlyDeadServerIsNoticedWithinAboutAMinute)
+{
+    auto receiver = Receiver(10);
+    Accept();
+    QTRY_VERIFY(Says(err.str(), "connected to"));
+    const int fd = ClientSocketTo(server.serverPort());
+    ASSERT_GE(fd, 0);
+    int keepAlive = 0, idle = 0, interval = 0, probes = 0;
+    socklen_t size = sizeof(int);
+    ASSERT_EQ(::getsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &keepAlive, &size), 0);
+    ASSERT_EQ(::getsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, &size), 0);
+    ASSERT_EQ(::getsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, &size), 0);
+    ASSERT_EQ(::getsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &probes, &size), 0);
+    EXPECT_EQ(keepAlive, 1);
+    // Silence, then every probe unanswered: the time until the kernel gives up.
+    EXPECT_LE(idle + interval * probes, 75) << idle << " + " << interval << " x " << probes;
+    EXPECT_GT(idle, 0);
 }
 
 TEST_F(StationReceiverTest, WithoutRetriesALossEndsTheRun)
