@@ -48,8 +48,7 @@ ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args);
 inline constexpr const char* kDecodeUsage =
     "Usage: orva-decode [OPTION]... FILE...\n"
     "  or:  orva-decode --connect HOST:PORT [--log-dir DIR] [--reconnect SECONDS]\n"
-    "                   [--sids URL --norad-id N --callsign CALL --latitude DEG\n"
-    "                    --longitude DEG [--sids-dry-run] [--outbox-limit MB]]\n"
+    "  or:  orva-decode --connect HOST:PORT --sids URL --norad-id N --callsign CALL [OPTION]...\n"
     "\n"
     "Decodes ORVA-KX beacon frames from KISS logs (*.kss) and SatNOGS CSV exports.\n"
     "All FILEs are loaded in the order given into one sequence of records.\n"
