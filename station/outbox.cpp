@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -61,20 +60,6 @@ Status ReplaceFile(int folderFd, const std::string& path, std::string_view conte
     if (status.ok() && ::fsync(folderFd) != 0)
         status = Errno(path);
     return status;
-}
-
-std::string ReadSmallFile(const std::string& path)
-{
-    std::string text;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return text;
-    char buffer[256];
-    const ssize_t got = ReadAt(fd, buffer, sizeof buffer, 0);
-    if (got > 0)
-        text.assign(buffer, static_cast<std::size_t>(got));
-    ::close(fd);
-    return text;
 }
 
 std::string Header(std::uint64_t generation) { return std::string(kHeader) + std::to_string(generation) + "\n"; }
@@ -145,11 +130,12 @@ Status Outbox::Load()
     generation_ = std::stoull(head.substr(kHeader.size(), headerEnd - kHeader.size()));
     headerBytes_ = headerEnd + 1;
 
-    const std::string sent = ReadSmallFile(base_ + ".sent");
-    std::uint64_t sentGeneration = 0;
-    std::uint64_t offset = 0;
-    if (std::sscanf(sent.c_str(), "%lu %lu", &sentGeneration, &offset) != 2 || sentGeneration != generation_)
-        offset = headerBytes_;  // a crash between compaction and its mark: all of the new file waits
+    if (Status opened = mark_.Open(base_ + ".sent", folderFd_); !opened.ok())
+        return opened;
+    const std::optional<SentMark::Mark> mark = mark_.Read();
+    // No mark of this generation: nothing sent yet, or a crash between a
+    // compaction and its mark. Either way all of the file waits.
+    const std::uint64_t offset = mark && mark->generation == generation_ ? mark->offset : headerBytes_;
     sentOffset_ = std::clamp(offset, headerBytes_, size);
 
     std::vector<char> buffer(kChunk);
@@ -274,7 +260,7 @@ Status Outbox::Advance(std::uint64_t items, std::uint64_t bytes)
 
 Status Outbox::WriteSentOffset()
 {
-    return ReplaceFile(folderFd_, base_ + ".sent", std::to_string(generation_) + " " + std::to_string(sentOffset_) + "\n");
+    return mark_.Write({generation_, sentOffset_});
 }
 
 bool Outbox::WorthCompacting() const

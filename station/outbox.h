@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/status.h"
+#include "station/sent_mark.h"
 
 namespace orva {
 
@@ -16,9 +17,9 @@ namespace orva {
 // In `<folder>/outbox/`, for the forwarder NAME:
 //   NAME.items     "orva-outbox GENERATION" on the first line, then one item
 //                  a line, appended and fsynced, in the order received;
-//   NAME.sent      "GENERATION OFFSET": the byte offset of the first item
-//                  not yet accepted, replaced atomically (written, fsynced,
-//                  renamed) after each acceptance;
+//   NAME.sent      the generation and byte offset of the first item not
+//                  yet accepted, written and fdatasynced after each
+//                  acceptance (SentMark: safe against a torn write);
 //   NAME.rejected  one line per item a server refused (SetAside).
 // Compacting copies the items not yet sent into a new file of the next
 // generation; a NAME.sent of an older generation then means "from the
@@ -76,6 +77,7 @@ private:
     std::uint64_t limitBytes_;
     int fd_ = -1;        // NAME.items, open for appending and reading
     int folderFd_ = -1;  // for fsyncing renames
+    SentMark mark_;
     std::uint64_t generation_ = 1;
     std::uint64_t headerBytes_ = 0;
     std::uint64_t fileBytes_ = 0;

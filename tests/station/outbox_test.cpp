@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
 #include <vector>
 
 #include "station/outbox.h"
 #include "station/outbox_lock.h"
+#include "station/sent_mark.h"
 #include "tests/support/temp_dir.h"
 
 namespace orva::test {
@@ -106,7 +109,14 @@ TEST_F(OutboxTest, AMarkOfAnOlderGenerationMeansEverythingInTheFileWaits)
     }
     Open();  // compacts at the start: generation 2 holds items 2 and 3
     ASSERT_EQ(ReadFile(dir.File("outbox/sids.items")).rfind("orva-outbox 2\n", 0), 0u);
-    std::ofstream(dir.File("outbox/sids.sent"), std::ios::trunc) << "1 99999\n";
+    {
+        SentMark stale;
+        const int folder = ::open(dir.File("outbox").c_str(), O_RDONLY | O_DIRECTORY);
+        ASSERT_TRUE(stale.Open(dir.File("outbox/sids.sent"), folder).ok());
+        stale.Read();
+        ASSERT_TRUE(stale.Write({1, 99999}).ok());
+        ::close(folder);
+    }
     EXPECT_EQ(Waiting(dir.path()), (std::vector<std::string>{Item(2), Item(3)}));
 }
 
@@ -164,6 +174,48 @@ TEST_F(OutboxTest, AnItemIsOneLine)
     for (const char* bad : {"", "two\nlines"})
         EXPECT_FALSE(outbox->Append(bad).ok()) << bad;
     EXPECT_EQ(outbox->heldItems(), 0u);
+}
+
+TEST(SentMark, TheNewestWholeMarkHoldsEvenWhenTheLastWriteWasTorn)
+{
+    TempDir dir;
+    const int folder = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+    const std::string path = dir.File("sids.sent");
+    {
+        SentMark mark;
+        ASSERT_TRUE(mark.Open(path, folder).ok());
+        EXPECT_FALSE(mark.Read());  // new: nothing sent yet
+        for (std::uint64_t offset : {100, 200, 300})
+            ASSERT_TRUE(mark.Write({4, offset}).ok());
+    }
+    struct Case {
+        const char* what;
+        std::function<void(std::string&)> spoil;
+        std::optional<std::uint64_t> offset;
+    };
+    const std::string whole = ReadFile(path);
+    ASSERT_EQ(whole.size(), 2 * SentMark::kSlotBytes);
+    for (const Case& c : {Case{"as written", [](std::string&) {}, 300},
+                          Case{"the newest slot torn", [](std::string& t) { t[SentMark::kSlotBytes + 3] = 'x'; }, 200},
+                          Case{"the newest slot half written", [](std::string& t) { t.resize(SentMark::kSlotBytes + 10); }, 200},
+                          Case{"both spoilt", [](std::string& t) { t.assign(t.size(), ' '); }, std::nullopt}}) {
+        std::string text = whole;
+        c.spoil(text);
+        std::ofstream(path, std::ios::trunc | std::ios::binary) << text;
+        SentMark mark;
+        ASSERT_TRUE(mark.Open(path, folder).ok());
+        const auto read = mark.Read();
+        EXPECT_EQ(read ? std::optional<std::uint64_t>(read->offset) : std::nullopt, c.offset) << c.what;
+        if (read) {
+            EXPECT_EQ(read->generation, 4u);
+            // The next write goes over the older slot, never the one just read.
+            ASSERT_TRUE(mark.Write({4, 999}).ok());
+            SentMark again;
+            ASSERT_TRUE(again.Open(path, folder).ok());
+            EXPECT_EQ(again.Read()->offset, 999u) << c.what;
+        }
+    }
+    ::close(folder);
 }
 
 TEST(OutboxLock, OneHolderAtATimeAndADeadOneBlocksNobody)
