@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -125,9 +126,15 @@ Status Outbox::Load()
     if (ReadAt(fd_, head.data(), head.size(), 0) != static_cast<ssize_t>(head.size()))
         return Errno(path);
     const std::size_t headerEnd = head.find('\n');
-    if (head.rfind(kHeader, 0) != 0 || headerEnd == std::string::npos)
+    const auto readsAsHeader = [&] {
+        if (head.rfind(kHeader, 0) != 0 || headerEnd == std::string::npos)
+            return false;
+        const char* end = head.data() + headerEnd;
+        const auto [stop, error] = std::from_chars(head.data() + kHeader.size(), end, generation_);
+        return error == std::errc{} && stop == end;
+    };
+    if (!readsAsHeader())
         return Status::Failure("not an outbox file", path);
-    generation_ = std::stoull(head.substr(kHeader.size(), headerEnd - kHeader.size()));
     headerBytes_ = headerEnd + 1;
 
     if (Status opened = mark_.Open(base_ + ".sent", folderFd_); !opened.ok())

@@ -176,6 +176,18 @@ TEST_F(OutboxTest, AnItemIsOneLine)
     EXPECT_EQ(outbox->heldItems(), 0u);
 }
 
+TEST_F(OutboxTest, AFileThatIsNoOutboxIsRefusedNotOverwritten)
+{
+    std::filesystem::create_directory(dir.File("outbox"));
+    for (const char* text : {"", "orva-outbox\n", "orva-outbox x\n", "frames\n"}) {
+        dir.Write("outbox/sids.items", text);
+        const auto opened = Outbox::Open(dir.path(), "sids", kNoLimit);
+        ASSERT_FALSE(opened.ok()) << text;
+        EXPECT_EQ(opened.status().reason(), "not an outbox file") << text;
+        EXPECT_EQ(ReadFile(dir.File("outbox/sids.items")), text);
+    }
+}
+
 TEST(SentMark, TheNewestWholeMarkHoldsEvenWhenTheLastWriteWasTorn)
 {
     TempDir dir;
