@@ -30,6 +30,8 @@ public:
         std::chrono::milliseconds answer = kAnswerTimeout;
         std::chrono::milliseconds first = kFirstRetry;
         std::chrono::milliseconds longest = kLongestRetry;
+        // How often the outbox's size is said while it holds items.
+        std::chrono::milliseconds sizeReport = std::chrono::hours{1};
     };
 
     OutboxSender(Outbox& outbox, Forwarder forwarder, Waits waits, std::ostream& err, const Clock& clock);

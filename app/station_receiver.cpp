@@ -25,8 +25,6 @@ namespace orva {
 namespace {
 
 constexpr const char* kProgram = "orva-decode";
-// While the outbox holds items, its size is said this often.
-constexpr int kSizeReportMilliseconds = 3600 * 1000;
 // On a stop, what the kernel still holds is read up to these bounds, so
 // that a server sending without pause cannot keep the program running.
 constexpr qint64 kFinalReadBytes = 32 << 20;
@@ -65,7 +63,7 @@ Status StationReceiver::OpenOutbox(OutboxSender::Waits waits)
     outbox_ = std::move(opened.value());
     sender_ = std::make_unique<OutboxSender>(*outbox_, SidsForwarder(*settings_.sids), waits, err_, clock_);
     connect(&sizeReport_, &QTimer::timeout, this, &StationReceiver::ReportOutboxSize);
-    sizeReport_.start(kSizeReportMilliseconds);
+    sizeReport_.start(waits.sizeReport);
     if (outbox_->heldItems() > 0)
         err_ << kProgram << ": " << outbox_->heldItems() << " items of an earlier run wait in the outbox; sent first\n";
     sender_->Kick();
@@ -232,7 +230,7 @@ namespace {
 int signalPipe[2] = {-1, -1};
 
 // ORVA_TEST_WAIT_SCALE, for tests only: every wait of the forwarding (the
-// answer timeout, the retries) times this factor, so that a test sees
+// answer timeout, the retries, the size reports) times this factor, so that a test sees
 // hours of an absent server in seconds.
 OutboxSender::Waits ForwardingWaits()
 {
@@ -243,7 +241,7 @@ OutboxSender::Waits ForwardingWaits()
         auto scaled = [scale](std::chrono::milliseconds wait) {
             return std::chrono::milliseconds(std::max<long long>(1, static_cast<long long>(static_cast<double>(wait.count()) * scale)));
         };
-        waits = {scaled(waits.answer), scaled(waits.first), scaled(waits.longest)};
+        waits = {scaled(waits.answer), scaled(waits.first), scaled(waits.longest), scaled(waits.sizeReport)};
     }
     return waits;
 }

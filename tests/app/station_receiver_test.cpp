@@ -329,6 +329,45 @@ TEST_F(StationReceiverTest, EveryBeaconReadsBackWithThePrintedTime)
     }
 }
 
+TEST_F(StationReceiverTest, AnOutboxBeyondItsLimitDropsTheOldestAndWhatWaitsIsReported)
+{
+    QTcpServer down;  // a port nobody listens on once it closes: the SiDS server is away
+    ASSERT_TRUE(down.listen(QHostAddress::LocalHost));
+    const quint16 downPort = down.serverPort();
+    down.close();
+
+    ReceiverSettings settings = Settings(server.serverPort(), dir.path(), 10);
+    settings.sids = SidsStation{"http://127.0.0.1:" + std::to_string(downPort) + "/x", 99999, "N0CALL", 1, 2};
+    constexpr std::uint64_t kItemBytes = 25 + 2 * 272 + 1;  // time, space, hex, line break
+    settings.outboxLimitBytes = 2 * kItemBytes;
+    auto receiver = std::make_unique<StationReceiver>(settings, out, err, clock);
+    OutboxSender::Waits waits;
+    waits.first = waits.longest = milliseconds{50};
+    waits.sizeReport = milliseconds{100};
+    ASSERT_TRUE(receiver->OpenOutbox(waits).ok());
+    receiver->Start();
+    QTcpSocket* peer = Accept();
+    for (int m = 0; m < 4; ++m)
+        peer->write(Bytes(KissDataFrame(MarkedBeacon(m))));
+    QTRY_COMPARE(receiver->frames(), 4);
+    EXPECT_TRUE(Says(err.str(), "outbox sids over its limit of 0 MB: dropped the 1 oldest items")) << err.str();
+    QTRY_VERIFY(Says(err.str(), "outbox sids: 2 items, " + std::to_string(2 * kItemBytes) + " bytes wait for the server"));
+    EXPECT_TRUE(Says(err.str(), "Connection refused")) << err.str();
+    receiver.reset();
+
+    // The two newest wait for the next run.
+    auto opened = Outbox::Open(dir.path(), "sids", settings.outboxLimitBytes);
+    ASSERT_TRUE(opened.ok());
+    std::vector<std::string> waiting;
+    while (const auto item = opened.value()->Front()) {
+        waiting.push_back(item->text.substr(25));
+        ASSERT_TRUE(opened.value()->MarkSent(*item).ok());
+    }
+    const std::string hex2 = QByteArray::fromStdString(MarkedBeacon(2)).toHex().toUpper().toStdString();
+    const std::string hex3 = QByteArray::fromStdString(MarkedBeacon(3)).toHex().toUpper().toStdString();
+    EXPECT_EQ(waiting, (std::vector<std::string>{hex2, hex3}));
+}
+
 TEST(StationReceiverLine, TimeRecordAndTheValuesCheckedFirst)
 {
     TelemetryRecord record;
