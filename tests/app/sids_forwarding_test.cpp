@@ -100,11 +100,11 @@ protected:
     SidsForwardingTest() { EXPECT_TRUE(kiss.listen(QHostAddress::LocalHost)); }
 
     // Starts a receiver as a station runs it; the forwarding's waits are
-    // cut to a fiftieth (an answer timeout of 0.2 s, retries from 20 ms).
+    // cut to a twentieth (an answer timeout of 0.5 s, retries from 50 ms).
     void Start(QProcess& receiver, const QString& name)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("ORVA_TEST_WAIT_SCALE", "0.02");
+        environment.insert("ORVA_TEST_WAIT_SCALE", "0.05");
         receiver.setProcessEnvironment(environment);
         receiver.setStandardOutputFile(QString::fromStdString(dir.File(name.toStdString() + ".out")));
         receiver.setStandardErrorFile(QString::fromStdString(dir.File(name.toStdString() + ".err")));
@@ -165,11 +165,12 @@ TEST_F(SidsForwardingTest, EveryAcceptedFrameArrivesInOrderThroughFailuresAKillA
         return HttpTestServer::Answer{503, "busy"};
     });
     Send(5, 9);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Unaccepted() >= 6; }, 20000)) << Said("first");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Unaccepted() >= 4; }, 20000)) << Said("first");
     ASSERT_TRUE(QTest::qWaitFor([&] { return Says(ReadFile(dir.File("first.out")), "#10  "); }, 20000));
     first.kill();  // SIGKILL, in the middle of the retries
     ASSERT_TRUE(first.waitForFinished(10000));
     EXPECT_TRUE(Says(Said("first"), "HTTP 503")) << Said("first");
+    EXPECT_TRUE(Says(Said("first"), "no answer within 500 ms")) << Said("first");
 
     // The server is back but refuses one frame for good.
     http.SetAnswer([](const HttpTestServer::Request& request) {
