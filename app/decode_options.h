@@ -48,7 +48,7 @@ ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args);
 inline constexpr const char* kDecodeUsage =
     "Usage: orva-decode [OPTION]... FILE...\n"
     "  or:  orva-decode --connect HOST:PORT [--log-dir DIR] [--reconnect SECONDS]\n"
-    "  or:  orva-decode --connect HOST:PORT --sids URL --norad-id N --callsign CALL [OPTION]...\n"
+    "  or:  orva-decode --connect HOST:PORT --sids URL [OPTION]...\n"
     "\n"
     "Decodes ORVA-KX beacon frames from KISS logs (*.kss) and SatNOGS CSV exports.\n"
     "All FILEs are loaded in the order given into one sequence of records.\n"
@@ -84,7 +84,8 @@ inline constexpr const char* kDecodeUsage =
     "                      further one waits twice as long; 0 ends at the first loss\n"
     "  --sids URL          with --connect: POST every beacon to a SiDS server (the\n"
     "                      SatNOGS DB telemetry endpoint, say) through an outbox in\n"
-    "                      DIR/outbox, so that none is lost while it is away\n"
+    "                      DIR/outbox, so that none is lost while it is away;\n"
+    "                      needs --norad-id, --callsign, --latitude and --longitude\n"
     "  --norad-id N        the satellite's NORAD catalogue number, for --sids\n"
     "  --callsign CALL     the station's callsign, for --sids\n"
     "  --latitude DEG      the station's latitude, -90 to 90 (north positive)\n"
@@ -98,6 +99,7 @@ inline constexpr const char* kDecodeUsage =
     "Without an output option a short summary is printed.\n"
     "Exit status: 0 success; 1 an input, an output or the limits file failed (when\n"
     "receiving: a frame could not be logged or put in the outbox, the outbox is\n"
-    "in use by another receiver, or the connection failed and --reconnect is 0); 2 usage error; 3 a record beyond a red limit (--check).\n";
+    "in use by another receiver, or the connection failed and --reconnect is 0);\n"
+    "2 usage error; 3 a record beyond a red limit (--check).\n";
 
 }  // namespace orva

@@ -95,7 +95,8 @@ void OutboxSender::OnFinished()
         lastProblem_.clear();
         backoff_.Reset();
     } else if (verdict == Verdict::Rejected) {
-        stored = outbox_.SetAside(*item_, IsoNow(clock_), status, std::string_view(answer.constData(), static_cast<std::size_t>(answer.size())));
+        const std::string_view body(answer.constData(), static_cast<std::size_t>(answer.size()));
+        stored = outbox_.SetAside(*item_, IsoNow(clock_), status, body);
         Say(forwarder_.name + ": the server refused an item (HTTP " + std::to_string(status) + "); set aside in "
             + outbox_.rejectedPath());
     } else {

@@ -239,7 +239,8 @@ OutboxSender::Waits ForwardingWaits()
     const double scale = text ? std::atof(text) : 1.0;
     if (scale > 0 && scale < 1) {
         auto scaled = [scale](std::chrono::milliseconds wait) {
-            return std::chrono::milliseconds(std::max<long long>(1, static_cast<long long>(static_cast<double>(wait.count()) * scale)));
+            const auto scaledCount = static_cast<long long>(static_cast<double>(wait.count()) * scale);
+            return std::chrono::milliseconds(std::max<long long>(1, scaledCount));
         };
         waits = {scaled(waits.answer), scaled(waits.first), scaled(waits.longest), scaled(waits.sizeReport)};
     }

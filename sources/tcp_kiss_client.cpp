@@ -49,7 +49,8 @@ void TcpKissClient::KeepAlive()
     // Probes after 20 s of silence, then every 10 s; the fourth unanswered
     // one ends the connection: a dead peer shows within a minute.
     const int fd = static_cast<int>(socket_.socketDescriptor());
-    for (const auto& [option, value] : {std::pair{TCP_KEEPIDLE, 20}, std::pair{TCP_KEEPINTVL, 10}, std::pair{TCP_KEEPCNT, 4}})
+    constexpr std::pair<int, int> kProbing[] = {{TCP_KEEPIDLE, 20}, {TCP_KEEPINTVL, 10}, {TCP_KEEPCNT, 4}};
+    for (const auto& [option, value] : kProbing)
         ::setsockopt(fd, IPPROTO_TCP, option, &value, sizeof value);
 #endif
 }

@@ -69,7 +69,8 @@ std::string Header(std::uint64_t generation) { return std::string(kHeader) + std
 std::string OneLine(std::string_view text)
 {
     std::string line(text.substr(0, kAnswerBytes));
-    std::replace_if(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }, ' ');
+    const auto control = [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; };
+    std::replace_if(line.begin(), line.end(), control, ' ');
     return line;
 }
 
@@ -244,7 +245,8 @@ Status Outbox::SetAside(const Item& item, const std::string& utcTime, int httpSt
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0)
         return Errno(path);
-    const std::string line = utcTime + '\t' + std::to_string(httpStatus) + '\t' + item.text + '\t' + OneLine(answer) + '\n';
+    const std::string line =
+        utcTime + '\t' + std::to_string(httpStatus) + '\t' + item.text + '\t' + OneLine(answer) + '\n';
     Status status = WriteAll(fd, line, path);
     if (status.ok() && ::fdatasync(fd) != 0)
         status = Errno(path);
