@@ -175,10 +175,14 @@ Result<std::uint64_t> Outbox::Append(std::string_view item)
         return Status::Failure("an outbox item is one line of text", path);
     std::string line(item);
     line += '\n';
-    if (Status written = WriteAll(fd_, line, path); !written.ok())
+    Status written = WriteAll(fd_, line, path);
+    if (written.ok() && ::fdatasync(fd_) != 0)
+        written = Errno(path);
+    if (!written.ok()) {
+        // A part written (a full disk) must not run into the next item.
+        [[maybe_unused]] const int cut = ::ftruncate(fd_, static_cast<off_t>(fileBytes_));
         return written;
-    if (::fdatasync(fd_) != 0)
-        return Errno(path);
+    }
     fileBytes_ += line.size();
     ++heldItems_;
 
