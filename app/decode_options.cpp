@@ -1,6 +1,8 @@
 #include "app/decode_options.h"
 
 #include <charconv>
+#include <optional>
+#include <string_view>
 
 namespace orva {
 namespace {
@@ -8,8 +10,10 @@ namespace {
 bool TakesValue(const std::string& option)
 {
     return option == "--csv" || option == "--tlm" || option == "--mag" || option == "--frame-log" || option == "--jsonl"
-        || option == "--table" || option == "--passes-csv" || option == "--record" || option == "--connect" || option == "--log-dir" || option == "--reconnect"
-        || option == "--limits" || option == "--from" || option == "--to";
+        || option == "--table" || option == "--passes-csv" || option == "--record" || option == "--connect"
+        || option == "--log-dir" || option == "--reconnect" || option == "--limits" || option == "--from"
+        || option == "--to" || option == "--sids" || option == "--norad-id" || option == "--callsign"
+        || option == "--latitude" || option == "--longitude" || option == "--outbox-limit";
 }
 
 // The end of the span a --to time names: the day, minute or second it
@@ -43,6 +47,67 @@ bool ParseServer(const std::string& text, std::string& host, int& port)
     return ec == std::errc{} && end == portText.data() + portText.size() && port >= 1 && port <= 65535;
 }
 
+// A whole number or a decimal in [low, high]; nothing else, NaN included.
+std::optional<double> ParseDegrees(const std::string& text, double low, double high)
+{
+    double value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc{} || end != text.data() + text.size() || !(value >= low && value <= high))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<long long> ParsePositive(const std::string& text)
+{
+    long long value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc{} || end != text.data() + text.size() || value < 1)
+        return std::nullopt;
+    return value;
+}
+
+// "http://HOST..." or "https://HOST...": the only servers the form goes to.
+bool IsHttpUrl(const std::string& text)
+{
+    for (const std::string_view scheme : {"http://", "https://"}) {
+        if (text.size() > scheme.size() && text.compare(0, scheme.size(), scheme) == 0
+            && text[scheme.size()] != '/')
+            return true;
+    }
+    return false;
+}
+
+// The SiDS station in the options, all of it or none.
+struct SidsOptions {
+    std::optional<std::string> url;
+    std::optional<long long> noradId;
+    std::optional<std::string> callsign;
+    std::optional<double> latitude;
+    std::optional<double> longitude;
+    bool dryRun = false;
+    std::optional<long long> outboxLimitMb;
+
+    bool any() const { return url || noradId || callsign || latitude || longitude || dryRun || outboxLimitMb; }
+};
+
+// An empty text, or why the SiDS options do not fit together.
+std::string CompleteSids(const SidsOptions& given, ReceiverSettings& receiver)
+{
+    if (!given.url) {
+        if (given.any())
+            return "--norad-id, --callsign, --latitude, --longitude, --sids-dry-run and --outbox-limit only go "
+                   "with --sids URL";
+        return {};
+    }
+    if (!given.noradId || !given.callsign || !given.latitude || !given.longitude)
+        return "--sids needs --norad-id, --callsign, --latitude and --longitude";
+    receiver.sids = SidsStation{*given.url, *given.noradId, *given.callsign, *given.latitude, *given.longitude};
+    receiver.sidsDryRun = given.dryRun;
+    if (given.outboxLimitMb)
+        receiver.outboxLimitBytes = static_cast<std::uint64_t>(*given.outboxLimitMb) << 20;
+    return {};
+}
+
 }  // namespace
 
 ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args)
@@ -58,6 +123,7 @@ ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args)
     std::string logDir;
     int reconnect = 0;
     bool reconnectGiven = false;
+    SidsOptions sids;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
         if (optionsEnded || arg == "-" || arg.rfind("-", 0) != 0) {
@@ -135,6 +201,33 @@ ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args)
             if (ec != std::errc{} || end != value.data() + value.size() || reconnect < 0)
                 return fail("--reconnect needs a number of seconds, 0 or more, not '" + value + "'");
             reconnectGiven = true;
+        } else if (arg == "--sids") {
+            if (!IsHttpUrl(value))
+                return fail("--sids needs an http:// or https:// URL, not '" + value + "'");
+            sids.url = value;
+        } else if (arg == "--norad-id") {
+            sids.noradId = ParsePositive(value);
+            if (!sids.noradId)
+                return fail("--norad-id needs the satellite's catalogue number, a whole number from 1, not '"
+                            + value + "'");
+        } else if (arg == "--callsign") {
+            if (value.empty())
+                return fail("--callsign needs the station's callsign");
+            sids.callsign = value;
+        } else if (arg == "--latitude") {
+            sids.latitude = ParseDegrees(value, -90, 90);
+            if (!sids.latitude)
+                return fail("--latitude needs degrees from -90 to 90 (north positive), not '" + value + "'");
+        } else if (arg == "--longitude") {
+            sids.longitude = ParseDegrees(value, -180, 180);
+            if (!sids.longitude)
+                return fail("--longitude needs degrees from -180 to 180 (east positive), not '" + value + "'");
+        } else if (arg == "--sids-dry-run") {
+            sids.dryRun = true;
+        } else if (arg == "--outbox-limit") {
+            sids.outboxLimitMb = ParsePositive(value);
+            if (!sids.outboxLimitMb || *sids.outboxLimitMb > (1 << 24))
+                return fail("--outbox-limit needs a number of MB from 1, not '" + value + "'");
         } else if (arg == "--record") {
             int n = 0;
             const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
@@ -160,10 +253,14 @@ ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args)
         o.receiver->logDir = logDir;
         if (reconnectGiven)
             o.receiver->reconnectSeconds = reconnect;
+        if (std::string wrong = CompleteSids(sids, *o.receiver); !wrong.empty())
+            return fail(wrong);
         return parsed;
     }
     if (!logDir.empty() || reconnectGiven)
         return fail("--log-dir and --reconnect only go with --connect");
+    if (sids.any())
+        return fail("--sids and its options only go with --connect");
     if (o.check && o.limitsPath.empty())
         return fail("--check needs --limits FILE");
     if (o.batch.from && o.batch.until && *o.batch.until <= *o.batch.from)

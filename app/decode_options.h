@@ -1,11 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "pipeline/batch_request.h"
 #include "sources/open_files.h"
+#include "station/sids.h"
 
 namespace orva {
 
@@ -14,7 +16,10 @@ struct ReceiverSettings {
     std::string host;
     int port = 0;
     std::string logDir;  // empty: not given; orva-decode then takes DayLogFolder (config/program_folders.h)
-    int reconnectSeconds = 10;  // doubling after each failed attempt up to 5 minutes; 0 ends at the first loss
+    int reconnectSeconds = 10;  // the longest wait: the first after 1 s, doubling; 0 ends at the first loss
+    std::optional<SidsStation> sids;  // --sids and its station: every beacon goes to a SiDS server
+    bool sidsDryRun = false;          // --sids-dry-run: print the requests instead of sending them
+    std::uint64_t outboxLimitBytes = std::uint64_t{512} << 20;  // --outbox-limit MB
 };
 
 struct DecodeOptions {
@@ -44,6 +49,7 @@ ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args);
 inline constexpr const char* kDecodeUsage =
     "Usage: orva-decode [OPTION]... FILE...\n"
     "  or:  orva-decode --connect HOST:PORT [--log-dir DIR] [--reconnect SECONDS]\n"
+    "  or:  orva-decode --connect HOST:PORT --sids URL [OPTION]...\n"
     "\n"
     "Decodes ORVA-KX beacon frames from KISS logs (*.kss) and SatNOGS CSV exports.\n"
     "All FILEs are loaded in the order given into one sequence of records.\n"
@@ -80,13 +86,27 @@ inline constexpr const char* kDecodeUsage =
     "                      under /usr); else $XDG_DATA_HOME/orva-decoder\n"
     "                      (~/.local/share/orva-decoder)\n"
     "  --reconnect SECONDS\n"
-    "                      wait before connecting again after a loss (default 10,\n"
-    "                      doubling up to 300); 0 ends at the first loss\n"
+    "                      the longest wait before connecting again after a loss\n"
+    "                      (default 10): the first attempt comes after 1 s, each\n"
+    "                      further one waits twice as long; 0 ends at the first loss\n"
+    "  --sids URL          with --connect: POST every beacon to a SiDS server (the\n"
+    "                      SatNOGS DB telemetry endpoint, say) through an outbox in\n"
+    "                      DIR/outbox, so that none is lost while it is away;\n"
+    "                      needs --norad-id, --callsign, --latitude and --longitude\n"
+    "  --norad-id N        the satellite's NORAD catalogue number, for --sids\n"
+    "  --callsign CALL     the station's callsign, for --sids\n"
+    "  --latitude DEG      the station's latitude, -90 to 90 (north positive)\n"
+    "  --longitude DEG     the station's longitude, -180 to 180 (east positive)\n"
+    "  --sids-dry-run      print each request (POST URL, then the form) instead of\n"
+    "                      sending it\n"
+    "  --outbox-limit MB   at most this many MiB wait in the outbox (default 512);\n"
+    "                      beyond it the oldest items are dropped and counted\n"
     "  --help, --version   show this help / the version and exit\n"
     "\n"
     "Without an output option a short summary is printed.\n"
     "Exit status: 0 success; 1 an input, an output or the limits file failed (when\n"
-    "receiving: a frame could not be logged, or the connection failed and\n"
-    "--reconnect is 0); 2 usage error; 3 a record beyond a red limit (--check).\n";
+    "receiving: a frame could not be logged or put in the outbox, the outbox is\n"
+    "in use by another receiver, or the connection failed and --reconnect is 0);\n"
+    "2 usage error; 3 a record beyond a red limit (--check).\n";
 
 }  // namespace orva

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <unistd.h>
@@ -18,12 +19,12 @@
 #include "sources/kiss_framing.h"
 #include "sources/live_frame.h"
 #include "timebase/timestamp_text.h"
+#include "station/sids.h"
 
 namespace orva {
 namespace {
 
 constexpr const char* kProgram = "orva-decode";
-constexpr int kLongestWaitSeconds = 300;
 // On a stop, what the kernel still holds is read up to these bounds, so
 // that a server sending without pause cannot keep the program running.
 constexpr qint64 kFinalReadBytes = 32 << 20;
@@ -41,10 +42,39 @@ StationReceiver::StationReceiver(ReceiverSettings settings, std::ostream& out, s
     : settings_(std::move(settings)), out_(out), err_(err), clock_(clock)
 {
     client_.SetRemote(QString::fromStdString(settings_.host), settings_.port);
-    client_.SetReconnectSeconds(settings_.reconnectSeconds, kLongestWaitSeconds);
+    client_.SetReconnectSeconds(settings_.reconnectSeconds);
     connect(&client_, &TcpKissClient::FrameReceived, this, &StationReceiver::OnFrame);
     connect(&client_, &TcpKissClient::Connected, this, &StationReceiver::OnConnected);
     connect(&client_, &TcpKissClient::ConnectionLost, this, &StationReceiver::OnConnectionLost);
+}
+
+Status StationReceiver::OpenOutbox(OutboxSender::Waits waits)
+{
+    const bool forwards = settings_.sids && !settings_.sidsDryRun;
+    if (!forwards && !OutboxLock::Exists(settings_.logDir))
+        return {};
+    if (Status locked = lock_.Take(settings_.logDir); !locked.ok())
+        return locked;
+    if (!forwards)
+        return {};  // what waits there is sent by the next forwarding run
+    auto opened = Outbox::Open(settings_.logDir, "sids", settings_.outboxLimitBytes);
+    if (!opened.ok())
+        return opened.status();
+    outbox_ = std::move(opened.value());
+    sender_ = std::make_unique<OutboxSender>(*outbox_, SidsForwarder(*settings_.sids), waits, err_, clock_);
+    connect(&sizeReport_, &QTimer::timeout, this, &StationReceiver::ReportOutboxSize);
+    sizeReport_.start(waits.sizeReport);
+    if (outbox_->heldItems() > 0)
+        err_ << kProgram << ": " << outbox_->heldItems() << " items of an earlier run wait in the outbox; sent first\n";
+    sender_->Kick();
+    return {};
+}
+
+void StationReceiver::ReportOutboxSize()
+{
+    if (outbox_ && outbox_->heldItems() > 0)
+        err_ << kProgram << ": outbox " << outbox_->name() << ": " << outbox_->heldItems() << " items, "
+             << outbox_->heldBytes() << " bytes wait for the server\n";
 }
 
 void StationReceiver::Start()
@@ -63,7 +93,12 @@ void StationReceiver::Stop()
     client_.CloseAfterReading(kFinalReadBytes, kFinalReadMilliseconds);
     out_.flush();
     err_ << kProgram << ": stopped after " << frames_ << " frames\n";
-    Finish(0);
+    // An answer on its way is waited for (at most the answer timeout), so
+    // that an item the server took is not sent again by the next run.
+    if (sender_)
+        sender_->WhenIdle([this] { Finish(0); });
+    else
+        Finish(0);
 }
 
 void StationReceiver::Finish(int status)
@@ -72,6 +107,12 @@ void StationReceiver::Finish(int status)
         err_ << kProgram << ": " << unlogged_ << " of " << frames_ << " frames could not be logged\n";
         status = 1;
     }
+    if (unforwarded_ > 0) {
+        err_ << kProgram << ": " << unforwarded_ << " of " << frames_ << " frames could not be put in the outbox\n";
+        status = 1;
+    }
+    if (outbox_ && outbox_->heldItems() > 0)
+        err_ << kProgram << ": " << outbox_->heldItems() << " items wait in the outbox for the next run\n";
     emit Finished(status);
 }
 
@@ -120,7 +161,34 @@ void StationReceiver::OnFrame(const QByteArray& raw, const QByteArray& unescaped
     }
     lastLogError_ = appended.reason();
 
+    if (settings_.sids)
+        Forward(record.rxTimestamp, frame.substr(1));
     Print(FrameLine(record, frames_));
+}
+
+void StationReceiver::Forward(std::string_view rxTimestamp, std::string_view beacon)
+{
+    const std::optional<std::string> item = SidsItem(rxTimestamp, beacon);
+    if (!item)
+        return;  // our own clock's time always reads
+    if (settings_.sidsDryRun) {
+        const HttpRequest request = SidsForwarder(*settings_.sids).request(*item);
+        Print(request.method + " " + request.url + "\n" + request.body);
+        return;
+    }
+    const Result<std::uint64_t> appended = outbox_->Append(*item);
+    if (!appended.ok()) {
+        ++unforwarded_;
+        if (appended.status().reason() != lastOutboxError_)
+            err_ << kProgram << ": " << UserMessage(appended.status(), "could not be written") << '\n';
+        lastOutboxError_ = appended.status().reason();
+        return;
+    }
+    lastOutboxError_.clear();
+    if (*appended > 0)
+        err_ << kProgram << ": outbox " << outbox_->name() << " over its limit of "
+             << (settings_.outboxLimitBytes >> 20) << " MB: dropped the " << *appended << " oldest items\n";
+    sender_->Kick();
 }
 
 void StationReceiver::Print(const std::string& line)
@@ -161,6 +229,24 @@ namespace {
 
 int signalPipe[2] = {-1, -1};
 
+// ORVA_TEST_WAIT_SCALE, for tests only: every wait of the forwarding (the
+// answer timeout, the retries, the size reports) times this factor, so that a test sees
+// hours of an absent server in seconds.
+OutboxSender::Waits ForwardingWaits()
+{
+    OutboxSender::Waits waits;
+    const char* text = std::getenv("ORVA_TEST_WAIT_SCALE");
+    const double scale = text ? std::atof(text) : 1.0;
+    if (scale > 0 && scale < 1) {
+        auto scaled = [scale](std::chrono::milliseconds wait) {
+            const auto scaledCount = static_cast<long long>(static_cast<double>(wait.count()) * scale);
+            return std::chrono::milliseconds(std::max<long long>(1, scaledCount));
+        };
+        waits = {scaled(waits.answer), scaled(waits.first), scaled(waits.longest), scaled(waits.sizeReport)};
+    }
+    return waits;
+}
+
 void OnStopSignal(int)
 {
     const char byte = 1;
@@ -174,6 +260,10 @@ int RunStationReceiver(const ReceiverSettings& settings, int& argc, char** argv)
     QCoreApplication application(argc, argv);
     SystemClock clock;
     StationReceiver receiver(settings, std::cout, std::cerr, clock);
+    if (const Status opened = receiver.OpenOutbox(ForwardingWaits()); !opened.ok()) {
+        std::cerr << kProgram << ": " << UserMessage(opened, "the outbox cannot be used") << '\n';
+        return 1;
+    }
 
     // Signals arrive through a pipe, so that stopping happens in the event
     // loop, between frames, never inside one.

@@ -1,11 +1,16 @@
 #pragma once
 
 #include <QObject>
+#include <QTimer>
 
+#include <memory>
 #include <ostream>
 #include <string>
 
 #include "app/decode_options.h"
+#include "app/outbox_sender.h"
+#include "station/outbox.h"
+#include "station/outbox_lock.h"
 #include "sources/tcp_kiss_client.h"
 #include "timebase/clock.h"
 
@@ -13,12 +18,18 @@ namespace orva {
 
 // Reception on a station computer without a display: every beacon from
 // the KISS server goes into the day's log exactly as the window writes it,
-// and one line per frame to `out`; losses and reconnects go to `err`.
+// and one line per frame to `out`; losses and reconnects go to `err`. With
+// --sids every beacon also goes into the outbox, from which it is sent.
 class StationReceiver final : public QObject {
     Q_OBJECT
 public:
     StationReceiver(ReceiverSettings settings, std::ostream& out, std::ostream& err, const Clock& clock);
 
+    // Takes the log folder's outbox lock when this receiver forwards, or
+    // when a forwarding receiver left an outbox there, and opens the
+    // outbox; what an earlier run left in it is sent first. A failure (the
+    // lock held by another receiver) means reception must not start.
+    Status OpenOutbox(OutboxSender::Waits waits = {});
     void Start();
     // Ends reception cleanly: what was received, the socket's kernel buffer
     // included, is decoded and logged first.
@@ -38,6 +49,9 @@ private:
     void OnConnected();
     void OnConnectionLost(const QString& reason, int retrySeconds);
     void Print(const std::string& line);
+    // Puts a beacon in the outbox (or, in a dry run, prints its request).
+    void Forward(std::string_view rxTimestamp, std::string_view beacon);
+    void ReportOutboxSize();
     // Ends the run; a frame missing from the day's log fails it.
     void Finish(int status);
 
@@ -49,6 +63,12 @@ private:
     std::int64_t frames_ = 0;
     std::int64_t unlogged_ = 0;  // frames that could not be written to the day's log
     std::string lastLogError_;
+    std::int64_t unforwarded_ = 0;  // beacons that could not be put in the outbox
+    std::string lastOutboxError_;
+    OutboxLock lock_;
+    std::unique_ptr<Outbox> outbox_;
+    std::unique_ptr<OutboxSender> sender_;
+    QTimer sizeReport_;
     bool outputLost_ = false;
     bool stopping_ = false;
 };

@@ -14,7 +14,7 @@ struct ConfIni {
     std::string server;                    // KISS server host
     std::int32_t port = 0;                 // KISS server port
     bool screenshotButton = true;          // SCREENSHOT=YES shows it, anything else hides it
-    int reconnectSeconds = 0;              // RECONNECT: retry a dropped connection; 0 never
+    int reconnectSeconds = 0;              // RECONNECT: the longest wait before retrying a dropped connection; 0 never
     bool chartAxisTime = false;            // CHART_AXIS = TIME: charts start along UTC time
     // "[server:port]" once a TCP_SERVER or TCP_PORT line was read; empty before.
     std::string serverCaption;

@@ -18,3 +18,5 @@ echo
 "$build/bin/orva-frame-log-bench"
 echo
 "$build/bin/orva-live-load-bench"
+echo
+"$build/bin/orva-outbox-bench"

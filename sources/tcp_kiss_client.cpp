@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fcntl.h>
+#include <utility>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -28,17 +29,30 @@ TcpKissClient::TcpKissClient(QObject* parent)
     connect(&socket_, &QTcpSocket::errorOccurred, this, &TcpKissClient::OnError);
     connect(&socket_, &QTcpSocket::disconnected, this, &TcpKissClient::OnDisconnected);
     connect(&socket_, &QTcpSocket::connected, this, [this] {
-        nextWait_ = reconnectSeconds_;  // a working connection starts the waits afresh
+        waits_.Reset();  // a working connection starts the waits afresh
+        KeepAlive();
         WatchConnection();
         emit Connected();
     });
 }
 
-void TcpKissClient::SetReconnectSeconds(int seconds, int longest)
+void TcpKissClient::SetReconnectSeconds(int longest)
 {
-    reconnectSeconds_ = std::max(0, seconds);
-    longestWait_ = std::max(reconnectSeconds_, longest);
-    nextWait_ = reconnectSeconds_;
+    reconnectSeconds_ = std::max(0, longest);
+    waits_ = Backoff(std::chrono::seconds{1}, std::chrono::seconds{std::max(1, reconnectSeconds_)});
+}
+
+void TcpKissClient::KeepAlive()
+{
+    socket_.setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+#ifdef __linux__
+    // Probes after 20 s of silence, then every 10 s; the fourth unanswered
+    // one ends the connection: a dead peer shows within a minute.
+    const int fd = static_cast<int>(socket_.socketDescriptor());
+    constexpr std::pair<int, int> kProbing[] = {{TCP_KEEPIDLE, 20}, {TCP_KEEPINTVL, 10}, {TCP_KEEPCNT, 4}};
+    for (const auto& [option, value] : kProbing)
+        ::setsockopt(fd, IPPROTO_TCP, option, &value, sizeof value);
+#endif
 }
 
 std::optional<int> TcpKissClient::SecondsToRetry() const
@@ -211,11 +225,9 @@ void TcpKissClient::Ended(ConnectionState state)
     // reconnect can reset the socket.
     DrainReceived();
     ended_ = state;
-    const int wait = reconnectSeconds_ > 0 ? nextWait_ : 0;
-    if (wait > 0) {
+    const int wait = reconnectSeconds_ > 0 ? static_cast<int>(waits_.Next().count() / 1000) : 0;
+    if (wait > 0)
         reconnect_.start(wait * 1000);
-        nextWait_ = std::min(nextWait_ * 2, longestWait_);
-    }
     emit ConnectionLost(errorText_.isEmpty() ? QString("the server closed the connection") : errorText_, wait);
 }
 

@@ -9,6 +9,7 @@
 
 #include "sources/connection_state.h"
 #include "sources/kiss_stream_deframer.h"
+#include "timebase/backoff.h"
 
 namespace orva {
 
@@ -27,9 +28,9 @@ public:
     ~TcpKissClient() override;
 
     void SetRemote(const QString& host, int port);
-    // Seconds before a dropped connection is tried again, doubling after
-    // every failed attempt up to `longest`; 0 never retries.
-    void SetReconnectSeconds(int seconds, int longest = 60);
+    // A dropped connection is tried again after 1 s, then after waits that
+    // double while attempts fail, up to `longest` seconds; 0 never retries.
+    void SetReconnectSeconds(int longest);
 
     // Starts connecting in the background; false (and the state "Error")
     // when no usable server is configured.
@@ -76,15 +77,17 @@ private:
     void WatchConnection();
     bool WasReset() const;
     void StopWatching();
+    // A peer that vanished without a word (a cable pulled, a host that
+    // froze) is noticed within about a minute instead of never.
+    void KeepAlive();
 
     QTcpSocket socket_;
     KissStreamDeframer deframer_;
     QTimer reconnect_;
     QString host_;
     int port_ = 0;
-    int reconnectSeconds_ = 0;
-    int longestWait_ = 60;
-    int nextWait_ = 0;  // seconds before the next attempt: doubles while attempts fail
+    int reconnectSeconds_ = 0;  // the longest wait; 0 never retries
+    Backoff waits_{std::chrono::seconds{1}, std::chrono::seconds{1}};
     bool wanted_ = false;      // the operator asked for a connection
     bool continuing_ = false;  // the rest of a large read is queued
     std::optional<ConnectionState> ended_;

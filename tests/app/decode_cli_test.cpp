@@ -474,13 +474,75 @@ TEST_F(DecodeCliTest, UnreadableInputWritesNoOutput)
     EXPECT_FALSE(std::filesystem::exists(csv));
 }
 
+TEST_F(DecodeCliTest, SidsOptionsAreUsageErrorsUnlessWholeAndValid)
+{
+    const std::vector<std::string> station = {"--connect", "localhost:8001", "--sids", "https://db.example/api/telemetry/",
+                                              "--norad-id", "99999", "--callsign", "DL1ABC/p", "--latitude", "49.7",
+                                              "--longitude", "-8.9"};
+    auto with = [&](std::string option, std::string value) {
+        std::vector<std::string> args = station;
+        const auto at = std::find(args.begin(), args.end(), option);
+        if (at == args.end()) {
+            args.push_back(option);
+            if (!value.empty())
+                args.push_back(value);
+        } else {
+            *(at + 1) = value;
+        }
+        return args;
+    };
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {with("--sids", "ftp://db.example/"), "--sids needs an http:// or https:// URL"},
+        {with("--sids", "db.example/api"), "--sids needs an http:// or https:// URL"},
+        {with("--sids", "https:///api"), "--sids needs an http:// or https:// URL"},
+        {with("--norad-id", "0"), "--norad-id needs"},
+        {with("--norad-id", "-5"), "--norad-id needs"},
+        {with("--norad-id", "12.5"), "--norad-id needs"},
+        {with("--callsign", ""), "--callsign needs"},
+        {with("--latitude", "90.1"), "--latitude needs degrees from -90 to 90"},
+        {with("--latitude", "nan"), "--latitude needs"},
+        {with("--latitude", "49,7"), "--latitude needs"},
+        {with("--longitude", "-180.5"), "--longitude needs degrees from -180 to 180"},
+        {with("--outbox-limit", "0"), "--outbox-limit needs"},
+        {{"--connect", "localhost:8001", "--sids", "http://127.0.0.1/x", "--norad-id", "1"}, "--sids needs --norad-id"},
+        {{"--connect", "localhost:8001", "--callsign", "X"}, "only go with --sids URL"},
+        {{"--connect", "localhost:8001", "--sids-dry-run"}, "only go with --sids URL"},
+        {{"--sids", "http://127.0.0.1/x", kiss}, "only go with --connect"},
+    };
+    for (const Case& c : cases) {
+        const CliResult r = RunCli(c.args);
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+
+    const ParsedOptions parsed = ParseDecodeOptions(with("--outbox-limit", "3"));
+    ASSERT_EQ(parsed.error, "");
+    ASSERT_TRUE(parsed.options.receiver && parsed.options.receiver->sids);
+    const SidsStation& sids = *parsed.options.receiver->sids;
+    EXPECT_EQ(sids.url, "https://db.example/api/telemetry/");
+    EXPECT_EQ(sids.noradId, 99999);
+    EXPECT_EQ(sids.callsign, "DL1ABC/p");
+    EXPECT_DOUBLE_EQ(sids.latitude, 49.7);
+    EXPECT_DOUBLE_EQ(sids.longitude, -8.9);
+    EXPECT_FALSE(parsed.options.receiver->sidsDryRun);
+    EXPECT_EQ(parsed.options.receiver->outboxLimitBytes, 3u << 20);
+    EXPECT_TRUE(ParseDecodeOptions(with("--sids-dry-run", "")).options.receiver->sidsDryRun);
+    EXPECT_EQ(ParseDecodeOptions(station).options.receiver->outboxLimitBytes, 512u << 20);
+}
+
 TEST_F(DecodeCliTest, HelpAndVersion)
 {
     const CliResult help = RunCli({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("Usage: orva-decode"), std::string::npos);
     // Where --connect puts the day's logs without --log-dir.
-    for (const char* rule : {"LOG_DIR in the window's conf.ini", "under /usr", "$XDG_DATA_HOME/orva-decoder"})
+    for (const char* rule : {"LOG_DIR in the window's conf.ini", "under /usr", "$XDG_DATA_HOME/orva-decoder",
+                             "--sids URL", "--norad-id N", "--callsign CALL", "--latitude DEG", "--longitude DEG",
+                             "--sids-dry-run", "--outbox-limit MB"})
         EXPECT_NE(help.out.find(rule), std::string::npos) << rule;
     const CliResult version = RunCli({"--version"});
     EXPECT_EQ(version.status, 0);

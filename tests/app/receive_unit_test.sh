@@ -98,6 +98,15 @@ check_writable() {
     fail "LOG_DIR=$log_dir is not writable for the service (writable: $(tail -n +2 "$tmp/effective.txt" | tr '\n' ' '))"
 }
 
+# Forwarding is set in the defaults file: the unit passes its options on,
+# and the file names every option orva-decode takes for it.
+grep -q '^ExecStart=orva-decode .* \$FORWARD_OPTIONS$' "$src/app/orva-decode-receive.service" ||
+  fail "the unit does not pass FORWARD_OPTIONS on"
+for option in --sids --norad-id --callsign --latitude --longitude --outbox-limit; do
+  "$program" --help | grep -q -- "$option " || fail "orva-decode --help does not name $option"
+  grep -q "^#FORWARD_OPTIONS=.*$option " "$defaults" || fail "the defaults file does not name $option"
+done
+
 verify "the unit"
 check_writable
 echo "the unit: LOG_DIR=$log_dir is writable"

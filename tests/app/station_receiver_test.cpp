@@ -14,6 +14,9 @@
 #include <linux/sockios.h>
 #include <sstream>
 #include <sys/ioctl.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 
@@ -84,6 +87,16 @@ private:
     mutable system_clock::time_point now_;
 };
 
+ReceiverSettings Settings(int port, const std::string& logDir, int reconnectSeconds)
+{
+    ReceiverSettings settings;
+    settings.host = "127.0.0.1";
+    settings.port = port;
+    settings.logDir = logDir;
+    settings.reconnectSeconds = reconnectSeconds;
+    return settings;
+}
+
 // Ends a server's side of a connection with a reset (RST) instead of a FIN.
 void Reset(QTcpSocket* peer)
 {
@@ -98,7 +111,7 @@ protected:
 
     std::unique_ptr<StationReceiver> Receiver(int reconnectSeconds)
     {
-        ReceiverSettings settings{"127.0.0.1", server.serverPort(), dir.path(), reconnectSeconds};
+        const ReceiverSettings settings = Settings(server.serverPort(), dir.path(), reconnectSeconds);
         auto receiver = std::make_unique<StationReceiver>(settings, out, err, clock);
         receiver->Start();
         return receiver;
@@ -150,6 +163,50 @@ TEST_F(StationReceiverTest, AServerThatRestartsLosesNoFrame)
     EXPECT_NE(err.str().find("retrying in 1 s"), std::string::npos) << err.str();
 }
 
+TEST_F(StationReceiverTest, TheFirstReconnectComesAfterASecondWhateverTheLongestWait)
+{
+    auto receiver = Receiver(10);
+    QTcpSocket* peer = Accept();
+    peer->write(Bytes(KissDataFrame(MarkedBeacon(1))));
+    QTRY_COMPARE(receiver->frames(), 1);
+    peer->disconnectFromHost();
+    QTRY_VERIFY(Says(err.str(), "retrying in "));
+    EXPECT_TRUE(Says(err.str(), "retrying in 1 s")) << err.str();
+    QTRY_VERIFY_WITH_TIMEOUT(server.hasPendingConnections(), 3000);  // back well before 10 s
+}
+
+// The client's end of the one TCP connection to `port` in this process.
+int ClientSocketTo(quint16 port)
+{
+    for (int fd = 0; fd < 1024; ++fd) {
+        sockaddr_in peer{};
+        socklen_t length = sizeof peer;
+        if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0 && peer.sin_family == AF_INET
+            && ntohs(peer.sin_port) == port)
+            return fd;
+    }
+    return -1;
+}
+
+TEST_F(StationReceiverTest, ASilentlyDeadServerIsNoticedWithinAboutAMinute)
+{
+    auto receiver = Receiver(10);
+    Accept();
+    QTRY_VERIFY(Says(err.str(), "connected to"));
+    const int fd = ClientSocketTo(server.serverPort());
+    ASSERT_GE(fd, 0);
+    int keepAlive = 0, idle = 0, interval = 0, probes = 0;
+    socklen_t size = sizeof(int);
+    ASSERT_EQ(::getsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &keepAlive, &size), 0);
+    ASSERT_EQ(::getsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, &size), 0);
+    ASSERT_EQ(::getsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, &size), 0);
+    ASSERT_EQ(::getsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &probes, &size), 0);
+    EXPECT_EQ(keepAlive, 1);
+    // Silence, then every probe unanswered: the time until the kernel gives up.
+    EXPECT_LE(idle + interval * probes, 75) << idle << " + " << interval << " x " << probes;
+    EXPECT_GT(idle, 0);
+}
+
 TEST_F(StationReceiverTest, WithoutRetriesALossEndsTheRun)
 {
     // A server that closes in good order after sending: a good end.
@@ -165,7 +222,7 @@ TEST_F(StationReceiverTest, WithoutRetriesALossEndsTheRun)
     // No server at all: a failure, said on standard error.
     const quint16 port = server.serverPort();
     server.close();
-    ReceiverSettings settings{"127.0.0.1", port, dir.path(), 0};
+    const ReceiverSettings settings = Settings(port, dir.path(), 0);
     StationReceiver unreachable(settings, out, err, clock);
     QSignalSpy failed(&unreachable, &StationReceiver::Finished);
     unreachable.Start();
@@ -223,7 +280,7 @@ TEST_F(StationReceiverTest, FramesThatCouldNotBeLoggedFailTheRunAndAreCounted)
         TempDir folder;
         err.str("");
         const std::string logDir = c.folder(folder);
-        ReceiverSettings settings{"127.0.0.1", server.serverPort(), logDir, 10};
+        const ReceiverSettings settings = Settings(server.serverPort(), logDir, 10);
         StationReceiver receiver(settings, out, err, clock);
         QSignalSpy finished(&receiver, &StationReceiver::Finished);
         receiver.Start();
@@ -252,7 +309,7 @@ TEST_F(StationReceiverTest, EveryBeaconReadsBackWithThePrintedTime)
     const char commands[] = {'\x00', kTimestampCommand, '\x05', kTimestampCommand, '\x7F', '\xFF'};
     const int count = static_cast<int>(std::size(commands));
     TickingClock ticking(clock.Now());
-    ReceiverSettings settings{"127.0.0.1", server.serverPort(), dir.path(), 10};
+    const ReceiverSettings settings = Settings(server.serverPort(), dir.path(), 10);
     StationReceiver receiver(settings, out, err, ticking);
     receiver.Start();
     QTcpSocket* peer = Accept();
@@ -270,6 +327,45 @@ TEST_F(StationReceiverTest, EveryBeaconReadsBackWithThePrintedTime)
         EXPECT_EQ(beacon.mark, m);
         EXPECT_EQ(line.substr(0, beacon.stamp.size()), beacon.stamp);  // "2026-12-12 09:52:05.124 UTC"
     }
+}
+
+TEST_F(StationReceiverTest, AnOutboxBeyondItsLimitDropsTheOldestAndWhatWaitsIsReported)
+{
+    QTcpServer down;  // a port nobody listens on once it closes: the SiDS server is away
+    ASSERT_TRUE(down.listen(QHostAddress::LocalHost));
+    const quint16 downPort = down.serverPort();
+    down.close();
+
+    ReceiverSettings settings = Settings(server.serverPort(), dir.path(), 10);
+    settings.sids = SidsStation{"http://127.0.0.1:" + std::to_string(downPort) + "/x", 99999, "N0CALL", 1, 2};
+    constexpr std::uint64_t kItemBytes = 25 + 2 * 272 + 1;  // time, space, hex, line break
+    settings.outboxLimitBytes = 2 * kItemBytes;
+    auto receiver = std::make_unique<StationReceiver>(settings, out, err, clock);
+    OutboxSender::Waits waits;
+    waits.first = waits.longest = milliseconds{50};
+    waits.sizeReport = milliseconds{100};
+    ASSERT_TRUE(receiver->OpenOutbox(waits).ok());
+    receiver->Start();
+    QTcpSocket* peer = Accept();
+    for (int m = 0; m < 4; ++m)
+        peer->write(Bytes(KissDataFrame(MarkedBeacon(m))));
+    QTRY_COMPARE(receiver->frames(), 4);
+    EXPECT_TRUE(Says(err.str(), "outbox sids over its limit of 0 MB: dropped the 1 oldest items")) << err.str();
+    QTRY_VERIFY(Says(err.str(), "outbox sids: 2 items, " + std::to_string(2 * kItemBytes) + " bytes wait for the server"));
+    EXPECT_TRUE(Says(err.str(), "Connection refused")) << err.str();
+    receiver.reset();
+
+    // The two newest wait for the next run.
+    auto opened = Outbox::Open(dir.path(), "sids", settings.outboxLimitBytes);
+    ASSERT_TRUE(opened.ok());
+    std::vector<std::string> waiting;
+    while (const auto item = opened.value()->Front()) {
+        waiting.push_back(item->text.substr(25));
+        ASSERT_TRUE(opened.value()->MarkSent(*item).ok());
+    }
+    const std::string hex2 = QByteArray::fromStdString(MarkedBeacon(2)).toHex().toUpper().toStdString();
+    const std::string hex3 = QByteArray::fromStdString(MarkedBeacon(3)).toHex().toUpper().toStdString();
+    EXPECT_EQ(waiting, (std::vector<std::string>{hex2, hex3}));
 }
 
 TEST(StationReceiverLine, TimeRecordAndTheValuesCheckedFirst)

@@ -74,7 +74,7 @@ TEST(TcpKissClient, FailedAttemptsWaitLongerEachTime)
 
     TcpKissClient client;
     client.SetRemote("127.0.0.1", port);
-    client.SetReconnectSeconds(1, 4);
+    client.SetReconnectSeconds(4);  // 1 s first, doubling up to 4
     QSignalSpy lost(&client, &TcpKissClient::ConnectionLost);
     client.Connect();
     QTRY_COMPARE_WITH_TIMEOUT(lost.size(), 3, 8000);

@@ -1,0 +1,140 @@
+#include "app/outbox_sender.h"
+
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrl>
+
+#include "timebase/timestamp_text.h"
+
+namespace orva {
+namespace {
+
+constexpr const char* kProgram = "orva-decode";
+
+QByteArray Bytes(const std::string& text) { return QByteArray(text.data(), static_cast<qsizetype>(text.size())); }
+
+std::string IsoNow(const Clock& clock)
+{
+    std::string text = TimestampNow(clock);
+    text[10] = 'T';
+    return text + "Z";
+}
+
+std::string Seconds(std::chrono::milliseconds wait)
+{
+    if (wait.count() % 1000 == 0)
+        return std::to_string(wait.count() / 1000) + " s";
+    return std::to_string(wait.count()) + " ms";
+}
+
+}  // namespace
+
+OutboxSender::OutboxSender(Outbox& outbox, Forwarder forwarder, Waits waits, std::ostream& err, const Clock& clock)
+    : outbox_(outbox), forwarder_(std::move(forwarder)), waits_(waits), err_(err), clock_(clock),
+      backoff_(waits.first, waits.longest)
+{
+    answerTimeout_.setSingleShot(true);
+    connect(&answerTimeout_, &QTimer::timeout, this, [this] {
+        if (reply_)
+            reply_->abort();  // finishes it, as a request without an answer
+    });
+    retry_.setSingleShot(true);
+    connect(&retry_, &QTimer::timeout, this, &OutboxSender::Send);
+}
+
+void OutboxSender::Kick()
+{
+    if (reply_ || retry_.isActive())
+        return;
+    Send();
+}
+
+void OutboxSender::WhenIdle(std::function<void()> done)
+{
+    if (!reply_) {
+        done();
+        return;
+    }
+    whenIdle_ = std::move(done);
+}
+
+void OutboxSender::Send()
+{
+    item_ = outbox_.Front();
+    if (!item_)
+        return;
+    const HttpRequest request = forwarder_.request(item_->text);
+    QNetworkRequest http{QUrl(QString::fromStdString(request.url))};
+    // A redirect of a POST is not followed blindly: the answer judges it.
+    http.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    if (!request.contentType.empty())
+        http.setHeader(QNetworkRequest::ContentTypeHeader, QString::fromStdString(request.contentType));
+    for (const auto& [name, value] : request.headers)
+        http.setRawHeader(Bytes(name), Bytes(value));
+    reply_ = network_.sendCustomRequest(http, Bytes(request.method), Bytes(request.body));
+    connect(reply_, &QNetworkReply::finished, this, &OutboxSender::OnFinished);
+    answerTimeout_.start(waits_.answer);
+}
+
+void OutboxSender::OnFinished()
+{
+    QNetworkReply* reply = reply_;
+    reply_ = nullptr;
+    answerTimeout_.stop();
+    reply->deleteLater();
+    const bool timedOut = reply->error() == QNetworkReply::OperationCanceledError;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray answer = reply->read(200);
+
+    const Verdict verdict = forwarder_.judge(status);
+    Status stored;
+    if (verdict == Verdict::Accepted) {
+        stored = outbox_.MarkSent(*item_);
+        if (!lastProblem_.empty())
+            Say(forwarder_.name + ": the server accepts again");
+        lastProblem_.clear();
+        backoff_.Reset();
+    } else if (verdict == Verdict::Rejected) {
+        const std::string_view body(answer.constData(), static_cast<std::size_t>(answer.size()));
+        stored = outbox_.SetAside(*item_, IsoNow(clock_), status, body);
+        Say(forwarder_.name + ": the server refused an item (HTTP " + std::to_string(status) + "); set aside in "
+            + outbox_.rejectedPath());
+    } else {
+        std::string why;
+        if (timedOut)
+            why = "no answer within " + Seconds(waits_.answer);
+        else if (status != 0)
+            why = "HTTP " + std::to_string(status);
+        else
+            why = reply->errorString().toStdString();
+        Retry(why);
+    }
+    if (!stored.ok())
+        Say(UserMessage(stored, "could not be updated"));
+
+    if (whenIdle_) {
+        auto done = std::move(whenIdle_);
+        whenIdle_ = nullptr;
+        done();
+        return;
+    }
+    if (verdict != Verdict::Retry && stored.ok())
+        Send();
+}
+
+void OutboxSender::Retry(const std::string& why)
+{
+    const auto wait = backoff_.Next();
+    if (why != lastProblem_)
+        Say(forwarder_.name + ": " + why + "; " + std::to_string(outbox_.heldItems())
+            + " items wait, trying again with growing waits");
+    lastProblem_ = why;
+    retry_.start(wait);
+}
+
+void OutboxSender::Say(const std::string& line)
+{
+    err_ << kProgram << ": " << line << '\n' << std::flush;
+}
+
+}  // namespace orva
