@@ -51,6 +51,13 @@ std::string FormatTimestampWithMilliseconds(UtcMilliseconds time)
     return FormatTimestamp(wholeSeconds) + buffer;
 }
 
+std::string FormatIsoTimestamp(UtcMilliseconds time)
+{
+    std::string text = FormatTimestampWithMilliseconds(time);
+    text[10] = 'T';
+    return text + 'Z';
+}
+
 std::string TimestampNow(const Clock& clock)
 {
     return FormatTimestampWithMilliseconds(floor<milliseconds>(clock.Now()));

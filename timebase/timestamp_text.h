@@ -44,6 +44,10 @@ using UtcMilliseconds = std::chrono::sys_time<std::chrono::milliseconds>;
 // The same followed by ".mmm", 23 characters.
 std::string FormatTimestampWithMilliseconds(UtcMilliseconds time);
 
+// ISO 8601 with milliseconds and "Z", as programs elsewhere read it:
+// "2026-12-12T08:14:05.123Z".
+std::string FormatIsoTimestamp(UtcMilliseconds time);
+
 // A UTC time as operators type it: "YYYY-MM-DD", "YYYY-MM-DD HH:MM" or
 // "YYYY-MM-DD HH:MM:SS", the last optionally with a fraction of 1 to 9
 // digits (cut to milliseconds). Nothing for any other text or an
