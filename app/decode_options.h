@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,12 +10,21 @@
 
 namespace orva {
 
+// Alarms raised by records received live; never by files.
+struct AlarmSettings {
+    std::string limitsPath;  // --limits; empty: no limit is watched
+    int persist = 1;         // --alarm-persist: records in a row a new state must hold
+    std::string program;     // --on-alarm, an absolute path; empty: none is run
+    std::optional<std::chrono::milliseconds> silence;  // --silence-alarm
+};
+
 // Live reception without a window (--connect).
 struct ReceiverSettings {
     std::string host;
     int port = 0;
     std::string logDir;  // empty: not given; orva-decode then takes DayLogFolder (config/program_folders.h)
     int reconnectSeconds = 10;  // doubling after each failed attempt up to 5 minutes; 0 ends at the first loss
+    AlarmSettings alarms;
 };
 
 struct DecodeOptions {
@@ -43,6 +53,8 @@ ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args);
 inline constexpr const char* kDecodeUsage =
     "Usage: orva-decode [OPTION]... FILE...\n"
     "  or:  orva-decode --connect HOST:PORT [--log-dir DIR] [--reconnect SECONDS]\n"
+    "                   [--limits FILE [--alarm-persist N]] [--silence-alarm HOURS]\n"
+    "                   [--on-alarm PROGRAM]\n"
     "\n"
     "Decodes ORVA-KX beacon frames from KISS logs (*.kss) and SatNOGS CSV exports.\n"
     "All FILEs are loaded in the order given into one sequence of records.\n"
@@ -56,7 +68,10 @@ inline constexpr const char* kDecodeUsage =
     "  --jsonl OUT         write every record as a line of JSON (JSON Lines)\n"
     "  --json-keys         list the JSON Lines keys, units and state names\n"
     "  --stats             print minimum, maximum, mean and last value of every field\n"
-    "  --limits FILE       limits.ini: count (and with --stats show) values beyond them\n"
+    "  --limits FILE       limits.ini: count (and with --stats show) values beyond them;\n"
+    "                      with --connect: an alarm (a line \"ALARM ...\" on standard\n"
+    "                      error) each time a field goes beyond a yellow or red\n"
+    "                      limit, low or high, or back within them\n"
     "  --check             with --limits: exit 3 when any record is beyond a red limit\n"
     "  --from TIME, --to TIME\n"
     "                      only records received in that range (UTC, YYYY-MM-DD[ HH:MM[:SS]];\n"
@@ -75,6 +90,19 @@ inline constexpr const char* kDecodeUsage =
     "  --reconnect SECONDS\n"
     "                      wait before connecting again after a loss (default 10,\n"
     "                      doubling up to 300); 0 ends at the first loss\n"
+    "  --alarm-persist N\n"
+    "                      a field's new state must hold for N records in a row\n"
+    "                      before it is an alarm (default 1)\n"
+    "  --silence-alarm HOURS\n"
+    "                      alarm SILENT when no frame came for HOURS (fractions\n"
+    "                      allowed) since the start or the last frame, HEARD at\n"
+    "                      the next frame\n"
+    "  --on-alarm PROGRAM\n"
+    "                      run PROGRAM (an executable file, no shell) for each\n"
+    "                      alarm with its line as the one argument and\n"
+    "                      ORVA_ALARM_FIELD, _STATE, _VALUE, _UNIT, _LIMIT and _TIME\n"
+    "                      in its environment; 4 at most at once, the others wait,\n"
+    "                      each ended after 30 s. Files never raise alarms\n"
     "  --help, --version   show this help / the version and exit\n"
     "\n"
     "Without an output option a short summary is printed.\n"

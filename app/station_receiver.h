@@ -1,10 +1,14 @@
 #pragma once
 
 #include <QObject>
+#include <QTimer>
 
+#include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
+#include "app/alarm_sink.h"
 #include "app/decode_options.h"
 #include "sources/tcp_kiss_client.h"
 #include "timebase/clock.h"
@@ -14,10 +18,17 @@ namespace orva {
 // Reception on a station computer without a display: every beacon from
 // the KISS server goes into the day's log exactly as the window writes it,
 // and one line per frame to `out`; losses and reconnects go to `err`.
+// With limits or a silence set in the settings' alarms, the records and the
+// silences between them raise alarms, which go to every sink added.
 class StationReceiver final : public QObject {
     Q_OBJECT
 public:
     StationReceiver(ReceiverSettings settings, std::ostream& out, std::ostream& err, const Clock& clock);
+
+    // The limits the records are watched against, read from the settings'
+    // limits file by whoever runs the receiver; before Start.
+    void WatchLimits(const Limits& limits);
+    void AddAlarmSink(AlarmSink& sink) { sinks_.push_back(&sink); }
 
     void Start();
     // Ends reception cleanly: what was received, the socket's kernel buffer
@@ -38,6 +49,9 @@ private:
     void OnConnected();
     void OnConnectionLost(const QString& reason, int retrySeconds);
     void Print(const std::string& line);
+    void Raise(const AlarmEvent& event);
+    void WatchForSilence();
+    UtcMilliseconds Now() const;
     // Ends the run; a frame missing from the day's log fails it.
     void Finish(int status);
 
@@ -51,6 +65,11 @@ private:
     std::string lastLogError_;
     bool outputLost_ = false;
     bool stopping_ = false;
+
+    std::optional<AlarmWatch> limitWatch_;
+    std::optional<SilenceWatch> silenceWatch_;
+    QTimer silenceTimer_;
+    std::vector<AlarmSink*> sinks_;
 };
 
 // Runs reception until SIGINT or SIGTERM, or until the connection is lost
