@@ -52,9 +52,8 @@ ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args);
 
 inline constexpr const char* kDecodeUsage =
     "Usage: orva-decode [OPTION]... FILE...\n"
-    "  or:  orva-decode --connect HOST:PORT [--log-dir DIR] [--reconnect SECONDS]\n"
-    "                   [--limits FILE [--alarm-persist N]] [--silence-alarm HOURS]\n"
-    "                   [--on-alarm PROGRAM]\n"
+    "  or:  orva-decode --connect HOST:PORT [--log-dir DIR] [--reconnect SECONDS]"
+    " [--limits FILE [--alarm-persist N]] [--silence-alarm HOURS] [--on-alarm PROGRAM]\n"
     "\n"
     "Decodes ORVA-KX beacon frames from KISS logs (*.kss) and SatNOGS CSV exports.\n"
     "All FILEs are loaded in the order given into one sequence of records.\n"
