@@ -4,11 +4,11 @@
 #include <QSocketNotifier>
 
 #include <algorithm>
-#include <limits>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <iostream>
+#include <limits>
 #include <unistd.h>
 
 #include "app/alarm_program.h"

@@ -154,7 +154,10 @@ std::vector<std::string> ProgramCalls(const TempDir& dir)
         EXPECT_TRUE(std::regex_search(call, time, std::regex("ORVA_ALARM_TIME=(.*)\n"))) << call;
         EXPECT_TRUE(std::regex_match(time[1].str(), kIsoTime)) << call;
         // The argument's time is the variable's.
-        calls.push_back(std::regex_replace(call, std::regex(time[1].str()), "<T>"));
+        const std::string stamp = time[1].str();
+        for (auto at = call.find(stamp); at != std::string::npos; at = call.find(stamp, at))
+            call.replace(at, stamp.size(), "<T>");
+        calls.push_back(call);
     }
     std::sort(calls.begin(), calls.end());
     return calls;
@@ -700,6 +703,30 @@ TEST(StationReceiverProcess, AlarmsGoToStandardErrorAndRunTheProgramWithTheirEnv
         call("7.0896", "YELLOW_LOW", "7.4", " (yellow low 7.4)"), call("7.9758", "NORMAL", "", " (within limits)")};
     std::sort(calls.begin(), calls.end());
     EXPECT_EQ(ProgramCalls(dir), calls);
+}
+
+// A station started to watch limits must not run unwatched.
+TEST(StationReceiverProcess, LimitsThatCannotBeUsedStopTheStart)
+{
+    TempDir dir;
+    struct Case {
+        std::string limits;
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {dir.File("missing.ini"), dir.File("missing.ini") + ": No such file or directory"},
+        {dir.Write("comments.ini", "# nothing yet\nNo Such Field = 1, 2, 3, 4\n"), "not one usable limit in it"},
+    };
+    for (const Case& c : cases) {
+        QProcess receiver;
+        receiver.start(ORVA_DECODE_PATH, {"--connect", "127.0.0.1:9", "--log-dir", QString::fromStdString(dir.path()),
+                                          "--limits", QString::fromStdString(c.limits)});
+        ASSERT_TRUE(receiver.waitForFinished(10000));
+        const std::string err = receiver.readAllStandardError().toStdString();
+        EXPECT_EQ(receiver.exitCode(), 1) << err;
+        EXPECT_TRUE(Says(err, c.says)) << err;
+        EXPECT_FALSE(Says(err, "connecting to")) << err;
+    }
 }
 
 TEST(StationReceiverProcess, SilentOnceWhenNoFrameComesHeardAtTheNextFrame)
