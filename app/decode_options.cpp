@@ -1,8 +1,12 @@
 #include "app/decode_options.h"
 
 #include <charconv>
+#include <cmath>
+#include <filesystem>
 #include <optional>
 #include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace orva {
 namespace {
@@ -13,7 +17,36 @@ bool TakesValue(const std::string& option)
         || option == "--table" || option == "--passes-csv" || option == "--record" || option == "--connect"
         || option == "--log-dir" || option == "--reconnect" || option == "--limits" || option == "--from"
         || option == "--to" || option == "--sids" || option == "--norad-id" || option == "--callsign"
-        || option == "--latitude" || option == "--longitude" || option == "--outbox-limit";
+        || option == "--latitude" || option == "--longitude" || option == "--outbox-limit"
+        || option == "--alarm-persist" || option == "--on-alarm" || option == "--silence-alarm";
+}
+
+// A program to run without a shell: an executable regular file, named by a
+// path that still holds once the working folder is forgotten.
+std::optional<std::string> ExecutableFile(const std::string& path)
+{
+    struct stat info{};
+    if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || ::access(path.c_str(), X_OK) != 0)
+        return std::nullopt;
+    std::error_code failed;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, failed);
+    if (failed)
+        return std::nullopt;
+    return absolute.lexically_normal().string();
+}
+
+// Hours with a fraction, "0.5", as milliseconds; at least one.
+std::optional<std::chrono::milliseconds> Hours(const std::string& text)
+{
+    double hours = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), hours);
+    if (ec != std::errc{} || end != text.data() + text.size() || !std::isfinite(hours) || hours <= 0
+        || hours > 24.0 * 365 * 100)
+        return std::nullopt;
+    const auto milliseconds = std::llround(hours * 3600 * 1000);
+    if (milliseconds < 1)
+        return std::nullopt;
+    return std::chrono::milliseconds{milliseconds};
 }
 
 // The end of the span a --to time names: the day, minute or second it
@@ -124,6 +157,8 @@ ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args)
     int reconnect = 0;
     bool reconnectGiven = false;
     SidsOptions sids;
+    AlarmSettings alarms;
+    bool persistGiven = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
         if (optionsEnded || arg == "-" || arg.rfind("-", 0) != 0) {
@@ -228,6 +263,21 @@ ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args)
             sids.outboxLimitMb = ParsePositive(value);
             if (!sids.outboxLimitMb || *sids.outboxLimitMb > (1 << 24))
                 return fail("--outbox-limit needs a number of MB from 1, not '" + value + "'");
+        } else if (arg == "--alarm-persist") {
+            const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), alarms.persist);
+            if (ec != std::errc{} || end != value.data() + value.size() || alarms.persist < 1)
+                return fail("--alarm-persist needs a number of records, 1 or more, not '" + value + "'");
+            persistGiven = true;
+        } else if (arg == "--on-alarm") {
+            const auto program = ExecutableFile(value);
+            if (!program)
+                return fail("--on-alarm needs an executable file (a path, no arguments), not '" + value + "'");
+            alarms.program = *program;
+        } else if (arg == "--silence-alarm") {
+            alarms.silence = Hours(value);
+            if (!alarms.silence)
+                return fail("--silence-alarm needs a number of hours above 0 (0.5 is half an hour), not '" + value
+                            + "'");
         } else if (arg == "--record") {
             int n = 0;
             const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
@@ -248,8 +298,14 @@ ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args)
         return parsed;
     if (o.receiver) {
         if (!o.inputs.empty() || o.batch.WritesFiles() || o.forcedKind || o.stats || o.passes || o.check
-            || !o.limitsPath.empty() || o.batch.from || o.batch.until)
+            || o.batch.from || o.batch.until)
             return fail("--connect receives live: it takes no FILE and no file options");
+        if (persistGiven && o.limitsPath.empty())
+            return fail("--alarm-persist needs --limits FILE");
+        if (!alarms.program.empty() && o.limitsPath.empty() && !alarms.silence)
+            return fail("--on-alarm needs --limits FILE or --silence-alarm HOURS");
+        alarms.limitsPath = o.limitsPath;
+        o.receiver->alarms = alarms;
         o.receiver->logDir = logDir;
         if (reconnectGiven)
             o.receiver->reconnectSeconds = reconnect;
@@ -261,6 +317,9 @@ ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args)
         return fail("--log-dir and --reconnect only go with --connect");
     if (sids.any())
         return fail("--sids and its options only go with --connect");
+    if (persistGiven || !alarms.program.empty() || alarms.silence)
+        return fail("--alarm-persist, --on-alarm and --silence-alarm only go with --connect: records from files"
+                    " raise no alarm");
     if (o.check && o.limitsPath.empty())
         return fail("--check needs --limits FILE");
     if (o.batch.from && o.batch.until && *o.batch.until <= *o.batch.from)

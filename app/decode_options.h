@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,6 +12,14 @@
 
 namespace orva {
 
+// Alarms raised by records received live; never by files.
+struct AlarmSettings {
+    std::string limitsPath;  // --limits; empty: no limit is watched
+    int persist = 1;         // --alarm-persist: records in a row a new state must hold
+    std::string program;     // --on-alarm, an absolute path; empty: none is run
+    std::optional<std::chrono::milliseconds> silence;  // --silence-alarm
+};
+
 // Live reception without a window (--connect).
 struct ReceiverSettings {
     std::string host;
@@ -20,6 +29,7 @@ struct ReceiverSettings {
     std::optional<SidsStation> sids;  // --sids and its station: every beacon goes to a SiDS server
     bool sidsDryRun = false;          // --sids-dry-run: print the requests instead of sending them
     std::uint64_t outboxLimitBytes = std::uint64_t{512} << 20;  // --outbox-limit MB
+    AlarmSettings alarms;
 };
 
 struct DecodeOptions {
@@ -48,7 +58,8 @@ ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args);
 
 inline constexpr const char* kDecodeUsage =
     "Usage: orva-decode [OPTION]... FILE...\n"
-    "  or:  orva-decode --connect HOST:PORT [--log-dir DIR] [--reconnect SECONDS]\n"
+    "  or:  orva-decode --connect HOST:PORT [--log-dir DIR] [--reconnect SECONDS]"
+    " [--limits FILE [--alarm-persist N]] [--silence-alarm HOURS] [--on-alarm PROGRAM]\n"
     "  or:  orva-decode --connect HOST:PORT --sids URL [OPTION]...\n"
     "\n"
     "Decodes ORVA-KX beacon frames from KISS logs (*.kss) and SatNOGS CSV exports.\n"
@@ -69,7 +80,10 @@ inline constexpr const char* kDecodeUsage =
     "                      per minute, range of bus, battery and board temperature\n"
     "                      values, with --limits the records beyond yellow and red\n"
     "  --passes-csv OUT    write the same as a comma-separated table (RFC 4180)\n"
-    "  --limits FILE       limits.ini: count (and with --stats show) values beyond them\n"
+    "  --limits FILE       limits.ini: count (and with --stats show) values beyond them;\n"
+    "                      with --connect: an alarm (a line \"ALARM ...\" on standard\n"
+    "                      error) each time a field goes beyond a yellow or red\n"
+    "                      limit, low or high, or back within them\n"
     "  --check             with --limits: exit 3 when any record is beyond a red limit\n"
     "  --from TIME, --to TIME\n"
     "                      only records received in that range (UTC, YYYY-MM-DD[ HH:MM[:SS]];\n"
@@ -101,6 +115,19 @@ inline constexpr const char* kDecodeUsage =
     "                      sending it\n"
     "  --outbox-limit MB   at most this many MiB wait in the outbox (default 512);\n"
     "                      beyond it the oldest items are dropped and counted\n"
+    "  --alarm-persist N\n"
+    "                      a field's new state must hold for N records in a row\n"
+    "                      before it is an alarm (default 1)\n"
+    "  --silence-alarm HOURS\n"
+    "                      alarm SILENT when no frame came for HOURS (fractions\n"
+    "                      allowed) since the start or the last frame, HEARD at\n"
+    "                      the next frame\n"
+    "  --on-alarm PROGRAM\n"
+    "                      run PROGRAM (an executable file, no shell) for each\n"
+    "                      alarm with its line as the one argument and\n"
+    "                      ORVA_ALARM_FIELD, _STATE, _VALUE, _UNIT, _LIMIT and _TIME\n"
+    "                      in its environment; 4 at most at once, the others wait,\n"
+    "                      each ended after 30 s. Files never raise alarms\n"
     "  --help, --version   show this help / the version and exit\n"
     "\n"
     "Without an output option a short summary is printed.\n"

@@ -15,9 +15,7 @@ QByteArray Bytes(const std::string& text) { return QByteArray(text.data(), stati
 
 std::string IsoNow(const Clock& clock)
 {
-    std::string text = TimestampNow(clock);
-    text[10] = 'T';
-    return text + "Z";
+    return FormatIsoUtc(std::chrono::floor<std::chrono::milliseconds>(clock.Now()));
 }
 
 std::string Seconds(std::chrono::milliseconds wait)

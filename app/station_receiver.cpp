@@ -3,13 +3,17 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <limits>
 #include <unistd.h>
 
+#include "app/alarm_program.h"
+#include "config/limits_file.h"
 #include "config/program_folders.h"
 #include "decoder/field_table.h"
 #include "decoder/frame_decoder.h"
@@ -29,6 +33,9 @@ constexpr const char* kProgram = "orva-decode";
 // that a server sending without pause cannot keep the program running.
 constexpr qint64 kFinalReadBytes = 32 << 20;
 constexpr int kFinalReadMilliseconds = 2000;
+// At the end of a run, alarm programs still running or waiting get this
+// long: longer than one program may take, short of systemd's stop timeout.
+constexpr std::chrono::seconds kAlarmProgramsGrace{35};
 
 std::string Server(const ReceiverSettings& settings)
 {
@@ -46,6 +53,43 @@ StationReceiver::StationReceiver(ReceiverSettings settings, std::ostream& out, s
     connect(&client_, &TcpKissClient::FrameReceived, this, &StationReceiver::OnFrame);
     connect(&client_, &TcpKissClient::Connected, this, &StationReceiver::OnConnected);
     connect(&client_, &TcpKissClient::ConnectionLost, this, &StationReceiver::OnConnectionLost);
+    if (settings_.alarms.silence) {
+        silenceWatch_.emplace(*settings_.alarms.silence);
+        silenceTimer_.setSingleShot(true);
+        connect(&silenceTimer_, &QTimer::timeout, this, &StationReceiver::WatchForSilence);
+    }
+}
+
+void StationReceiver::WatchLimits(const Limits& limits)
+{
+    limitWatch_.emplace(limits, settings_.alarms.persist);
+}
+
+UtcMilliseconds StationReceiver::Now() const
+{
+    return std::chrono::floor<std::chrono::milliseconds>(clock_.Now());
+}
+
+void StationReceiver::Raise(const AlarmEvent& event)
+{
+    for (AlarmSink* sink : sinks_)
+        sink->Raise(event);
+}
+
+// Raises SILENT when the silence is long enough, else looks again when it
+// will be: the timer may fire early (its range is under a month, and the
+// clock is not the timer's), never late by more than the event loop.
+void StationReceiver::WatchForSilence()
+{
+    if (const auto silent = silenceWatch_->Check(Now())) {
+        Raise(*silent);
+        return;
+    }
+    if (silenceWatch_->silent())
+        return;
+    using namespace std::chrono;
+    const milliseconds left = silenceWatch_->dueAt() - Now();
+    silenceTimer_.start(std::clamp(left, milliseconds{0}, milliseconds{std::numeric_limits<int>::max()}));
 }
 
 Status StationReceiver::OpenOutbox(OutboxSender::Waits waits)
@@ -84,12 +128,17 @@ void StationReceiver::Start()
     // said here, before the first beacon fails to go into it.
     if (const Status made = MakeFolder(settings_.logDir); !made.ok())
         err_ << kProgram << ": " << UserMessage(made, "cannot be made") << '\n';
+    if (silenceWatch_) {
+        silenceWatch_->Start(Now());
+        WatchForSilence();
+    }
     client_.Connect();
 }
 
 void StationReceiver::Stop()
 {
     stopping_ = true;
+    silenceTimer_.stop();
     client_.CloseAfterReading(kFinalReadBytes, kFinalReadMilliseconds);
     out_.flush();
     err_ << kProgram << ": stopped after " << frames_ << " frames\n";
@@ -164,6 +213,16 @@ void StationReceiver::OnFrame(const QByteArray& raw, const QByteArray& unescaped
     if (settings_.sids)
         Forward(record.rxTimestamp, frame.substr(1));
     Print(FrameLine(record, frames_));
+
+    const UtcMilliseconds time = std::chrono::floor<std::chrono::milliseconds>(now.Now());
+    if (silenceWatch_) {
+        if (const auto heard = silenceWatch_->Heard(time))
+            Raise(*heard);
+        WatchForSilence();
+    }
+    if (limitWatch_)
+        for (const AlarmEvent& event : limitWatch_->Watch(record, time))
+            Raise(event);
 }
 
 void StationReceiver::Forward(std::string_view rxTimestamp, std::string_view beacon)
@@ -265,6 +324,27 @@ int RunStationReceiver(const ReceiverSettings& settings, int& argc, char** argv)
         return 1;
     }
 
+    const AlarmSettings& alarms = settings.alarms;
+    if (!alarms.limitsPath.empty()) {
+        const LimitsFile limits = ReadLimits(alarms.limitsPath);
+        for (const std::string& problem : limits.problems)
+            std::cerr << kProgram << ": " << problem << '\n';
+        if (!limits.readStatus.ok())
+            return 1;
+        // A station that believes it is watched must not run unwatched.
+        if (!limits.limits.any()) {
+            std::cerr << kProgram << ": " << alarms.limitsPath << ": not one usable limit in it\n";
+            return 1;
+        }
+        receiver.WatchLimits(limits.limits);
+    }
+    AlarmPrinter printer(std::cerr);
+    if (!alarms.limitsPath.empty() || alarms.silence)
+        receiver.AddAlarmSink(printer);
+    std::optional<AlarmProgram> program;
+    if (!alarms.program.empty())
+        receiver.AddAlarmSink(program.emplace(alarms.program, std::cerr));
+
     // Signals arrive through a pipe, so that stopping happens in the event
     // loop, between frames, never inside one.
     if (::pipe(signalPipe) != 0) {
@@ -284,8 +364,24 @@ int RunStationReceiver(const ReceiverSettings& settings, int& argc, char** argv)
     // A closed standard output shows as a failed write, not a silent death.
     ::signal(SIGPIPE, SIG_IGN);
 
-    QObject::connect(&receiver, &StationReceiver::Finished, &application, &QCoreApplication::exit,
-                     Qt::QueuedConnection);
+    // The last alarms' programs still run (or wait) when reception ends:
+    // they get their time, within a bound, before the program exits.
+    QTimer grace;
+    grace.setSingleShot(true);
+    int status = 0;
+    QObject::connect(&receiver, &StationReceiver::Finished, &application, [&](int finished) {
+        status = finished;
+        if (!program || program->idle()) {
+            QCoreApplication::exit(status);
+            return;
+        }
+        QObject::connect(&*program, &AlarmProgram::Idle, &application, [&] { QCoreApplication::exit(status); });
+        QObject::connect(&grace, &QTimer::timeout, &application, [&] {
+            program->Abandon();
+            QCoreApplication::exit(status);
+        });
+        grace.start(kAlarmProgramsGrace);
+    }, Qt::QueuedConnection);
     receiver.Start();
     return application.exec();
 }

@@ -4,9 +4,12 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
+#include "app/alarm_sink.h"
 #include "app/decode_options.h"
 #include "app/outbox_sender.h"
 #include "station/outbox.h"
@@ -20,6 +23,8 @@ namespace orva {
 // the KISS server goes into the day's log exactly as the window writes it,
 // and one line per frame to `out`; losses and reconnects go to `err`. With
 // --sids every beacon also goes into the outbox, from which it is sent.
+// With limits or a silence set in the settings' alarms, the records and the
+// silences between them raise alarms, which go to every sink added.
 class StationReceiver final : public QObject {
     Q_OBJECT
 public:
@@ -30,6 +35,11 @@ public:
     // outbox; what an earlier run left in it is sent first. A failure (the
     // lock held by another receiver) means reception must not start.
     Status OpenOutbox(OutboxSender::Waits waits = {});
+    // The limits the records are watched against, read from the settings'
+    // limits file by whoever runs the receiver; before Start.
+    void WatchLimits(const Limits& limits);
+    void AddAlarmSink(AlarmSink& sink) { sinks_.push_back(&sink); }
+
     void Start();
     // Ends reception cleanly: what was received, the socket's kernel buffer
     // included, is decoded and logged first.
@@ -52,6 +62,9 @@ private:
     // Puts a beacon in the outbox (or, in a dry run, prints its request).
     void Forward(std::string_view rxTimestamp, std::string_view beacon);
     void ReportOutboxSize();
+    void Raise(const AlarmEvent& event);
+    void WatchForSilence();
+    UtcMilliseconds Now() const;
     // Ends the run; a frame missing from the day's log fails it.
     void Finish(int status);
 
@@ -71,6 +84,11 @@ private:
     QTimer sizeReport_;
     bool outputLost_ = false;
     bool stopping_ = false;
+
+    std::optional<AlarmWatch> limitWatch_;
+    std::optional<SilenceWatch> silenceWatch_;
+    QTimer silenceTimer_;
+    std::vector<AlarmSink*> sinks_;
 };
 
 // Runs reception until SIGINT or SIGTERM, or until the connection is lost

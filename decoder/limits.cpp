@@ -4,13 +4,17 @@
 
 namespace orva {
 
-LimitLevel FieldLimits::Check(double value) const
+LimitCrossing FieldLimits::Crossing(double value) const
 {
-    if ((redLow && value < *redLow) || (redHigh && value > *redHigh))
-        return LimitLevel::Red;
-    if ((yellowLow && value < *yellowLow) || (yellowHigh && value > *yellowHigh))
-        return LimitLevel::Yellow;
-    return LimitLevel::Within;
+    if (redLow && value < *redLow)
+        return {LimitLevel::Red, false, redLow};
+    if (redHigh && value > *redHigh)
+        return {LimitLevel::Red, true, redHigh};
+    if (yellowLow && value < *yellowLow)
+        return {LimitLevel::Yellow, false, yellowLow};
+    if (yellowHigh && value > *yellowHigh)
+        return {LimitLevel::Yellow, true, yellowHigh};
+    return {};
 }
 
 LimitLevel Limits::Worst(const TelemetryRecord& record) const

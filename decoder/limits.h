@@ -10,11 +10,21 @@ namespace orva {
 // How far outside its limits a value is.
 enum class LimitLevel { Within, Yellow, Red };
 
+// Which limit a value is beyond: its level, the side it left the range
+// on and the limit itself. Within the limits `limit` is empty.
+struct LimitCrossing {
+    LimitLevel level = LimitLevel::Within;
+    bool high = false;  // beyond a high limit, else a low one
+    std::optional<double> limit;
+};
+
 // The four limits of one field; an absent one does not apply.
 struct FieldLimits {
     std::optional<double> redLow, yellowLow, yellowHigh, redHigh;
     bool any() const { return redLow || yellowLow || yellowHigh || redHigh; }
-    LimitLevel Check(double value) const;
+    LimitLevel Check(double value) const { return Crossing(value).level; }
+    // Strictly beyond a limit, red before yellow, as the grid colours it.
+    LimitCrossing Crossing(double value) const;
 };
 
 struct Limits {

@@ -13,9 +13,7 @@ std::optional<std::string> SidsItem(std::string_view rxTimestamp, std::string_vi
     const std::optional<UtcMilliseconds> time = ParseReceiveTime(rxTimestamp);
     if (!time)
         return std::nullopt;
-    std::string item = FormatTimestampWithMilliseconds(*time);
-    item[10] = 'T';
-    item += "Z ";
+    std::string item = FormatIsoUtc(*time) + ' ';
     constexpr char kDigits[] = "0123456789ABCDEF";
     for (const char byte : beacon) {
         const auto value = static_cast<unsigned char>(byte);

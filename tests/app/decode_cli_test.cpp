@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "app/decode_cli.h"
+#include "app/decode_options.h"
 #include "decoder/hex_text.h"
 #include <nlohmann/json.hpp>
 #include "export/csv_export.h"
@@ -435,6 +436,56 @@ TEST_F(DecodeCliTest, ExitStatusesAndMessages)
               }()));
 }
 
+// Alarms come from live reception only; the options say what they need.
+TEST_F(DecodeCliTest, AlarmOptionsGoOnlyWithConnectAndAreChecked)
+{
+    const std::string limits = dir.Write("limits.ini", "Bus Voltage = 7.0, 7.4, 8.4, 8.6\n");
+    const std::string program = dir.Write("alarm.sh", "#!/bin/sh\n");
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const std::string live = "--connect=localhost:8001";
+    const std::string fromFiles = "only go with --connect: records from files raise no alarm";
+    const std::vector<Case> cases = {
+        {{"--limits", limits, "--on-alarm", program, kiss}, fromFiles},
+        {{"--silence-alarm", "1", kiss}, fromFiles},
+        {{"--limits", limits, "--alarm-persist", "2", kiss}, fromFiles},
+        {{live, "--silence-alarm", "1", "--on-alarm", limits}, "--on-alarm needs an executable file"},
+        {{live, "--silence-alarm", "1", "--on-alarm", dir.path()}, "--on-alarm needs an executable file"},
+        {{live, "--silence-alarm", "1", "--on-alarm", program + " --loud"}, "--on-alarm needs an executable file"},
+        {{live, "--on-alarm", program}, "--on-alarm needs --limits FILE or --silence-alarm HOURS"},
+        {{live, "--alarm-persist", "2"}, "--alarm-persist needs --limits FILE"},
+        {{live, "--limits", limits, "--alarm-persist", "0"}, "--alarm-persist needs a number of records"},
+        {{live, "--silence-alarm", "0"}, "--silence-alarm needs a number of hours"},
+        {{live, "--silence-alarm", "-1"}, "--silence-alarm needs a number of hours"},
+        {{live, "--silence-alarm", "1h"}, "--silence-alarm needs a number of hours"},
+        {{live, "--limits", limits, "--check"}, "takes no FILE and no file options"},
+    };
+    for (const Case& c : cases) {
+        const CliResult r = RunCli(c.args);
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("ALARM"), std::string::npos) << r.err;
+    }
+    // --limits alone still counts and checks files, raising no alarm.
+    const CliResult counted = RunCli({"--limits", limits, kiss});
+    EXPECT_EQ(counted.status, 0) << counted.err;
+    EXPECT_EQ(counted.err.find("ALARM"), std::string::npos) << counted.err;
+
+    const test::WorkingDirectory inside(dir.path());
+    const ParsedOptions parsed = ParseDecodeOptions({live, "--limits", limits, "--alarm-persist", "3",
+                                                     "--silence-alarm", "0.0005", "--on-alarm", "./alarm.sh"});
+    ASSERT_EQ(parsed.error, "");
+    ASSERT_TRUE(parsed.options.receiver);
+    const AlarmSettings& alarms = parsed.options.receiver->alarms;
+    EXPECT_EQ(alarms.limitsPath, limits);
+    EXPECT_EQ(alarms.persist, 3);
+    EXPECT_EQ(alarms.silence, std::chrono::milliseconds{1800});
+    EXPECT_EQ(alarms.program, program);  // absolute: the run may change its folder
+}
+
 TEST_F(DecodeCliTest, NoOutputOverwritesAFileTheRunReadsOrAnotherOutput)
 {
     const std::string limits = dir.Write("L.ini", "Bus Voltage = 7.0, 7.4, 8.4, 8.6\n");
@@ -542,7 +593,8 @@ TEST_F(DecodeCliTest, HelpAndVersion)
     // Where --connect puts the day's logs without --log-dir.
     for (const char* rule : {"LOG_DIR in the window's conf.ini", "under /usr", "$XDG_DATA_HOME/orva-decoder",
                              "--sids URL", "--norad-id N", "--callsign CALL", "--latitude DEG", "--longitude DEG",
-                             "--sids-dry-run", "--outbox-limit MB"})
+                             "--sids-dry-run", "--outbox-limit MB",
+                             "--on-alarm PROGRAM", "--silence-alarm HOURS", "--alarm-persist N", "ORVA_ALARM_FIELD"})
         EXPECT_NE(help.out.find(rule), std::string::npos) << rule;
     const CliResult version = RunCli({"--version"});
     EXPECT_EQ(version.status, 0);

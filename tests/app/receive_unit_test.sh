@@ -34,6 +34,10 @@ cp "$src/app/orva-decode-receive.default" "$defaults"
 grep -q '^ExecStart=orva-decode ' "$src/app/orva-decode-receive.service" || fail "the unit does not start orva-decode"
 grep -q '^EnvironmentFile=-/etc/default/orva-decode-receive$' "$src/app/orva-decode-receive.service" ||
   fail "the unit does not read /etc/default/orva-decode-receive"
+# The alarm options of the settings reach the command line, split into words.
+grep -q '^ExecStart=orva-decode .* \$ALARM_OPTIONS$' "$src/app/orva-decode-receive.service" ||
+  fail "the unit does not pass ALARM_OPTIONS"
+grep -q '^#ALARM_OPTIONS=--limits ' "$defaults" || fail "the example settings show no ALARM_OPTIONS"
 sed -e "s|^ExecStart=orva-decode |ExecStart=$program |" \
     -e "s|^EnvironmentFile=-/etc/default/orva-decode-receive\$|EnvironmentFile=-$defaults|" \
     "$src/app/orva-decode-receive.service" >"$unit"
@@ -100,7 +104,7 @@ check_writable() {
 
 # Forwarding is set in the defaults file: the unit passes its options on,
 # and the file names every option orva-decode takes for it.
-grep -q '^ExecStart=orva-decode .* \$FORWARD_OPTIONS$' "$src/app/orva-decode-receive.service" ||
+grep -q '^ExecStart=orva-decode .* \$FORWARD_OPTIONS ' "$src/app/orva-decode-receive.service" ||
   fail "the unit does not pass FORWARD_OPTIONS on"
 for option in --sids --norad-id --callsign --latitude --longitude --outbox-limit; do
   "$program" --help | grep -q -- "$option " || fail "orva-decode --help does not name $option"

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <functional>
 #include <linux/sockios.h>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <sys/ioctl.h>
 #include <arpa/inet.h>
@@ -20,7 +22,9 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 
+#include "app/alarm_program.h"
 #include "app/station_receiver.h"
+#include "examples/beacon_builder.h"
 #include "export/day_log.h"
 #include "sources/live_frame.h"
 #include "sources/kiss_file_reader.h"
@@ -75,6 +79,92 @@ std::vector<int> Counting(int from, int to)
 std::size_t LinesIn(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
 
 bool Says(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
+
+// A beacon whose Bus Voltage (payload bytes 151-152, 0.008862 V a step)
+// reads `raw`; every other value is 0.
+std::string BusBeacon(unsigned raw)
+{
+    samples::BeaconBuilder b;
+    b.U16(151, raw);
+    return b.payload();
+}
+
+constexpr unsigned kBusNormal = 900;     // 7.9758 V
+constexpr unsigned kBusYellowLow = 800;  // 7.0896 V
+constexpr unsigned kBusRedLow = 780;     // 6.9124 V
+constexpr unsigned kBusLower = 700;      // 6.2034 V
+constexpr const char* kBusLimits = "Bus Voltage = 7.0, 7.4, 8.4, 8.6\n";
+
+Limits BusLimits()
+{
+    Limits limits;
+    limits.fields[11] = {7.0, 7.4, 8.4, 8.6};
+    return limits;
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+const std::regex kIsoTime(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z)");
+
+// The ALARM lines of a receiver's standard error, each with its time
+// (checked to be ISO 8601 with milliseconds and "Z") written "<T>".
+std::vector<std::string> AlarmLines(const std::string& err)
+{
+    std::vector<std::string> alarms;
+    for (std::string line : Lines(err)) {
+        if (line.rfind("ALARM ", 0) != 0)
+            continue;
+        EXPECT_TRUE(std::regex_match(line.substr(6, 24), kIsoTime)) << line;
+        alarms.push_back(line.replace(6, 24, "<T>"));
+    }
+    return alarms;
+}
+
+// Writes an executable shell script into `dir`.
+std::string Script(const TempDir& dir, const std::string& name, const std::string& body)
+{
+    const std::string path = dir.Write(name, "#!/bin/sh\n" + body);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    return path;
+}
+
+// An --on-alarm program that writes its argument and the ORVA_ALARM_
+// variables into a file of its own beside itself, for a test to read.
+std::string RecordingProgram(const TempDir& dir)
+{
+    return Script(dir, "alarm.sh",
+                  "out=$(mktemp \"$0.call.XXXXXX\")\n"
+                  "{ printf 'ARG=%s\\n' \"$1\"; env | grep '^ORVA_ALARM_' | sort; } > \"$out\"\n");
+}
+
+// What the recording program wrote, one text per run, its time written
+// "<T>", sorted: the programs may run in any order.
+std::vector<std::string> ProgramCalls(const TempDir& dir)
+{
+    std::vector<std::string> calls;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        if (entry.path().filename().string().rfind("alarm.sh.call.", 0) != 0)
+            continue;
+        std::string call = ReadFile(entry.path().string());
+        std::smatch time;
+        EXPECT_TRUE(std::regex_search(call, time, std::regex("ORVA_ALARM_TIME=(.*)\n"))) << call;
+        EXPECT_TRUE(std::regex_match(time[1].str(), kIsoTime)) << call;
+        // The argument's time is the variable's.
+        const std::string stamp = time[1].str();
+        for (auto at = call.find(stamp); at != std::string::npos; at = call.find(stamp, at))
+            call.replace(at, stamp.size(), "<T>");
+        calls.push_back(call);
+    }
+    std::sort(calls.begin(), calls.end());
+    return calls;
+}
 
 // A clock that has moved on by a millisecond each time it is read, as a
 // station's clock does between two readings while it is busy.
@@ -368,6 +458,106 @@ TEST_F(StationReceiverTest, AnOutboxBeyondItsLimitDropsTheOldestAndWhatWaitsIsRe
     EXPECT_EQ(waiting, (std::vector<std::string>{hex2, hex3}));
 }
 
+TEST_F(StationReceiverTest, RecordsCrossingALimitRaiseAnAlarmForEachLastingChange)
+{
+    struct Case {
+        const char* name;
+        int persist;
+        std::vector<unsigned> readings;
+        std::vector<std::string> alarms;
+    };
+    const std::string at = "ALARM 2026-12-12T09:52:05.123Z Bus Voltage ";
+    const std::vector<Case> cases = {
+        {"into red and back", 1,
+         {kBusNormal, kBusYellowLow, kBusRedLow, kBusLower, kBusYellowLow, kBusNormal, kBusNormal},
+         {at + "7.0896 V YELLOW_LOW (yellow low 7.4)", at + "6.9124 V RED_LOW (red low 7)",
+          at + "7.0896 V YELLOW_LOW (yellow low 7.4)", at + "7.9758 V NORMAL (within limits)"}},
+        {"a flicker does not last three records", 3,
+         {kBusNormal, kBusRedLow, kBusNormal, kBusRedLow, kBusRedLow, kBusYellowLow, kBusNormal}, {}},
+        {"three records in red, three back", 3,
+         {kBusRedLow, kBusRedLow, kBusLower, kBusNormal, kBusNormal, kBusNormal},
+         {at + "6.2034 V RED_LOW (red low 7)", at + "7.9758 V NORMAL (within limits)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReceiverSettings settings = Settings(server.serverPort(), dir.path(), 10);
+        settings.alarms.persist = c.persist;
+        StationReceiver receiver(settings, out, err, clock);
+        receiver.WatchLimits(BusLimits());
+        std::ostringstream alarms;
+        AlarmPrinter printer(alarms);
+        receiver.AddAlarmSink(printer);
+        receiver.Start();
+        QTcpSocket* peer = Accept();
+        for (const unsigned reading : c.readings)
+            peer->write(Bytes(KissDataFrame(BusBeacon(reading))));
+        QTRY_COMPARE(receiver.frames(), static_cast<std::int64_t>(c.readings.size()));
+        EXPECT_EQ(Lines(alarms.str()), c.alarms);
+        receiver.Stop();
+    }
+}
+
+TEST(AlarmProgram, AtMostFourAtOnceTheOthersWaitAndNoneIsDropped)
+{
+    TempDir dir;
+    // Each run notes how many runs are under way, itself included.
+    const std::string path = Script(dir, "slow.sh",
+                                    "touch \"$0.running.$$\"\n"
+                                    "ls \"$0\".running.* | wc -l >> \"$0.counts\"\n"
+                                    "sleep 0.5\n"
+                                    "rm \"$0.running.$$\"\n"
+                                    "echo \"$ORVA_ALARM_VALUE\" >> \"$0.done\"\n");
+    std::ostringstream err;
+    AlarmProgram program(path, err);
+    QSignalSpy idle(&program, &AlarmProgram::Idle);
+    std::vector<std::string> values;
+    for (int i = 0; i < 10; ++i) {
+        AlarmEvent event;
+        event.value = std::to_string(i);
+        event.text = "ALARM " + event.value;
+        program.Raise(event);
+        values.push_back(event.value);
+    }
+    EXPECT_EQ(program.running(), 4);
+    EXPECT_EQ(program.waiting(), 6u);
+    QTRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, 30000);
+
+    std::vector<std::string> done = Lines(ReadFile(path + ".done"));
+    std::sort(done.begin(), done.end());
+    EXPECT_EQ(done, values);
+    const std::vector<std::string> counts = Lines(ReadFile(path + ".counts"));
+    EXPECT_EQ(counts.size(), 10u);
+    for (const std::string& count : counts)
+        EXPECT_LE(std::stoi(count), 4);
+    EXPECT_EQ(err.str(), "");
+}
+
+TEST(AlarmProgram, ARunThatHangsIsKilledAndTheNextOneRuns)
+{
+    TempDir dir;
+    const std::string path = Script(dir, "hang.sh",
+                                    "[ \"$ORVA_ALARM_VALUE\" = hang ] && exec sleep 60\n"
+                                    "echo \"$ORVA_ALARM_VALUE\" >> \"$0.done\"\n"
+                                    "exit 3\n");
+    std::ostringstream err;
+    AlarmProgram program(path, err, milliseconds{300});
+    QSignalSpy idle(&program, &AlarmProgram::Idle);
+    for (const char* value : {"hang", "hang", "hang", "hang", "next"}) {
+        AlarmEvent event;
+        event.value = value;
+        program.Raise(event);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, 10000);
+    EXPECT_EQ(ReadFile(path + ".done"), "next\n");
+    // The next run starts as the first hanging one is killed, and may end
+    // before the others are.
+    const std::string killed = "orva-decode: --on-alarm " + path + ": killed after 0.3 s";
+    const std::string failed = "orva-decode: --on-alarm " + path + ": exit status 3";
+    std::vector<std::string> said = Lines(err.str());
+    std::sort(said.begin(), said.end());
+    EXPECT_EQ(said, (std::vector<std::string>{failed, killed, killed, killed, killed}));
+}
+
 TEST(StationReceiverLine, TimeRecordAndTheValuesCheckedFirst)
 {
     TelemetryRecord record;
@@ -570,6 +760,111 @@ TEST(StationReceiverProcess, AFifoAsTheDayLogIsRefusedAndSigtermStillEnds)
     const std::string said = ReadFile(dir.File("err.txt"));
     EXPECT_TRUE(Says(said, "not a regular file")) << said;
     EXPECT_TRUE(Says(said, "3 of 3 frames could not be logged")) << said;
+}
+
+TEST(StationReceiverProcess, AlarmsGoToStandardErrorAndRunTheProgramWithTheirEnvironment)
+{
+    TempDir dir;
+    const std::string limits = dir.Write("limits.ini", kBusLimits);
+    const std::string program = RecordingProgram(dir);
+    std::string stream;
+    for (const unsigned reading : {kBusNormal, kBusYellowLow, kBusRedLow, kBusLower, kBusYellowLow, kBusNormal})
+        stream += KissDataFrame(BusBeacon(reading));
+    SendingServer server(stream);
+
+    QProcess receiver;
+    receiver.setStandardOutputFile(QProcess::nullDevice());
+    receiver.start(ORVA_DECODE_PATH, {"--connect", QString("127.0.0.1:%1").arg(server.port()), "--log-dir",
+                                      QString::fromStdString(dir.path()), "--reconnect", "0", "--limits",
+                                      QString::fromStdString(limits), "--on-alarm", QString::fromStdString(program)});
+    ASSERT_TRUE(receiver.waitForFinished(20000));
+    const std::string err = receiver.readAllStandardError().toStdString();
+    EXPECT_EQ(receiver.exitCode(), 0) << err;
+
+    const std::string bus = "ALARM <T> Bus Voltage ";
+    EXPECT_EQ(AlarmLines(err), (std::vector<std::string>{
+                                   bus + "7.0896 V YELLOW_LOW (yellow low 7.4)", bus + "6.9124 V RED_LOW (red low 7)",
+                                   bus + "7.0896 V YELLOW_LOW (yellow low 7.4)", bus + "7.9758 V NORMAL (within limits)"}))
+        << err;
+    // Every variable is set, an empty one too; the program's environment is
+    // the receiver's besides.
+    auto call = [&](const std::string& value, const std::string& state, const std::string& limit,
+                    const std::string& text) {
+        return "ARG=" + bus + value + " V " + state + text + "\nORVA_ALARM_FIELD=Bus Voltage\nORVA_ALARM_LIMIT="
+            + limit + "\nORVA_ALARM_STATE=" + state + "\nORVA_ALARM_TIME=<T>\nORVA_ALARM_UNIT=V\nORVA_ALARM_VALUE="
+            + value + "\n";
+    };
+    std::vector<std::string> calls = {
+        call("7.0896", "YELLOW_LOW", "7.4", " (yellow low 7.4)"), call("6.9124", "RED_LOW", "7", " (red low 7)"),
+        call("7.0896", "YELLOW_LOW", "7.4", " (yellow low 7.4)"), call("7.9758", "NORMAL", "", " (within limits)")};
+    std::sort(calls.begin(), calls.end());
+    EXPECT_EQ(ProgramCalls(dir), calls);
+}
+
+// A station started to watch limits must not run unwatched.
+TEST(StationReceiverProcess, LimitsThatCannotBeUsedStopTheStart)
+{
+    TempDir dir;
+    struct Case {
+        std::string limits;
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {dir.File("missing.ini"), dir.File("missing.ini") + ": No such file or directory"},
+        {dir.Write("comments.ini", "# nothing yet\nNo Such Field = 1, 2, 3, 4\n"), "not one usable limit in it"},
+    };
+    for (const Case& c : cases) {
+        QProcess receiver;
+        receiver.start(ORVA_DECODE_PATH, {"--connect", "127.0.0.1:9", "--log-dir", QString::fromStdString(dir.path()),
+                                          "--limits", QString::fromStdString(c.limits)});
+        ASSERT_TRUE(receiver.waitForFinished(10000));
+        const std::string err = receiver.readAllStandardError().toStdString();
+        EXPECT_EQ(receiver.exitCode(), 1) << err;
+        EXPECT_TRUE(Says(err, c.says)) << err;
+        EXPECT_FALSE(Says(err, "connecting to")) << err;
+    }
+}
+
+TEST(StationReceiverProcess, SilentOnceWhenNoFrameComesHeardAtTheNextFrame)
+{
+    TempDir dir;
+    const std::string program = RecordingProgram(dir);
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QProcess receiver;
+    receiver.setStandardOutputFile(QProcess::nullDevice());
+    receiver.setStandardErrorFile(QString::fromStdString(dir.File("err.txt")));
+    // 0.0005 hours: 1.8 s; no --limits needed.
+    receiver.start(ORVA_DECODE_PATH, {"--connect", QString("127.0.0.1:%1").arg(server.serverPort()), "--log-dir",
+                                      QString::fromStdString(dir.path()), "--silence-alarm", "0.0005", "--on-alarm",
+                                      QString::fromStdString(program)});
+    ASSERT_TRUE(server.waitForNewConnection(10000));
+    QTcpSocket* peer = server.nextPendingConnection();
+    auto said = [&] { return ReadFile(dir.File("err.txt")); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Says(said(), " SILENT "); }, 15000)) << said();
+    QTest::qWait(2500);  // longer than the silence again: still said once
+    EXPECT_EQ(AlarmLines(said()).size(), 1u) << said();
+
+    peer->write(Bytes(KissDataFrame(MarkedBeacon(1))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Says(said(), " HEARD "); }, 10000)) << said();
+    receiver.terminate();
+    ASSERT_TRUE(receiver.waitForFinished(10000));
+    EXPECT_EQ(receiver.exitCode(), 0) << said();
+
+    const std::vector<std::string> alarms = AlarmLines(said());
+    ASSERT_GE(alarms.size(), 2u) << said();
+    EXPECT_TRUE(std::regex_match(alarms[0], std::regex(R"(ALARM <T> SILENT \(no frame since \S+Z\))"))) << alarms[0];
+    EXPECT_TRUE(std::regex_match(alarms[1], std::regex(R"(ALARM <T> HEARD \(.*\))"))) << alarms[1];
+    const std::vector<std::string> calls = ProgramCalls(dir);
+    ASSERT_GE(calls.size(), 2u);
+    auto ran = [&](const std::string& state) {
+        return std::any_of(calls.begin(), calls.end(), [&](const std::string& call) {
+            return Says(call, "ORVA_ALARM_STATE=" + state + "\n") && Says(call, "ORVA_ALARM_FIELD=\n")
+                && Says(call, "ORVA_ALARM_VALUE=\n") && Says(call, "ORVA_ALARM_LIMIT=\n");
+        });
+    };
+    EXPECT_TRUE(ran("SILENT")) << calls[0];
+    EXPECT_TRUE(ran("HEARD")) << calls[1];
 }
 
 // The day's logs in `folder`; none when it is missing.

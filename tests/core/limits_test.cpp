@@ -26,6 +26,32 @@ TEST(Limits, LevelsBelowBetweenAndAbove)
     EXPECT_EQ(upperOnly.Check(61), LimitLevel::Red);
 }
 
+TEST(Limits, TheCrossingNamesTheSideAndTheLimit)
+{
+    const FieldLimits bus{7.0, 7.4, 8.4, 8.6};
+    struct Case {
+        double value;
+        LimitLevel level;
+        bool high;
+        std::optional<double> limit;
+    };
+    const Case cases[] = {
+        {6.9, LimitLevel::Red, false, 7.0},    {7.0, LimitLevel::Yellow, false, 7.4},
+        {8.0, LimitLevel::Within, false, {}},  {8.6, LimitLevel::Yellow, true, 8.4},
+        {8.7, LimitLevel::Red, true, 8.6},
+    };
+    for (const Case& c : cases) {
+        const LimitCrossing crossing = bus.Crossing(c.value);
+        EXPECT_EQ(crossing.level, c.level) << c.value;
+        EXPECT_EQ(crossing.high, c.high) << c.value;
+        EXPECT_EQ(crossing.limit, c.limit) << c.value;
+    }
+    // Without a red low limit a value below the yellow one is yellow, on the low side.
+    const FieldLimits yellowOnly{std::nullopt, 7.4, std::nullopt, std::nullopt};
+    EXPECT_EQ(yellowOnly.Crossing(-100).level, LimitLevel::Yellow);
+    EXPECT_EQ(yellowOnly.Crossing(-100).limit, 7.4);
+}
+
 TEST(StatisticsGatherer, MinimumMaximumMeanLastAndLimitCounts)
 {
     Limits limits;
