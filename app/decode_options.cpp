@@ -7,7 +7,8 @@ namespace {
 
 bool TakesValue(const std::string& option)
 {
-    return option == "--csv" || option == "--tlm" || option == "--mag" || option == "--frame-log" || option == "--jsonl"
+    return option == "--csv" || option == "--tlm" || option == "--mag" || option == "--frame-log" || option == "--jsonl" || option == "--influx"
+        || option == "--influx-token" || option == "--callsign"
         || option == "--record" || option == "--connect" || option == "--log-dir" || option == "--reconnect"
         || option == "--limits" || option == "--from" || option == "--to";
 }
@@ -58,6 +59,7 @@ ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args)
     std::string logDir;
     int reconnect = 0;
     bool reconnectGiven = false;
+    std::string influxUrl, influxToken;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
         if (optionsEnded || arg == "-" || arg.rfind("-", 0) != 0) {
@@ -102,6 +104,19 @@ ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args)
             o.batch.frameLogPath = value;
         } else if (arg == "--jsonl") {
             o.batch.jsonlPath = value;
+        } else if (arg == "--influx") {
+            if (value.rfind("http://", 0) != 0 && value.rfind("https://", 0) != 0)
+                return fail("--influx needs an http:// or https:// URL (http://HOST:8086/write?db=NAME), not '"
+                            + value + "'");
+            influxUrl = value;
+        } else if (arg == "--influx-token") {
+            if (value.empty())
+                return fail("--influx-token needs a token");
+            influxToken = value;
+        } else if (arg == "--callsign") {
+            if (value.empty())
+                return fail("--callsign needs a callsign");
+            o.callsign = value;
         } else if (arg == "--json-keys") {
             o.jsonKeys = true;
         } else if (arg == "--stats") {
@@ -147,10 +162,18 @@ ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args)
 
     if (o.help || o.version || o.jsonKeys)
         return parsed;
+    if (!influxUrl.empty()) {
+        o.influx = InfluxTarget{influxUrl, influxToken};
+        o.batch.influxStation = o.callsign;
+    } else if (!influxToken.empty() || !o.callsign.empty()) {
+        return fail(std::string(influxToken.empty() ? "--callsign" : "--influx-token") + " only goes with --influx");
+    }
     if (o.receiver) {
         if (!o.inputs.empty() || o.batch.WritesFiles() || o.forcedKind || o.stats || o.check
             || !o.limitsPath.empty() || o.batch.from || o.batch.until)
             return fail("--connect receives live: it takes no FILE and no file options");
+        if (o.influx)
+            return fail("--influx sends the records of FILEs; with --connect it is not available yet");
         o.receiver->logDir = logDir;
         if (reconnectGiven)
             o.receiver->reconnectSeconds = reconnect;

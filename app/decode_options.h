@@ -17,6 +17,15 @@ struct ReceiverSettings {
     int reconnectSeconds = 10;  // doubling after each failed attempt up to 5 minutes; 0 ends at the first loss
 };
 
+// --influx: every record as a point in InfluxDB, through the write endpoint
+// of InfluxDB 1.x that 2.x and 3.x also take (http://HOST:8086/write?db=NAME).
+struct InfluxTarget {
+    std::string url;
+    // --influx-token; empty: ORVA_INFLUX_TOKEN from the environment, where a
+    // token stays out of the process list. Never printed.
+    std::string token;
+};
+
 struct DecodeOptions {
     std::optional<SourceKind> forcedKind;
     // --csv, --tlm, --record, --mag, --frame-log, --jsonl, --from and --to.
@@ -30,6 +39,8 @@ struct DecodeOptions {
     bool version = false;
     std::vector<std::string> inputs;
     std::optional<ReceiverSettings> receiver;  // --connect: receive instead of reading files
+    std::optional<InfluxTarget> influx;
+    std::string callsign;  // --callsign: the station, a tag on every InfluxDB point
 };
 
 struct ParsedOptions {
@@ -55,6 +66,13 @@ inline constexpr const char* kDecodeUsage =
     "  --mag OUT           write the magnetometer file\n"
     "  --jsonl OUT         write every record as a line of JSON (JSON Lines)\n"
     "  --json-keys         list the JSON Lines keys, units and state names\n"
+    "  --influx URL        send every record to InfluxDB's write endpoint\n"
+    "                      (http://HOST:8086/write?db=NAME), 1,000 points a request;\n"
+    "                      waits up to 5 minutes in all for a server that is away\n"
+    "  --influx-token TOKEN\n"
+    "                      sent as 'Authorization: Token TOKEN'; better in the\n"
+    "                      environment as ORVA_INFLUX_TOKEN, out of the process list\n"
+    "  --callsign CALL     the station: the tag station=CALL on every point\n"
     "  --stats             print minimum, maximum, mean and last value of every field\n"
     "  --limits FILE       limits.ini: count (and with --stats show) values beyond them\n"
     "  --check             with --limits: exit 3 when any record is beyond a red limit\n"

@@ -4,7 +4,7 @@ namespace orva {
 
 bool BatchRequest::WritesFiles() const
 {
-    return !csvPath.empty() || !tlmPath.empty() || !magPath.empty() || !jsonlPath.empty()
+    return !csvPath.empty() || !tlmPath.empty() || !magPath.empty() || !jsonlPath.empty() || !influxPath.empty()
         || !frameLogPath.empty();
 }
 

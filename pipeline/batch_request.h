@@ -16,6 +16,10 @@ struct BatchRequest {
     std::string magPath;
     std::string frameLogPath;
     std::string jsonlPath;
+    // InfluxDB line protocol, one point per record, tagged with the station
+    // when one is named.
+    std::string influxPath;
+    std::string influxStation;
     int tlmRecord = 1;  // the record the TLM report shows, counted from 1
     // Only records received from `from` and before `until`.
     std::optional<UtcMilliseconds> from;

@@ -24,6 +24,7 @@ public:
     std::ostream* csv() { return Stream(csv_); }
     std::ostream* mag() { return Stream(mag_); }
     std::ostream* jsonl() { return Stream(jsonl_); }
+    std::ostream* influx() { return Stream(influx_); }
     std::ostream* frameLog() { return Stream(frameLog_); }
 
     // Writes the TLM report, when one was asked for, and puts every file in
@@ -35,7 +36,7 @@ private:
     static std::ostream* Stream(const std::unique_ptr<AtomicFile>& file) { return file ? &file->stream() : nullptr; }
 
     const BatchRequest& request_;
-    std::unique_ptr<AtomicFile> csv_, mag_, jsonl_, frameLog_;
+    std::unique_ptr<AtomicFile> csv_, mag_, jsonl_, influx_, frameLog_;
 };
 
 }  // namespace orva

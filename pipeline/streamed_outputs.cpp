@@ -2,6 +2,7 @@
 
 #include "decoder/frame_decoder.h"
 #include "export/csv_export.h"
+#include "export/influx_lines.h"
 #include "export/jsonl_export.h"
 #include "export/mag_export.h"
 
@@ -12,7 +13,7 @@ StreamedOutputs::StreamedOutputs(const BatchRequest& request, char decimalSepara
     : request_(request), separator_(decimalSeparator), statistics_(limits),
       gatherStatistics_(statistics || limits != nullptr), files_(request), tally_(request.tlmRecord)
 {
-    if (files_.csv() || files_.mag() || files_.jsonl() || gatherStatistics_)
+    if (files_.csv() || files_.mag() || files_.jsonl() || files_.influx() || gatherStatistics_)
         rows_ = std::make_unique<BackgroundBatches>(
             [this](BackgroundBatches::Batch& batch, std::size_t count, std::int64_t first,
                    BackgroundBatches::Texts& texts) { FormatRows(batch, count, first, texts); },
@@ -52,8 +53,9 @@ std::vector<std::string> StreamedOutputs::Commit()
 void StreamedOutputs::FormatRows(BackgroundBatches::Batch& batch, std::size_t count, std::int64_t first,
                                  BackgroundBatches::Texts& texts) const
 {
-    texts.resize(3);
-    const bool csv = !request_.csvPath.empty(), mag = !request_.magPath.empty(), jsonl = !request_.jsonlPath.empty();
+    texts.resize(4);
+    const bool csv = !request_.csvPath.empty(), mag = !request_.magPath.empty(), jsonl = !request_.jsonlPath.empty(),
+               influx = !request_.influxPath.empty();
     for (std::size_t i = 0; i < count; ++i) {
         TelemetryRecord& record = batch[i].record;
         DecodeValues(batch[i].frame, record.values);
@@ -63,6 +65,9 @@ void StreamedOutputs::FormatRows(BackgroundBatches::Batch& batch, std::size_t co
             AppendMagRow(texts[1], record, separator_);
         if (jsonl)
             AppendJsonLine(texts[2], record, first + static_cast<std::int64_t>(i));
+        if (influx)
+            if (const auto line = InfluxLine(record, request_.influxStation))
+                texts[3] += *line;
     }
 }
 
@@ -78,6 +83,8 @@ void StreamedOutputs::WriteRows(const BackgroundBatches::Batch& batch, std::size
         *mag << texts[1];
     if (std::ostream* jsonl = files_.jsonl())
         *jsonl << texts[2];
+    if (std::ostream* influx = files_.influx())
+        *influx << texts[3];
 }
 
 }  // namespace orva
