@@ -1,8 +1,10 @@
 #include "app/decode_cli.h"
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <unistd.h>
 
 #include "config/limits_file.h"
 #include "decoder/decoder_session.h"
@@ -99,7 +101,34 @@ std::optional<int> CheckOutputPaths(const DecodeOptions& options, std::ostream& 
     return std::nullopt;
 }
 
-int RunAndWrite(const ParsedOptions& parsed, std::ostream& out, std::ostream& err, bool showProgress)
+// The points for InfluxDB, in a folder of their own under TMPDIR that goes
+// with the run.
+class PointsFolder {
+public:
+    PointsFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "orva-decode-XXXXXX").string();
+        if (::mkdtemp(pattern.data()))
+            folder_ = pattern;
+    }
+    ~PointsFolder()
+    {
+        std::error_code ignored;
+        if (!folder_.empty())
+            std::filesystem::remove_all(folder_, ignored);
+    }
+    PointsFolder(const PointsFolder&) = delete;
+    PointsFolder& operator=(const PointsFolder&) = delete;
+
+    // Empty when the folder could not be made.
+    std::string file() const { return folder_.empty() ? std::string() : folder_ + "/points.lp"; }
+
+private:
+    std::string folder_;
+};
+
+int RunAndWrite(const ParsedOptions& parsed, std::ostream& out, std::ostream& err, bool showProgress,
+                const InfluxSender& sendInflux)
 {
     if (!parsed.error.empty()) {
         err << kProgram << ": " << parsed.error << "\nTry '" << kProgram << " --help'.\n";
@@ -124,6 +153,21 @@ int RunAndWrite(const ParsedOptions& parsed, std::ostream& out, std::ostream& er
     }
     if (const auto refused = CheckOutputPaths(options, err))
         return *refused;
+    BatchRequest batch = options.batch;
+    std::optional<PointsFolder> points;
+    if (options.influx) {
+        if (!sendInflux) {
+            err << kProgram << ": --influx: this build cannot send (it needs Qt's network module)\n";
+            return 2;
+        }
+        points.emplace();
+        batch.influxPath = points->file();
+        if (batch.influxPath.empty()) {
+            err << kProgram << ": --influx: no folder for the points in " << std::filesystem::temp_directory_path()
+                << "\n";
+            return 1;
+        }
+    }
 
     std::optional<LimitsFile> limits;
     if (!options.limitsPath.empty()) {
@@ -144,7 +188,7 @@ int RunAndWrite(const ParsedOptions& parsed, std::ostream& out, std::ostream& er
     // Outputs are written while the inputs are read and put in place only
     // when every input could be read: otherwise nothing is written at all.
     const char separator = LocaleDecimalSeparator();
-    StreamedOutputs outputs(options.batch, separator, limits ? &limits->limits : nullptr, options.stats,
+    StreamedOutputs outputs(batch, separator, limits ? &limits->limits : nullptr, options.stats,
                             options.passes);
     auto session = std::make_unique<DecoderSession>();
     CliObserver observer(err, showProgress);
@@ -178,7 +222,6 @@ int RunAndWrite(const ParsedOptions& parsed, std::ostream& out, std::ostream& er
     if (!observer.failures().empty() || wrongReader)
         return 1;
 
-    const BatchRequest& batch = options.batch;
     if (!batch.tlmPath.empty() && outputs.count() > 0 && batch.tlmRecord > outputs.count()) {
         err << kProgram << ": --record " << batch.tlmRecord << ": there are only " << outputs.count()
             << " records\n";
@@ -209,6 +252,9 @@ int RunAndWrite(const ParsedOptions& parsed, std::ostream& out, std::ostream& er
         if (!failures.empty())
             return 1;
     }
+    if (options.influx)
+        if (const int sent = sendInflux(*options.influx, batch.influxPath, err); sent != 0)
+            return sent;
     if (limits && outputs.statistics().recordsOutsideRed() > 0) {
         err << kProgram << ": " << outputs.statistics().recordsOutsideRed() << " of " << outputs.count()
             << " records are beyond a red limit\n";
@@ -220,9 +266,10 @@ int RunAndWrite(const ParsedOptions& parsed, std::ostream& out, std::ostream& er
 
 }  // namespace
 
-int RunDecodeCli(const ParsedOptions& parsed, std::ostream& out, std::ostream& err, bool showProgress)
+int RunDecodeCli(const ParsedOptions& parsed, std::ostream& out, std::ostream& err, bool showProgress,
+                 const InfluxSender& sendInflux)
 {
-    const int status = RunAndWrite(parsed, out, err, showProgress);
+    const int status = RunAndWrite(parsed, out, err, showProgress, sendInflux);
     // A summary that never reached its reader (a full disk, a closed pipe)
     // is a failure, not a success.
     if (!out.flush()) {

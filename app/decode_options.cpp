@@ -18,7 +18,8 @@ bool TakesValue(const std::string& option)
         || option == "--log-dir" || option == "--reconnect" || option == "--limits" || option == "--from"
         || option == "--to" || option == "--sids" || option == "--norad-id" || option == "--callsign"
         || option == "--latitude" || option == "--longitude" || option == "--outbox-limit"
-        || option == "--alarm-persist" || option == "--on-alarm" || option == "--silence-alarm";
+        || option == "--alarm-persist" || option == "--on-alarm" || option == "--silence-alarm"
+        || option == "--influx" || option == "--influx-token";
 }
 
 // A program to run without a shell: an executable regular file, named by a
@@ -159,6 +160,7 @@ ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args)
     SidsOptions sids;
     AlarmSettings alarms;
     bool persistGiven = false;
+    std::string influxUrl, influxToken;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
         if (optionsEnded || arg == "-" || arg.rfind("-", 0) != 0) {
@@ -209,6 +211,15 @@ ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args)
             o.batch.passesCsvPath = value;
         } else if (arg == "--passes") {
             o.passes = true;
+        } else if (arg == "--influx") {
+            if (value.rfind("http://", 0) != 0 && value.rfind("https://", 0) != 0)
+                return fail("--influx needs an http:// or https:// URL (http://HOST:8086/write?db=NAME), not '"
+                            + value + "'");
+            influxUrl = value;
+        } else if (arg == "--influx-token") {
+            if (value.empty())
+                return fail("--influx-token needs a token");
+            influxToken = value;
         } else if (arg == "--json-keys") {
             o.jsonKeys = true;
         } else if (arg == "--stats") {
@@ -296,6 +307,13 @@ ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args)
 
     if (o.help || o.version || o.jsonKeys)
         return parsed;
+    if (!influxUrl.empty()) {
+        // The station's callsign tags the points, as it names the SiDS source.
+        o.influx = InfluxTarget{influxUrl, influxToken};
+        o.batch.influxStation = sids.callsign.value_or("");
+    } else if (!influxToken.empty()) {
+        return fail("--influx-token only goes with --influx");
+    }
     if (o.receiver) {
         if (!o.inputs.empty() || o.batch.WritesFiles() || o.forcedKind || o.stats || o.passes || o.check
             || o.batch.from || o.batch.until)
@@ -306,6 +324,8 @@ ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args)
             return fail("--on-alarm needs --limits FILE or --silence-alarm HOURS");
         alarms.limitsPath = o.limitsPath;
         o.receiver->alarms = alarms;
+        if (o.influx)
+            return fail("--influx sends the records of FILEs; with --connect it is not available yet");
         o.receiver->logDir = logDir;
         if (reconnectGiven)
             o.receiver->reconnectSeconds = reconnect;
@@ -315,8 +335,10 @@ ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args)
     }
     if (!logDir.empty() || reconnectGiven)
         return fail("--log-dir and --reconnect only go with --connect");
-    if (sids.any())
+    if (sids.url || sids.noradId || sids.latitude || sids.longitude || sids.dryRun || sids.outboxLimitMb)
         return fail("--sids and its options only go with --connect");
+    if (sids.callsign && !o.influx)
+        return fail("--callsign only goes with --sids or --influx");
     if (persistGiven || !alarms.program.empty() || alarms.silence)
         return fail("--alarm-persist, --on-alarm and --silence-alarm only go with --connect: records from files"
                     " raise no alarm");

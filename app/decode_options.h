@@ -32,6 +32,15 @@ struct ReceiverSettings {
     AlarmSettings alarms;
 };
 
+// --influx: every record as a point in InfluxDB, through the write endpoint
+// of InfluxDB 1.x that 2.x and 3.x also take (http://HOST:8086/write?db=NAME).
+struct InfluxTarget {
+    std::string url;
+    // --influx-token; empty: ORVA_INFLUX_TOKEN from the environment, where a
+    // token stays out of the process list. Never printed.
+    std::string token;
+};
+
 struct DecodeOptions {
     std::optional<SourceKind> forcedKind;
     // --csv, --tlm, --record, --mag, --frame-log, --jsonl, --table, --from and --to.
@@ -46,6 +55,7 @@ struct DecodeOptions {
     bool version = false;
     std::vector<std::string> inputs;
     std::optional<ReceiverSettings> receiver;  // --connect: receive instead of reading files
+    std::optional<InfluxTarget> influx;
 };
 
 struct ParsedOptions {
@@ -75,6 +85,12 @@ inline constexpr const char* kDecodeUsage =
     "  --table OUT         write every record as a comma-separated table (RFC 4180:\n"
     "                      \".\" decimals, ISO 8601 UTC times, a header of keys and units)\n"
     "  --json-keys         list the JSON Lines keys, units and state names\n"
+    "  --influx URL        send every record to InfluxDB's write endpoint\n"
+    "                      (http://HOST:8086/write?db=NAME), 1,000 points a request;\n"
+    "                      waits up to 5 minutes in all for a server that is away\n"
+    "  --influx-token TOKEN\n"
+    "                      sent as 'Authorization: Token TOKEN'; better in the\n"
+    "                      environment as ORVA_INFLUX_TOKEN, out of the process list\n"
     "  --stats             print minimum, maximum, mean and last value of every field\n"
     "  --passes            print a line per pass: start, end, duration, frames, frames\n"
     "                      per minute, range of bus, battery and board temperature\n"
@@ -108,7 +124,8 @@ inline constexpr const char* kDecodeUsage =
     "                      DIR/outbox, so that none is lost while it is away;\n"
     "                      needs --norad-id, --callsign, --latitude and --longitude\n"
     "  --norad-id N        the satellite's NORAD catalogue number, for --sids\n"
-    "  --callsign CALL     the station's callsign, for --sids\n"
+    "  --callsign CALL     the station's callsign, for --sids, and with --influx the\n"
+    "                      tag station=CALL on every point\n"
     "  --latitude DEG      the station's latitude, -90 to 90 (north positive)\n"
     "  --longitude DEG     the station's longitude, -180 to 180 (east positive)\n"
     "  --sids-dry-run      print each request (POST URL, then the form) instead of\n"

@@ -1,4 +1,6 @@
+#include <chrono>
 #include <clocale>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <unistd.h>
@@ -8,6 +10,7 @@
 #include "app/decode_options.h"
 #include "export/temporary_files.h"
 #ifdef ORVA_HAVE_LIVE
+#include "app/influx_sender.h"
 #include "app/station_receiver.h"
 #include "config/conf_ini.h"
 #include "config/program_folders.h"
@@ -30,6 +33,21 @@ std::string DefaultLogDir()
     return orva::DayLogFolder(executable, conf);
 }
 
+// ORVA_TEST_WAIT_SCALE, for tests only: the waits for a server that is
+// away, shortened by this factor.
+orva::InfluxWaits TestScaledWaits()
+{
+    orva::InfluxWaits waits;
+    if (const char* text = std::getenv("ORVA_TEST_WAIT_SCALE"))
+        if (const double scale = std::atof(text); scale > 0 && scale < 1) {
+            auto scaled = [scale](std::chrono::milliseconds wait) {
+                return std::chrono::milliseconds(static_cast<std::int64_t>(static_cast<double>(wait.count()) * scale) + 1);
+            };
+            waits = {scaled(waits.answer), scaled(waits.firstWait), scaled(waits.patience)};
+        }
+    return waits;
+}
+
 }  // namespace
 #endif
 
@@ -47,5 +65,13 @@ int main(int argc, char** argv)
     }
 #endif
     orva::RemoveTemporaryFilesOnSignals();
-    return orva::RunDecodeCli(parsed, std::cout, std::cerr, ::isatty(STDERR_FILENO) != 0);
+#ifdef ORVA_HAVE_LIVE
+    const orva::InfluxSender sendInflux = [](const orva::InfluxTarget& target, const std::string& points,
+                                             std::ostream& err) {
+        return orva::SendInfluxLines(target, points, err, TestScaledWaits());
+    };
+#else
+    const orva::InfluxSender sendInflux;
+#endif
+    return orva::RunDecodeCli(parsed, std::cout, std::cerr, ::isatty(STDERR_FILENO) != 0, sendInflux);
 }

@@ -4,7 +4,8 @@ namespace orva {
 
 bool BatchRequest::WritesFiles() const
 {
-    return !csvPath.empty() || !tlmPath.empty() || !magPath.empty() || !jsonlPath.empty() || !tablePath.empty() || !passesCsvPath.empty()
+    return !csvPath.empty() || !tlmPath.empty() || !magPath.empty() || !jsonlPath.empty() || !tablePath.empty()
+        || !passesCsvPath.empty() || !influxPath.empty()
         || !frameLogPath.empty();
 }
 

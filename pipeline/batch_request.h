@@ -18,6 +18,10 @@ struct BatchRequest {
     std::string jsonlPath;
     std::string tablePath;
     std::string passesCsvPath;  // the passes, written once every record is in
+    // InfluxDB line protocol, one point per record, tagged with the station
+    // when one is named.
+    std::string influxPath;
+    std::string influxStation;
     int tlmRecord = 1;  // the record the TLM report shows, counted from 1
     // Only records received from `from` and before `until`.
     std::optional<UtcMilliseconds> from;

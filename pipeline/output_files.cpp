@@ -17,6 +17,7 @@ std::unique_ptr<AtomicFile> Open(const std::string& path)
 OutputFiles::OutputFiles(const BatchRequest& request)
     : request_(request), csv_(Open(request.csvPath)), mag_(Open(request.magPath)), jsonl_(Open(request.jsonlPath)),
       table_(Open(request.tablePath)),
+      influx_(Open(request.influxPath)),
       frameLog_(Open(request.frameLogPath))
 {
     if (csv_)
@@ -47,6 +48,7 @@ std::vector<std::string> OutputFiles::Commit(const GridSnapshot& tlmReport)
     finish(request_.magPath, mag_.get());
     finish(request_.jsonlPath, jsonl_.get());
     finish(request_.tablePath, table_.get());
+    finish(request_.influxPath, influx_.get());
     finish(request_.frameLogPath, frameLog_.get());
     return failures;
 }

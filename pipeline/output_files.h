@@ -25,6 +25,7 @@ public:
     std::ostream* mag() { return Stream(mag_); }
     std::ostream* jsonl() { return Stream(jsonl_); }
     std::ostream* table() { return Stream(table_); }
+    std::ostream* influx() { return Stream(influx_); }
     std::ostream* frameLog() { return Stream(frameLog_); }
 
     // Writes the TLM report, when one was asked for, and puts every file in
@@ -36,7 +37,7 @@ private:
     static std::ostream* Stream(const std::unique_ptr<AtomicFile>& file) { return file ? &file->stream() : nullptr; }
 
     const BatchRequest& request_;
-    std::unique_ptr<AtomicFile> csv_, mag_, jsonl_, table_, frameLog_;
+    std::unique_ptr<AtomicFile> csv_, mag_, jsonl_, table_, influx_, frameLog_;
 };
 
 }  // namespace orva

@@ -2,6 +2,7 @@
 
 #include "decoder/frame_decoder.h"
 #include "export/csv_export.h"
+#include "export/influx_lines.h"
 #include "export/jsonl_export.h"
 #include "export/mag_export.h"
 #include "export/table_export.h"
@@ -15,7 +16,8 @@ StreamedOutputs::StreamedOutputs(const BatchRequest& request, char decimalSepara
 {
     if (passes || !request.passesCsvPath.empty())
         passes_.emplace(limits);
-    if (passes_ || files_.csv() || files_.mag() || files_.jsonl() || files_.table() || gatherStatistics_)
+    if (passes_ || files_.csv() || files_.mag() || files_.jsonl() || files_.table() || files_.influx()
+        || gatherStatistics_)
         rows_ = std::make_unique<BackgroundBatches>(
             [this](BackgroundBatches::Batch& batch, std::size_t count, std::int64_t first,
                    BackgroundBatches::Texts& texts) { FormatRows(batch, count, first, texts); },
@@ -55,9 +57,9 @@ std::vector<std::string> StreamedOutputs::Commit()
 void StreamedOutputs::FormatRows(BackgroundBatches::Batch& batch, std::size_t count, std::int64_t first,
                                  BackgroundBatches::Texts& texts) const
 {
-    texts.resize(4);
+    texts.resize(5);
     const bool csv = !request_.csvPath.empty(), mag = !request_.magPath.empty(), jsonl = !request_.jsonlPath.empty(),
-               table = !request_.tablePath.empty();
+               table = !request_.tablePath.empty(), influx = !request_.influxPath.empty();
     for (std::size_t i = 0; i < count; ++i) {
         TelemetryRecord& record = batch[i].record;
         DecodeValues(batch[i].frame, record.values);
@@ -70,6 +72,9 @@ void StreamedOutputs::FormatRows(BackgroundBatches::Batch& batch, std::size_t co
             AppendJsonLine(texts[2], record, number);
         if (table)
             AppendTableRow(texts[3], record, number);
+        if (influx)
+            if (const auto line = InfluxLine(record, request_.influxStation))
+                texts[4] += *line;
     }
 }
 
@@ -90,6 +95,8 @@ void StreamedOutputs::WriteRows(const BackgroundBatches::Batch& batch, std::size
         *jsonl << texts[2];
     if (std::ostream* table = files_.table())
         *table << texts[3];
+    if (std::ostream* influx = files_.influx())
+        *influx << texts[4];
 }
 
 }  // namespace orva

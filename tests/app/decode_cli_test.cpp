@@ -416,6 +416,12 @@ TEST_F(DecodeCliTest, ExitStatusesAndMessages)
         {{"--connect", "localhost:8001", kiss}, 2, "takes no FILE"},
         {{"--connect", "localhost:8001", "--reconnect", "-1"}, 2, "--reconnect needs"},
         {{"--log-dir", "/tmp", kiss}, 2, "only go with --connect"},
+        {{"--influx", "localhost:8086/write?db=orva", kiss}, 2, "--influx needs an http:// or https:// URL"},
+        {{"--influx-token", "t", kiss}, 2, "--influx-token only goes with --influx"},
+        {{"--callsign", "DL1ABC", kiss}, 2, "--callsign only goes with --sids or --influx"},
+        {{"--connect", "localhost:8001", "--influx", "http://127.0.0.1:8086/write?db=orva"}, 2, "not available yet"},
+        // The command-line program of this test sends nothing: no network in it.
+        {{"--influx", "http://127.0.0.1:8086/write?db=orva", kiss}, 2, "this build cannot send"},
         {{"--csv"}, 2, "needs a value"},
         {{"--csv", dir.File("a.csv"), "--mag", dir.File("a.csv"), kiss}, 2, "named for two outputs"},
         {{missing}, 1, missing + ": No such file or directory"},

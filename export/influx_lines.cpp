@@ -1,0 +1,89 @@
+#include "export/influx_lines.h"
+
+#include <cmath>
+
+#include "decoder/field_catalogue.h"
+#include "decoder/field_table.h"
+#include "decoder/number_text.h"
+#include "timebase/timestamp_text.h"
+
+namespace orva {
+namespace {
+
+void AppendInteger(std::string& line, double value)
+{
+    line += std::to_string(std::llround(value));
+    line += 'i';
+}
+
+// State names are plain ASCII words; quotes and backslashes are escaped
+// all the same, as string fields need.
+void AppendString(std::string& line, std::string_view text)
+{
+    line += '"';
+    for (const char c : text) {
+        if (c == '"' || c == '\\')
+            line += '\\';
+        line += c;
+    }
+    line += '"';
+}
+
+void AppendStateName(std::string& line, const FieldInfo& field, double value)
+{
+    for (const FieldState& state : field.states)
+        if (state.code == value) {
+            line.append(",").append(field.jsonKey).append("_text=");
+            AppendString(line, state.text);
+            return;
+        }
+}
+
+}  // namespace
+
+std::string EscapeInfluxTag(std::string_view text)
+{
+    std::string escaped;
+    for (const char c : text) {
+        if (c == ',' || c == ' ' || c == '=' || c == '\\')
+            escaped += '\\';
+        escaped += c;
+    }
+    return escaped;
+}
+
+std::optional<std::string> InfluxLine(const TelemetryRecord& record, std::string_view station)
+{
+    const auto time = ParseReceiveTime(record.rxTimestamp);
+    if (!time)
+        return std::nullopt;
+    std::string line = "orva_kx";
+    if (!station.empty())
+        line.append(",station=").append(EscapeInfluxTag(station));
+    char separator = ' ';
+    const auto& catalogue = FieldCatalogue();
+    for (std::size_t i = 0; i < catalogue.size(); ++i) {
+        const FieldInfo& field = catalogue[i];
+        const double value = record.values[i];
+        if (!std::isfinite(value))
+            continue;
+        line += separator;
+        separator = ',';
+        line.append(field.jsonKey).append("=");
+        if (field.rendering == Rendering::FixedPoint) {
+            AppendGeneralNumberText(line, value, '.');
+        } else {
+            AppendInteger(line, value);
+            if (field.rendering == Rendering::States)
+                AppendStateName(line, field, value);
+        }
+    }
+    if (separator == ' ')
+        return std::nullopt;  // no value at all: a point needs a field
+    line += ' ';
+    line += std::to_string(time->time_since_epoch().count());
+    line += "000000\n";
+    return line;
+}
+
+}  // namespace orva

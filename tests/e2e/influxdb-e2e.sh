@@ -1,0 +1,154 @@
+#!/usr/bin/env bash
+# End to end against a real InfluxDB server. The server runs from Debian's
+# influxdb package with a configuration of its own, in a temporary folder,
+# listening on 127.0.0.1 only. orva-decode back-fills the bundled sample;
+# every point read back equals the JSON Lines export, sending twice changes
+# nothing, and a server that is stopped in the middle of a run and started
+# again gets every point all the same.
+#
+# Installs influxdb when missing, with a policy that keeps the package from
+# starting its system service. When it cannot be installed it says so and
+# skips (exit 0).
+set -euo pipefail
+
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+build="${ORVA_BUILD_DIR:-$root/build}"
+
+. "$root/scripts/lib/packages.sh"
+if ! command -v influxd >/dev/null; then
+  policy=/usr/sbin/policy-rc.d
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  made_policy=0
+  if [ ! -e "$policy" ]; then
+    printf '#!/bin/sh\nexit 101\n' | $sudo tee "$policy" >/dev/null && $sudo chmod +x "$policy" && made_policy=1
+  fi
+  ensure_packages influxdb >/dev/null 2>&1 || true
+  ((made_policy)) && $sudo rm -f "$policy"
+fi
+if ! command -v influxd >/dev/null; then
+  echo "InfluxDB could not be installed here: end-to-end run skipped."
+  exit 0
+fi
+ORVA_BUILD_TARGETS="orva-decode" "$root/scripts/setup.sh" >/dev/null
+
+work="$(mktemp -d)"
+server=""
+stop_server() {
+  if [ -n "$server" ]; then kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; server=""; fi
+}
+trap 'stop_server; rm -rf "$work"' EXIT
+
+free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+http_port="$(free_port)"
+rpc_port="$(free_port)"
+cat > "$work/influxdb.conf" <<CONF
+reporting-disabled = true
+bind-address = "127.0.0.1:$rpc_port"
+[meta]
+  dir = "$work/meta"
+[data]
+  dir = "$work/data"
+  wal-dir = "$work/wal"
+  query-log-enabled = false
+[monitor]
+  store-enabled = false
+[http]
+  bind-address = "127.0.0.1:$http_port"
+  log-enabled = false
+[ifql]
+  enabled = false
+[logging]
+  level = "error"
+CONF
+base="http://127.0.0.1:$http_port"
+
+start_server() {
+  influxd -config "$work/influxdb.conf" >>"$work/influxd.log" 2>&1 &
+  server=$!
+  for _ in $(seq 100); do
+    python3 -c "import urllib.request,sys; urllib.request.urlopen(sys.argv[1])" "$base/ping" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  echo "influxd did not start:"; cat "$work/influxd.log"; exit 1
+}
+query() {
+  python3 - "$base" "$1" <<'PY'
+import json, sys, urllib.parse, urllib.request
+data = urllib.parse.urlencode({"q": sys.argv[2], "db": "orva", "epoch": "ms"}).encode()
+print(json.dumps(json.load(urllib.request.urlopen(sys.argv[1] + "/query", data))))
+PY
+}
+
+start_server
+query "CREATE DATABASE orva" >/dev/null
+sample="$root/examples/2026-12-12_orva.kss"
+"$build/bin/orva-decode" "$sample" --jsonl "$work/sample.jsonl"
+write="$base/write?db=orva"
+
+check() {  # every point equals its JSON Lines record, and there are no more
+  query "SELECT * FROM orva_kx" > "$work/points.json"
+  python3 - "$work/points.json" "$work/sample.jsonl" <<'PY'
+import datetime, json, sys
+result = json.load(open(sys.argv[1]))["results"][0]
+series = result["series"][0]
+columns = series["columns"]
+points = [dict(zip(columns, row)) for row in series["values"]]
+records = [json.loads(line) for line in open(sys.argv[2])]
+if len(points) != len(records):
+    sys.exit("%d points in InfluxDB for %d records" % (len(points), len(records)))
+for point, record in zip(points, records):
+    when = datetime.datetime.strptime(record["time"], "%Y-%m-%dT%H:%M:%S.%fZ").replace(tzinfo=datetime.timezone.utc)
+    if point["time"] != round(when.timestamp() * 1000):
+        sys.exit("record %d: time %s, point %s" % (record["record"], record["time"], point["time"]))
+    if point["station"] != "TE5T":
+        sys.exit("record %d: station %r" % (record["record"], point["station"]))
+    for key, value in record.items():
+        if key in ("time", "record"):
+            continue
+        if point.get(key) != value:
+            sys.exit("record %d, %s: InfluxDB %r, JSON Lines %r" % (record["record"], key, point.get(key), value))
+print("InfluxDB holds %d points equal to the JSON Lines export" % len(points))
+PY
+}
+
+echo "== back-fill"
+"$build/bin/orva-decode" --influx "$write" --callsign TE5T "$sample"
+check
+echo "== every query of the Grafana dashboard in examples/ finds the points"
+python3 - "$base" "$root/examples/grafana-dashboard.json" <<'PY'
+import json, sys, urllib.parse, urllib.request
+dashboard = json.load(open(sys.argv[2]))
+for panel in dashboard["panels"]:
+    for target in panel["targets"]:
+        q = target["query"].replace("$timeFilter", "time >= '2026-12-12T00:00:00Z' AND time < '2026-12-13T00:00:00Z'")
+        q = q.replace("$station", "TE5T")
+        data = urllib.parse.urlencode({"q": q, "db": "orva"}).encode()
+        result = json.load(urllib.request.urlopen(sys.argv[1] + "/query", data))["results"][0]
+        rows = result.get("series", [{}])[0].get("values", [])
+        if len(rows) != 180:
+            sys.exit("%s / %s: %d points" % (panel["title"], target["alias"], len(rows)))
+print("the dashboard's %d panels find 180 points each" % len(dashboard["panels"]))
+PY
+echo "== the same again changes nothing"
+"$build/bin/orva-decode" --influx "$write" --callsign TE5T "$sample"
+check
+
+echo "== the server stopped in the middle: the run waits and sends everything once it is back"
+query "DROP SERIES FROM orva_kx" >/dev/null
+stop_server
+ORVA_TEST_WAIT_SCALE=0.05 "$build/bin/orva-decode" --influx "$write" --callsign TE5T "$sample" 2> "$work/waits.txt" &
+run=$!
+sleep 2
+start_server
+wait "$run"
+grep -q "trying again" "$work/waits.txt" || { echo "the run never had to wait:"; cat "$work/waits.txt"; exit 1; }
+check
+
+echo "== a server that stays away: exit 1 saying how many points were not accepted"
+stop_server
+status=0
+ORVA_TEST_WAIT_SCALE=0.005 "$build/bin/orva-decode" --influx "$write" --callsign TE5T "$sample" 2> "$work/away.txt" || status=$?
+grep -q "180 of 180 points were not accepted" "$work/away.txt" && [ "$status" -eq 1 ] \
+  || { echo "exit $status:"; cat "$work/away.txt"; exit 1; }
+echo "InfluxDB end to end: every point arrived"
