@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -143,6 +144,14 @@ std::string CompleteSids(const SidsOptions& given, ReceiverSettings& receiver)
 }
 
 }  // namespace
+
+std::string InfluxToken(const InfluxTarget& target)
+{
+    if (!target.token.empty())
+        return target.token;
+    const char* fromEnvironment = std::getenv("ORVA_INFLUX_TOKEN");
+    return fromEnvironment ? fromEnvironment : "";
+}
 
 ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args)
 {
@@ -324,8 +333,10 @@ ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args)
             return fail("--on-alarm needs --limits FILE or --silence-alarm HOURS");
         alarms.limitsPath = o.limitsPath;
         o.receiver->alarms = alarms;
-        if (o.influx)
-            return fail("--influx sends the records of FILEs; with --connect it is not available yet");
+        o.receiver->influx = o.influx;
+        o.receiver->influxStation = o.batch.influxStation;
+        if (o.influx && !sids.url)
+            sids.callsign.reset();  // it tags the points; without --sids it is no SiDS option
         o.receiver->logDir = logDir;
         if (reconnectGiven)
             o.receiver->reconnectSeconds = reconnect;

@@ -20,6 +20,15 @@ struct AlarmSettings {
     std::optional<std::chrono::milliseconds> silence;  // --silence-alarm
 };
 
+// --influx: every record as a point in InfluxDB, through the write endpoint
+// of InfluxDB 1.x that 2.x and 3.x also take (http://HOST:8086/write?db=NAME).
+struct InfluxTarget {
+    std::string url;
+    // --influx-token; empty: ORVA_INFLUX_TOKEN from the environment, where a
+    // token stays out of the process list. Never printed.
+    std::string token;
+};
+
 // Live reception without a window (--connect).
 struct ReceiverSettings {
     std::string host;
@@ -30,16 +39,10 @@ struct ReceiverSettings {
     bool sidsDryRun = false;          // --sids-dry-run: print the requests instead of sending them
     std::uint64_t outboxLimitBytes = std::uint64_t{512} << 20;  // --outbox-limit MB
     AlarmSettings alarms;
+    std::optional<InfluxTarget> influx;  // --influx: every record goes to InfluxDB through the outbox
+    std::string influxStation;           // --callsign: the points' station tag
 };
 
-// --influx: every record as a point in InfluxDB, through the write endpoint
-// of InfluxDB 1.x that 2.x and 3.x also take (http://HOST:8086/write?db=NAME).
-struct InfluxTarget {
-    std::string url;
-    // --influx-token; empty: ORVA_INFLUX_TOKEN from the environment, where a
-    // token stays out of the process list. Never printed.
-    std::string token;
-};
 
 struct DecodeOptions {
     std::optional<SourceKind> forcedKind;
@@ -62,6 +65,9 @@ struct ParsedOptions {
     DecodeOptions options;
     std::string error;  // a usage error, empty when the arguments are fine
 };
+
+// The token for InfluxDB: --influx-token, else ORVA_INFLUX_TOKEN; may be empty.
+std::string InfluxToken(const InfluxTarget& target);
 
 // Parses the arguments after the program name.
 ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args);
@@ -86,8 +92,10 @@ inline constexpr const char* kDecodeUsage =
     "                      \".\" decimals, ISO 8601 UTC times, a header of keys and units)\n"
     "  --json-keys         list the JSON Lines keys, units and state names\n"
     "  --influx URL        send every record to InfluxDB's write endpoint\n"
-    "                      (http://HOST:8086/write?db=NAME), 1,000 points a request;\n"
-    "                      waits up to 5 minutes in all for a server that is away\n"
+    "                      (http://HOST:8086/write?db=NAME): with --connect through\n"
+    "                      an outbox in DIR/outbox; from FILEs 1,000 points a\n"
+    "                      request, waiting up to 5 minutes in all for a server\n"
+    "                      that is away\n"
     "  --influx-token TOKEN\n"
     "                      sent as 'Authorization: Token TOKEN'; better in the\n"
     "                      environment as ORVA_INFLUX_TOKEN, out of the process list\n"

@@ -30,10 +30,7 @@ public:
     Poster(const InfluxTarget& target, std::chrono::milliseconds answer)
         : url_(QString::fromStdString(target.url)), answer_(answer)
     {
-        std::string token = target.token;
-        if (token.empty())
-            if (const char* fromEnvironment = std::getenv("ORVA_INFLUX_TOKEN"))
-                token = fromEnvironment;
+        const std::string token = InfluxToken(target);
         if (!token.empty())
             authorization_ = QByteArray("Token ") + QByteArray::fromStdString(token);
     }

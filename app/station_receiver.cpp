@@ -10,6 +10,7 @@
 #include <cstring>
 #include <iostream>
 #include <limits>
+#include <memory>
 #include <unistd.h>
 
 #include "app/alarm_program.h"
@@ -20,9 +21,11 @@
 #include "decoder/number_text.h"
 #include "decoder/render_field_value.h"
 #include "export/day_log.h"
+#include "export/influx_lines.h"
 #include "sources/kiss_framing.h"
 #include "sources/live_frame.h"
 #include "timebase/timestamp_text.h"
+#include "station/influx_forwarder.h"
 #include "station/sids.h"
 
 namespace orva {
@@ -94,31 +97,54 @@ void StationReceiver::WatchForSilence()
 
 Status StationReceiver::OpenOutbox(OutboxSender::Waits waits)
 {
-    const bool forwards = settings_.sids && !settings_.sidsDryRun;
+    const bool toSids = settings_.sids && !settings_.sidsDryRun;
+    const bool forwards = toSids || settings_.influx;
     if (!forwards && !OutboxLock::Exists(settings_.logDir))
         return {};
     if (Status locked = lock_.Take(settings_.logDir); !locked.ok())
         return locked;
     if (!forwards)
         return {};  // what waits there is sent by the next forwarding run
-    auto opened = Outbox::Open(settings_.logDir, "sids", settings_.outboxLimitBytes);
-    if (!opened.ok())
-        return opened.status();
-    outbox_ = std::move(opened.value());
-    sender_ = std::make_unique<OutboxSender>(*outbox_, SidsForwarder(*settings_.sids), waits, err_, clock_);
+    if (toSids) {
+        auto opened = OpenForwarding("sids", SidsForwarder(*settings_.sids), waits);
+        if (!opened.ok())
+            return opened.status();
+        sids_ = opened.value();
+    }
+    if (settings_.influx) {
+        auto opened =
+            OpenForwarding("influx", InfluxForwarder(settings_.influx->url, InfluxToken(*settings_.influx)), waits);
+        if (!opened.ok())
+            return opened.status();
+        influx_ = opened.value();
+    }
     connect(&sizeReport_, &QTimer::timeout, this, &StationReceiver::ReportOutboxSize);
     sizeReport_.start(waits.sizeReport);
-    if (outbox_->heldItems() > 0)
-        err_ << kProgram << ": " << outbox_->heldItems() << " items of an earlier run wait in the outbox; sent first\n";
-    sender_->Kick();
     return {};
+}
+
+Result<StationReceiver::Forwarding*> StationReceiver::OpenForwarding(const std::string& name, Forwarder forwarder,
+                                                                     OutboxSender::Waits waits)
+{
+    auto opened = Outbox::Open(settings_.logDir, name, settings_.outboxLimitBytes);
+    if (!opened.ok())
+        return opened.status();
+    auto forwarding = std::make_unique<Forwarding>();
+    forwarding->outbox = std::move(opened.value());
+    forwarding->sender = std::make_unique<OutboxSender>(*forwarding->outbox, std::move(forwarder), waits, err_, clock_);
+    if (const std::uint64_t held = forwarding->outbox->heldItems(); held > 0)
+        err_ << kProgram << ": " << held << " items of an earlier run wait in the outbox " << name << "; sent first\n";
+    forwarding->sender->Kick();
+    forwardings_.push_back(std::move(forwarding));
+    return forwardings_.back().get();
 }
 
 void StationReceiver::ReportOutboxSize()
 {
-    if (outbox_ && outbox_->heldItems() > 0)
-        err_ << kProgram << ": outbox " << outbox_->name() << ": " << outbox_->heldItems() << " items, "
-             << outbox_->heldBytes() << " bytes wait for the server\n";
+    for (const auto& forwarding : forwardings_)
+        if (const Outbox& outbox = *forwarding->outbox; outbox.heldItems() > 0)
+            err_ << kProgram << ": outbox " << outbox.name() << ": " << outbox.heldItems() << " items, "
+                 << outbox.heldBytes() << " bytes wait for the server\n";
 }
 
 void StationReceiver::Start()
@@ -144,10 +170,16 @@ void StationReceiver::Stop()
     err_ << kProgram << ": stopped after " << frames_ << " frames\n";
     // An answer on its way is waited for (at most the answer timeout), so
     // that an item the server took is not sent again by the next run.
-    if (sender_)
-        sender_->WhenIdle([this] { Finish(0); });
-    else
+    if (forwardings_.empty()) {
         Finish(0);
+        return;
+    }
+    auto busy = std::make_shared<std::size_t>(forwardings_.size());
+    for (const auto& forwarding : forwardings_)
+        forwarding->sender->WhenIdle([this, busy] {
+            if (--*busy == 0)
+                Finish(0);
+        });
 }
 
 void StationReceiver::Finish(int status)
@@ -160,8 +192,10 @@ void StationReceiver::Finish(int status)
         err_ << kProgram << ": " << unforwarded_ << " of " << frames_ << " frames could not be put in the outbox\n";
         status = 1;
     }
-    if (outbox_ && outbox_->heldItems() > 0)
-        err_ << kProgram << ": " << outbox_->heldItems() << " items wait in the outbox for the next run\n";
+    for (const auto& forwarding : forwardings_)
+        if (const Outbox& outbox = *forwarding->outbox; outbox.heldItems() > 0)
+            err_ << kProgram << ": " << outbox.heldItems() << " items wait in the outbox " << outbox.name()
+                 << " for the next run\n";
     emit Finished(status);
 }
 
@@ -212,6 +246,11 @@ void StationReceiver::OnFrame(const QByteArray& raw, const QByteArray& unescaped
 
     if (settings_.sids)
         Forward(record.rxTimestamp, frame.substr(1));
+    if (influx_)
+        if (std::optional<std::string> point = InfluxLine(record, settings_.influxStation)) {
+            point->pop_back();  // one item a line: the outbox keeps the line break
+            Enqueue(*influx_, *point);
+        }
     Print(FrameLine(record, frames_));
 
     const UtcMilliseconds time = std::chrono::floor<std::chrono::milliseconds>(now.Now());
@@ -235,7 +274,13 @@ void StationReceiver::Forward(std::string_view rxTimestamp, std::string_view bea
         Print(request.method + " " + request.url + "\n" + request.body);
         return;
     }
-    const Result<std::uint64_t> appended = outbox_->Append(*item);
+    Enqueue(*sids_, *item);
+}
+
+void StationReceiver::Enqueue(Forwarding& forwarding, const std::string& item)
+{
+    Outbox& outbox = *forwarding.outbox;
+    const Result<std::uint64_t> appended = outbox.Append(item);
     if (!appended.ok()) {
         ++unforwarded_;
         if (appended.status().reason() != lastOutboxError_)
@@ -245,9 +290,9 @@ void StationReceiver::Forward(std::string_view rxTimestamp, std::string_view bea
     }
     lastOutboxError_.clear();
     if (*appended > 0)
-        err_ << kProgram << ": outbox " << outbox_->name() << " over its limit of "
+        err_ << kProgram << ": outbox " << outbox.name() << " over its limit of "
              << (settings_.outboxLimitBytes >> 20) << " MB: dropped the " << *appended << " oldest items\n";
-    sender_->Kick();
+    forwarding.sender->Kick();
 }
 
 void StationReceiver::Print(const std::string& line)

@@ -32,8 +32,9 @@ public:
 
     // Takes the log folder's outbox lock when this receiver forwards, or
     // when a forwarding receiver left an outbox there, and opens the
-    // outbox; what an earlier run left in it is sent first. A failure (the
-    // lock held by another receiver) means reception must not start.
+    // outbox of each forwarder (SiDS, InfluxDB); what an earlier run left
+    // in one is sent first. A failure (the lock held by another receiver)
+    // means reception must not start.
     Status OpenOutbox(OutboxSender::Waits waits = {});
     // The limits the records are watched against, read from the settings'
     // limits file by whoever runs the receiver; before Start.
@@ -59,8 +60,16 @@ private:
     void OnConnected();
     void OnConnectionLost(const QString& reason, int retrySeconds);
     void Print(const std::string& line);
-    // Puts a beacon in the outbox (or, in a dry run, prints its request).
+    // One forwarder: its outbox and the sender that empties it.
+    struct Forwarding {
+        std::unique_ptr<Outbox> outbox;
+        std::unique_ptr<OutboxSender> sender;
+    };
+    Result<Forwarding*> OpenForwarding(const std::string& name, Forwarder forwarder, OutboxSender::Waits waits);
+    // Puts a beacon in the SiDS outbox (or, in a dry run, prints its request).
     void Forward(std::string_view rxTimestamp, std::string_view beacon);
+    // Puts an item in a forwarder's outbox and has it sent.
+    void Enqueue(Forwarding& forwarding, const std::string& item);
     void ReportOutboxSize();
     void Raise(const AlarmEvent& event);
     void WatchForSilence();
@@ -79,8 +88,9 @@ private:
     std::int64_t unforwarded_ = 0;  // beacons that could not be put in the outbox
     std::string lastOutboxError_;
     OutboxLock lock_;
-    std::unique_ptr<Outbox> outbox_;
-    std::unique_ptr<OutboxSender> sender_;
+    std::vector<std::unique_ptr<Forwarding>> forwardings_;
+    Forwarding* sids_ = nullptr;
+    Forwarding* influx_ = nullptr;
     QTimer sizeReport_;
     bool outputLost_ = false;
     bool stopping_ = false;

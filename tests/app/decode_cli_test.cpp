@@ -419,7 +419,7 @@ TEST_F(DecodeCliTest, ExitStatusesAndMessages)
         {{"--influx", "localhost:8086/write?db=orva", kiss}, 2, "--influx needs an http:// or https:// URL"},
         {{"--influx-token", "t", kiss}, 2, "--influx-token only goes with --influx"},
         {{"--callsign", "DL1ABC", kiss}, 2, "--callsign only goes with --sids or --influx"},
-        {{"--connect", "localhost:8001", "--influx", "http://127.0.0.1:8086/write?db=orva"}, 2, "not available yet"},
+        {{"--connect", "localhost:8001", "--influx", "127.0.0.1:8086"}, 2, "--influx needs an http:// or https:// URL"},
         // The command-line program of this test sends nothing: no network in it.
         {{"--influx", "http://127.0.0.1:8086/write?db=orva", kiss}, 2, "this build cannot send"},
         {{"--csv"}, 2, "needs a value"},
@@ -589,6 +589,31 @@ TEST_F(DecodeCliTest, SidsOptionsAreUsageErrorsUnlessWholeAndValid)
     EXPECT_EQ(parsed.options.receiver->outboxLimitBytes, 3u << 20);
     EXPECT_TRUE(ParseDecodeOptions(with("--sids-dry-run", "")).options.receiver->sidsDryRun);
     EXPECT_EQ(ParseDecodeOptions(station).options.receiver->outboxLimitBytes, 512u << 20);
+}
+
+// --callsign names the SiDS source and tags the InfluxDB points, with
+// either or both forwarders.
+TEST_F(DecodeCliTest, TheCallsignTagsTheInfluxPointsWithOrWithoutSids)
+{
+    const std::string influx = "http://127.0.0.1:8086/write?db=orva";
+    const ParsedOptions live = ParseDecodeOptions({"--connect", "localhost:8001", "--influx", influx, "--callsign", "DL1ABC"});
+    ASSERT_EQ(live.error, "");
+    ASSERT_TRUE(live.options.receiver && live.options.receiver->influx);
+    EXPECT_EQ(live.options.receiver->influx->url, influx);
+    EXPECT_EQ(live.options.receiver->influxStation, "DL1ABC");
+    EXPECT_FALSE(live.options.receiver->sids);
+
+    const ParsedOptions both = ParseDecodeOptions({"--connect", "localhost:8001", "--influx", influx, "--sids",
+                                                   "https://db.example/api/telemetry/", "--norad-id", "99999",
+                                                   "--callsign", "DL1ABC", "--latitude", "1", "--longitude", "2"});
+    ASSERT_EQ(both.error, "");
+    ASSERT_TRUE(both.options.receiver->sids);
+    EXPECT_EQ(both.options.receiver->sids->callsign, "DL1ABC");
+    EXPECT_EQ(both.options.receiver->influxStation, "DL1ABC");
+
+    const ParsedOptions files = ParseDecodeOptions({"--influx", influx, "--callsign", "DL1ABC", "day.kss"});
+    ASSERT_EQ(files.error, "");
+    EXPECT_EQ(files.options.batch.influxStation, "DL1ABC");
 }
 
 TEST_F(DecodeCliTest, HelpAndVersion)

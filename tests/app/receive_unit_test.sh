@@ -106,7 +106,7 @@ check_writable() {
 # and the file names every option orva-decode takes for it.
 grep -q '^ExecStart=orva-decode .* \$FORWARD_OPTIONS ' "$src/app/orva-decode-receive.service" ||
   fail "the unit does not pass FORWARD_OPTIONS on"
-for option in --sids --norad-id --callsign --latitude --longitude --outbox-limit; do
+for option in --sids --norad-id --callsign --latitude --longitude --outbox-limit --influx; do
   "$program" --help | grep -q -- "$option " || fail "orva-decode --help does not name $option"
   grep -q "^#FORWARD_OPTIONS=.*$option " "$defaults" || fail "the defaults file does not name $option"
 done

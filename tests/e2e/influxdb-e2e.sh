@@ -4,7 +4,10 @@
 # listening on 127.0.0.1 only. orva-decode back-fills the bundled sample;
 # every point read back equals the JSON Lines export, sending twice changes
 # nothing, and a server that is stopped in the middle of a run and started
-# again gets every point all the same.
+# again gets every point all the same. Then orva-decode --connect receives
+# the sample from a KISS server and sends each record through its outbox
+# while the server is stopped and started again: every point arrives, equal
+# to the JSON Lines export of the receiver's own day's log.
 #
 # Installs influxdb when missing, with a policy that keeps the package from
 # starting its system service. When it cannot be installed it says so and
@@ -143,6 +146,50 @@ sleep 2
 start_server
 wait "$run"
 grep -q "trying again" "$work/waits.txt" || { echo "the run never had to wait:"; cat "$work/waits.txt"; exit 1; }
+check
+
+echo "== live: frames from a KISS server through the outbox, InfluxDB stopped in the middle"
+query "DROP SERIES FROM orva_kx" >/dev/null
+mkdir -p "$work/live"
+python3 - "$sample" "$work" <<'PY' &
+import os, socket, sys, time
+frames = [f for f in open(sys.argv[1], "rb").read().split(b"\xc0") if f[:1] == b"\x00"]
+work = sys.argv[2]
+server = socket.socket()
+server.bind(("127.0.0.1", 0))
+server.listen(1)
+open(os.path.join(work, "kiss-port.tmp"), "w").write(str(server.getsockname()[1]))
+os.rename(os.path.join(work, "kiss-port.tmp"), os.path.join(work, "kiss-port"))
+peer, _ = server.accept()
+half = len(frames) // 2
+for number, frame in enumerate(frames):
+    if number == half:
+        open(os.path.join(work, "half-sent"), "w").close()
+        while not os.path.exists(os.path.join(work, "go-on")):
+            time.sleep(0.05)
+    peer.sendall(b"\xc0" + frame + b"\xc0")
+    time.sleep(0.02)
+open(os.path.join(work, "all-sent"), "w").close()
+time.sleep(120)
+PY
+kiss=$!
+wait_for() { for _ in $(seq 600); do [ -e "$1" ] && return 0; sleep 0.05; done; echo "waited in vain for $1"; exit 1; }
+wait_for "$work/kiss-port"
+ORVA_TEST_WAIT_SCALE=0.01 "$build/bin/orva-decode" --connect "127.0.0.1:$(cat "$work/kiss-port")" \
+  --log-dir "$work/live" --influx "$write" --callsign TE5T > "$work/live.out" 2> "$work/live.err" &
+receiver=$!
+wait_for "$work/half-sent"
+stop_server
+touch "$work/go-on"
+wait_for "$work/all-sent"
+sleep 1
+start_server
+points() { query "SELECT count(bus_voltage) FROM orva_kx" | python3 -c 'import json,sys; r=json.load(sys.stdin)["results"][0]; print(r["series"][0]["values"][0][1] if "series" in r else 0)'; }
+for _ in $(seq 200); do [ "$(points)" -eq 180 ] && break; sleep 0.1; done
+kill -TERM "$receiver"; wait "$receiver" || { echo "the receiver failed:"; cat "$work/live.err"; exit 1; }
+kill "$kiss" 2>/dev/null || true
+grep -q "influx: " "$work/live.err" || { echo "the receiver never had to wait for InfluxDB:"; cat "$work/live.err"; exit 1; }
+"$build/bin/orva-decode" "$work"/live/*_orva.kss --jsonl "$work/sample.jsonl"
 check
 
 echo "== a server that stays away: exit 1 saying how many points were not accepted"
