@@ -20,6 +20,7 @@ bool TakesValue(const std::string& option)
         || option == "--to" || option == "--sids" || option == "--norad-id" || option == "--callsign"
         || option == "--latitude" || option == "--longitude" || option == "--outbox-limit"
         || option == "--alarm-persist" || option == "--on-alarm" || option == "--silence-alarm"
+        || option == "--notify"
         || option == "--influx" || option == "--influx-token";
 }
 
@@ -288,6 +289,10 @@ ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args)
             if (ec != std::errc{} || end != value.data() + value.size() || alarms.persist < 1)
                 return fail("--alarm-persist needs a number of records, 1 or more, not '" + value + "'");
             persistGiven = true;
+        } else if (arg == "--notify") {
+            if (!IsHttpUrl(value))
+                return fail("--notify needs an http:// or https:// URL, not '" + value + "'");
+            alarms.notifyUrl = value;
         } else if (arg == "--on-alarm") {
             const auto program = ExecutableFile(value);
             if (!program)
@@ -331,6 +336,8 @@ ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args)
             return fail("--alarm-persist needs --limits FILE");
         if (!alarms.program.empty() && o.limitsPath.empty() && !alarms.silence)
             return fail("--on-alarm needs --limits FILE or --silence-alarm HOURS");
+        if (!alarms.notifyUrl.empty() && o.limitsPath.empty() && !alarms.silence)
+            return fail("--notify needs --limits FILE or --silence-alarm HOURS");
         alarms.limitsPath = o.limitsPath;
         o.receiver->alarms = alarms;
         o.receiver->influx = o.influx;
@@ -350,9 +357,9 @@ ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args)
         return fail("--sids and its options only go with --connect");
     if (sids.callsign && !o.influx)
         return fail("--callsign only goes with --sids or --influx");
-    if (persistGiven || !alarms.program.empty() || alarms.silence)
-        return fail("--alarm-persist, --on-alarm and --silence-alarm only go with --connect: records from files"
-                    " raise no alarm");
+    if (persistGiven || !alarms.program.empty() || alarms.silence || !alarms.notifyUrl.empty())
+        return fail("--alarm-persist, --on-alarm, --silence-alarm and --notify only go with --connect: records from"
+                    " files raise no alarm");
     if (o.check && o.limitsPath.empty())
         return fail("--check needs --limits FILE");
     if (o.batch.from && o.batch.until && *o.batch.until <= *o.batch.from)

@@ -18,6 +18,7 @@ struct AlarmSettings {
     int persist = 1;         // --alarm-persist: records in a row a new state must hold
     std::string program;     // --on-alarm, an absolute path; empty: none is run
     std::optional<std::chrono::milliseconds> silence;  // --silence-alarm
+    std::string notifyUrl;   // --notify: each alarm POSTed there, through an outbox
 };
 
 // --influx: every record as a point in InfluxDB, through the write endpoint
@@ -75,7 +76,7 @@ ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args);
 inline constexpr const char* kDecodeUsage =
     "Usage: orva-decode [OPTION]... FILE...\n"
     "  or:  orva-decode --connect HOST:PORT [--log-dir DIR] [--reconnect SECONDS]"
-    " [--limits FILE [--alarm-persist N]] [--silence-alarm HOURS] [--on-alarm PROGRAM]\n"
+    " [--limits FILE [--alarm-persist N]] [--silence-alarm HOURS] [--on-alarm PROGRAM] [--notify URL]\n"
     "  or:  orva-decode --connect HOST:PORT --sids URL [OPTION]...\n"
     "\n"
     "Decodes ORVA-KX beacon frames from KISS logs (*.kss) and SatNOGS CSV exports.\n"
@@ -153,6 +154,9 @@ inline constexpr const char* kDecodeUsage =
     "                      ORVA_ALARM_FIELD, _STATE, _VALUE, _UNIT, _LIMIT and _TIME\n"
     "                      in its environment; 4 at most at once, the others wait,\n"
     "                      each ended after 30 s. Files never raise alarms\n"
+    "  --notify URL        POST each alarm to an ntfy-style URL (headers Title,\n"
+    "                      Priority 5 red, 4 yellow or silent, 3 normal or heard,\n"
+    "                      and Tags), through an outbox in DIR/outbox\n"
     "  --help, --version   show this help / the version and exit\n"
     "\n"
     "Without an output option a short summary is printed.\n"

@@ -26,6 +26,7 @@
 #include "sources/live_frame.h"
 #include "timebase/timestamp_text.h"
 #include "station/influx_forwarder.h"
+#include "station/notify_forwarder.h"
 #include "station/sids.h"
 
 namespace orva {
@@ -77,6 +78,8 @@ void StationReceiver::Raise(const AlarmEvent& event)
 {
     for (AlarmSink* sink : sinks_)
         sink->Raise(event);
+    if (notify_)
+        Enqueue(*notify_, AlarmNotification(event));
 }
 
 // Raises SILENT when the silence is long enough, else looks again when it
@@ -98,7 +101,7 @@ void StationReceiver::WatchForSilence()
 Status StationReceiver::OpenOutbox(OutboxSender::Waits waits)
 {
     const bool toSids = settings_.sids && !settings_.sidsDryRun;
-    const bool forwards = toSids || settings_.influx;
+    const bool forwards = toSids || settings_.influx || !settings_.alarms.notifyUrl.empty();
     if (!forwards && !OutboxLock::Exists(settings_.logDir))
         return {};
     if (Status locked = lock_.Take(settings_.logDir); !locked.ok())
@@ -117,6 +120,12 @@ Status StationReceiver::OpenOutbox(OutboxSender::Waits waits)
         if (!opened.ok())
             return opened.status();
         influx_ = opened.value();
+    }
+    if (!settings_.alarms.notifyUrl.empty()) {
+        auto opened = OpenForwarding("notify", NotifyForwarder(settings_.alarms.notifyUrl), waits);
+        if (!opened.ok())
+            return opened.status();
+        notify_ = opened.value();
     }
     connect(&sizeReport_, &QTimer::timeout, this, &StationReceiver::ReportOutboxSize);
     sizeReport_.start(waits.sizeReport);

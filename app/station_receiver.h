@@ -91,6 +91,7 @@ private:
     std::vector<std::unique_ptr<Forwarding>> forwardings_;
     Forwarding* sids_ = nullptr;
     Forwarding* influx_ = nullptr;
+    Forwarding* notify_ = nullptr;
     QTimer sizeReport_;
     bool outputLost_ = false;
     bool stopping_ = false;

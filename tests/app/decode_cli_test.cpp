@@ -468,6 +468,9 @@ TEST_F(DecodeCliTest, AlarmOptionsGoOnlyWithConnectAndAreChecked)
         {{live, "--silence-alarm", "-1"}, "--silence-alarm needs a number of hours"},
         {{live, "--silence-alarm", "1h"}, "--silence-alarm needs a number of hours"},
         {{live, "--limits", limits, "--check"}, "takes no FILE and no file options"},
+        {{"--limits", limits, "--notify", "http://127.0.0.1/orva", kiss}, "--notify only go with --connect"},
+        {{live, "--notify", "http://127.0.0.1/orva"}, "--notify needs --limits FILE or --silence-alarm HOURS"},
+        {{live, "--limits", limits, "--notify", "ntfy.sh/orva"}, "--notify needs an http:// or https:// URL"},
     };
     for (const Case& c : cases) {
         const CliResult r = RunCli(c.args);

@@ -29,6 +29,7 @@
 #include "sources/live_frame.h"
 #include "sources/kiss_file_reader.h"
 #include "sources/kiss_framing.h"
+#include "tests/support/http_test_server.h"
 #include "tests/support/marked_beacon.h"
 #include "tests/support/sending_server.h"
 #include "tests/support/temp_dir.h"
@@ -799,6 +800,47 @@ TEST(StationReceiverProcess, AlarmsGoToStandardErrorAndRunTheProgramWithTheirEnv
         call("7.0896", "YELLOW_LOW", "7.4", " (yellow low 7.4)"), call("7.9758", "NORMAL", "", " (within limits)")};
     std::sort(calls.begin(), calls.end());
     EXPECT_EQ(ProgramCalls(dir), calls);
+}
+
+// --notify: each alarm reaches an ntfy-style server on 127.0.0.1 with the
+// priority of its state, through the outbox.
+TEST(StationReceiverProcess, AlarmsReachANotifierWithTheirPriority)
+{
+    TempDir dir;
+    const std::string limits = dir.Write("limits.ini", kBusLimits);
+    std::string stream;
+    for (const unsigned reading : {kBusNormal, kBusYellowLow, kBusRedLow, kBusNormal})
+        stream += KissDataFrame(BusBeacon(reading));
+    SendingServer server(stream);
+    HttpTestServer notifier([](const HttpTestServer::Request&) { return HttpTestServer::Answer{200, "{}"}; });
+    ASSERT_TRUE(notifier.listening());
+
+    QProcess receiver;
+    receiver.setStandardOutputFile(QProcess::nullDevice());
+    receiver.start(ORVA_DECODE_PATH, {"--connect", QString("127.0.0.1:%1").arg(server.port()), "--log-dir",
+                                      QString::fromStdString(dir.path()), "--limits", QString::fromStdString(limits),
+                                      "--notify", QString("http://127.0.0.1:%1/orva").arg(notifier.port())});
+    ASSERT_TRUE(receiver.waitForStarted(10000));
+    QTRY_COMPARE_WITH_TIMEOUT(notifier.requests().size(), std::size_t{3}, 20000);
+    receiver.terminate();
+    ASSERT_TRUE(receiver.waitForFinished(20000));
+    const std::string err = receiver.readAllStandardError().toStdString();
+    EXPECT_EQ(receiver.exitCode(), 0) << err;
+
+    const struct {
+        const char* priority;
+        const char* state;
+    } expected[] = {{"4", "YELLOW_LOW"}, {"5", "RED_LOW"}, {"3", "NORMAL"}};
+    ASSERT_EQ(notifier.requests().size(), 3u) << err;
+    for (std::size_t i = 0; i < 3; ++i) {
+        const HttpTestServer::Request& request = notifier.requests()[i];
+        EXPECT_EQ(request.method, "POST");
+        EXPECT_EQ(request.target, "/orva");
+        EXPECT_EQ(request.Header("priority"), expected[i].priority) << i;
+        EXPECT_EQ(request.Header("title"), QByteArray("ORVA-KX Bus Voltage ") + expected[i].state) << i;
+        EXPECT_EQ(request.Header("tags"), QByteArray("orva-kx,") + QByteArray(expected[i].state).toLower()) << i;
+        EXPECT_TRUE(request.body.startsWith("ALARM ") && request.body.contains(expected[i].state)) << i;
+    }
 }
 
 // A station started to watch limits must not run unwatched.
