@@ -69,6 +69,35 @@ ParameterChart::ParameterChart(QWidget* parent)
     plot_->axisRect()->setRangeZoom(Qt::Horizontal);
     connect(plot_->xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this, &ParameterChart::OnRangeChanged);
     plot_->installEventFilter(this);
+    ApplyPalette();
+}
+
+void ParameterChart::ApplyPalette()
+{
+    // The plot in the desktop's colours: its background the palette's base,
+    // axes and labels its text, the grid a quarter of the way between them.
+    const QColor base = palette().color(QPalette::Base);
+    const QColor text = palette().color(QPalette::Text);
+    const QColor grid((3 * base.red() + text.red()) / 4, (3 * base.green() + text.green()) / 4,
+                      (3 * base.blue() + text.blue()) / 4);
+    plot_->setBackground(base);
+    for (QCPAxis* axis : {plot_->xAxis, plot_->yAxis}) {
+        for (auto setPen : {&QCPAxis::setBasePen, &QCPAxis::setTickPen, &QCPAxis::setSubTickPen})
+            (axis->*setPen)(QPen(text, 0));
+        axis->setTickLabelColor(text);
+        axis->setLabelColor(text);
+        axis->grid()->setPen(QPen(grid, 0, Qt::DotLine));
+    }
+    plot_->legend->setTextColor(text);
+}
+
+void ParameterChart::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        ApplyPalette();
+        plot_->replot();
+    }
 }
 
 ParameterChart::~ParameterChart() = default;

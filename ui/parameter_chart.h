@@ -122,9 +122,11 @@ signals:
 protected:
     // The plot's mouse and tooltip events: clicks, double clicks, readout.
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void ApplyPalette();
     struct Plotted {
         std::vector<int> fields;
         QStringList captions;

@@ -327,6 +327,13 @@ TEST_F(DesktopLookTest, ValuesStayReadableOnADarkPalette)
     EXPECT_EQ(Find<QLineEdit>("Text1_11")->palette().color(QPalette::Base), ui::FieldGrid::kYellowLimit);
     EXPECT_EQ(Find<QLineEdit>("Text1_12")->palette().color(QPalette::Base), ui::FieldGrid::kRedLimit);
     EXPECT_EQ(Find<QLineEdit>("Text1_20")->palette().color(QPalette::Base), ui::FieldGrid::kSelected);
+    // The plot takes the desktop's colours too: no white sheet in a dark window.
+    QCustomPlot& plot = window->chart().plot();
+    window->resize(1366, 713);
+    plot.replot();
+    EXPECT_EQ(plot.grab().toImage().pixelColor(2, plot.height() / 2), QColor(40, 40, 44));  // left of the axis
+    EXPECT_EQ(plot.xAxis->tickLabelColor(), QColor(230, 230, 230));
+    EXPECT_EQ(plot.yAxis->basePen().color(), QColor(230, 230, 230));
 }
 
 TEST_F(DesktopLookTest, ALargeFontClipsNothingInTheGrid)
