@@ -12,6 +12,7 @@
 #include "export/jsonl_export.h"
 #include "export/mag_export.h"
 #include "export/output_path.h"
+#include "export/table_export.h"
 #include "ui/input_files.h"
 #include "ui/window_settings.h"
 
@@ -135,6 +136,14 @@ void ExportCommands::WriteJsonLinesFile(Naming naming)
         return;
     const std::int32_t rows = store_.recordCount();
     WriteExport(".jsonl", rows, naming, [this, rows](std::ostream& out) { WriteJsonLinesExport(out, store_, rows); });
+}
+
+void ExportCommands::WriteTableFile(Naming naming)
+{
+    if (!HasInput() || !HasRecordsToWrite())
+        return;
+    const std::int32_t rows = store_.recordCount();
+    WriteExport("-table.csv", rows, naming, [this, rows](std::ostream& out) { WriteTableExport(out, store_, rows); });
 }
 
 void ExportCommands::WriteTlmFile(Naming naming)

@@ -20,7 +20,7 @@ namespace orva::ui {
 class WindowSettings;
 struct InputFiles;
 
-// The "TLM File" menu: the CSV and JSON Lines exports, the text report of
+// The "TLM File" menu: the CSV, table and JSON Lines exports, the text report of
 // the record on display and the magnetometer file, each under its usual
 // name (after the last input) or under a name the operator chooses.
 class ExportCommands final : public QObject {
@@ -44,6 +44,8 @@ public:
 
     void WriteCsvFile(Naming naming = Naming::Usual);
     void WriteJsonLinesFile(Naming naming = Naming::Usual);
+    // The RFC 4180 table any spreadsheet opens as it is: "<input>-table.csv".
+    void WriteTableFile(Naming naming = Naming::Usual);
     void WriteTlmFile(Naming naming = Naming::Usual);
     void WriteMagFile(Naming naming = Naming::Usual);
 

@@ -101,6 +101,8 @@ void MainWindow::ConnectParts()
         {writeCsvAs_, &ExportCommands::WriteCsvFile, Naming::SaveAs},
         {writeJsonLines_, &ExportCommands::WriteJsonLinesFile, Naming::Usual},
         {writeJsonLinesAs_, &ExportCommands::WriteJsonLinesFile, Naming::SaveAs},
+        {writeTable_, &ExportCommands::WriteTableFile, Naming::Usual},
+        {writeTableAs_, &ExportCommands::WriteTableFile, Naming::SaveAs},
         {writeTlm_, &ExportCommands::WriteTlmFile, Naming::Usual},
         {writeTlmAs_, &ExportCommands::WriteTlmFile, Naming::SaveAs},
         {writeMag_, &ExportCommands::WriteMagFile, Naming::Usual},

@@ -128,6 +128,7 @@ public:
     // The "TLM File" menu, the screenshot button and the about window.
     void WriteCsvFile() { exports_->WriteCsvFile(); }
     void WriteJsonLinesFile() { exports_->WriteJsonLinesFile(); }
+    void WriteTableFile() { exports_->WriteTableFile(); }
     void WriteTlmFile() { exports_->WriteTlmFile(); }
     void WriteMagFile() { exports_->WriteMagFile(); }
     void SaveScreenshot() { screenshot_->Save(); }
@@ -262,10 +263,12 @@ private:
     QAction* openSatnogs_ = nullptr;
     QAction* writeCsv_ = nullptr;
     QAction* writeJsonLines_ = nullptr;
+    QAction* writeTable_ = nullptr;
     QAction* writeTlm_ = nullptr;
     QAction* writeMag_ = nullptr;
     QAction* writeCsvAs_ = nullptr;
     QAction* writeJsonLinesAs_ = nullptr;
+    QAction* writeTableAs_ = nullptr;
     QAction* writeTlmAs_ = nullptr;
     QAction* writeMagAs_ = nullptr;
     QAction* saveScreenshotAs_ = nullptr;

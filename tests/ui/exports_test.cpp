@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "app/decode_cli.h"
+#include "export/table_export.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/info_window.h"
 
@@ -48,6 +49,30 @@ TEST_F(ExportsTest, CsvIsByteForByteWhatTheCommandLineWrites)
     window->WriteMagFile();
     ASSERT_EQ(RunDecodeCli({"--mag", dir.File("cli_mag.csv"), a.toStdString(), b.toStdString()}, out, err, false), 0);
     EXPECT_EQ(ReadFile(dir.File("b_mag.csv")), ReadFile(dir.File("cli_mag.csv")));
+}
+
+TEST_F(ExportsTest, TableIsWhatTheTableExportWritesForTheStore)
+{
+    OpenKiss({SampleLog("b.kss", 20, 10), SampleLog("a.kss", 30, 8)});
+    window->WriteTableFile();
+    const std::string table = dir.File("b-table.csv");  // named after the last input, as the CSV
+    EXPECT_EQ(Text4().toStdString(), table + " has been written");
+    const RecordStore& store = window->session().store;
+    ASSERT_EQ(store.recordCount(), 50);
+    std::ostringstream expected;
+    WriteTableExport(expected, store, store.recordCount());
+    EXPECT_TRUE(ReadFile(table) == expected.str());
+
+    // Under a name of the operator's, starting from the usual one.
+    QString proposed;
+    const QString chosen = QString::fromStdString(dir.File("mine.csv"));
+    window->SetSaveAsDialog([&](const QString& name) {
+        proposed = name;
+        return std::optional<QString>(chosen);
+    });
+    Find<QAction>("WriteTableFileAs")->trigger();
+    EXPECT_EQ(proposed.toStdString(), table);
+    EXPECT_TRUE(ReadFile(chosen.toStdString()) == expected.str());
 }
 
 TEST_F(ExportsTest, TlmShowsTheGridAsItStands)
@@ -117,6 +142,7 @@ TEST_F(ExportsTest, WithoutRecordsOnlyTheCsvHeaderIsWritten)
         {&ui::MainWindow::WriteJsonLinesFile, "notes.jsonl", false},
         {&ui::MainWindow::WriteTlmFile, "notes.tlm", false},
         {&ui::MainWindow::WriteMagFile, "notes_mag.csv", false},
+        {&ui::MainWindow::WriteTableFile, "notes-table.csv", false},
     };
     for (const Case& c : cases) {
         (window.get()->*c.command)();
