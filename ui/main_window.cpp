@@ -26,6 +26,7 @@
 #include "ui/live_status.h"
 #include "ui/message_log.h"
 #include "ui/parameter_chart.h"
+#include "ui/pass_list.h"
 #include "ui/record_browser.h"
 #include "ui/record_header.h"
 #include "ui/satellite_picture.h"
@@ -73,6 +74,7 @@ void MainWindow::ConnectControls()
         chart().SetAxis(session_->store, chartPanel_->timeAxis() ? ParameterChart::Axis::Time : ParameterChart::Axis::Records);
     });
     connect(&chart(), &ParameterChart::RecordClicked, this, &MainWindow::ShowBrowsedRecord);
+    connect(passList_, &PassList::PassChosen, this, &MainWindow::ShowPass);
     connect(aboutAction_, &QAction::triggered, this, &MainWindow::ShowAbout);
 }
 
@@ -86,6 +88,7 @@ void MainWindow::ConnectParts()
         openKiss_->setEnabled(true);
         openSatnogs_->setEnabled(true);
         ReportRedLimits();
+        passList_->Update();
     });
     connect(loader_, &FileLoader::LoadFinished, this, &MainWindow::LoadFinished);
     connect(loader_, &FileLoader::Message, this, &MainWindow::Report);
@@ -228,6 +231,14 @@ void MainWindow::FollowStore()
     if (!chart().Extend(store, static_cast<int>(left)))
         ChartField(selectedField_);
     ShowBrowsedRecord(following ? store.recordCount() : stayed);
+    passList_->MarkStale();
+}
+
+void MainWindow::ShowPass(const Pass& pass)
+{
+    tabs_->setCurrentIndex(0);  // where the chart is
+    chart().ShowRecords(static_cast<int>(pass.firstRecord), static_cast<int>(pass.lastRecord));
+    ShowBrowsedRecord(static_cast<int>(pass.firstRecord));
 }
 
 void MainWindow::SetLimits(const Limits& limits, const std::vector<std::string>& problems)
@@ -235,6 +246,8 @@ void MainWindow::SetLimits(const Limits& limits, const std::vector<std::string>&
     limits_ = limits;
     fieldGrid_->SetLimits(limits_.any() ? &limits_ : nullptr);
     chart().SetLimits(limits_.any() ? &limits_ : nullptr);
+    passList_->SetLimits(limits_.any() ? &limits_ : nullptr);
+    passList_->Update();
     for (const std::string& problem : problems)
         frameLog_->Append(problem + " (line skipped)");
     frameLog_->Flush();

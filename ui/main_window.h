@@ -14,6 +14,7 @@
 #include "decoder/decode_sink.h"
 #include "decoder/decoder_session.h"
 #include "decoder/limits.h"
+#include "decoder/passes.h"
 #include "timebase/clock.h"
 #include "ui/export_commands.h"
 #include "ui/file_loader.h"
@@ -48,6 +49,7 @@ class FrameLogModel;
 class FrameLogView;
 class LiveStatus;
 class MessageLog;
+class PassList;
 class RecordBrowser;
 class RecordHeader;
 
@@ -144,6 +146,9 @@ public:
     FrameLogModel& frameLog() { return *frameLog_; }
     ParameterChart& chart();
     RecordBrowser& recordBrowser() { return *recordBrowser_; }
+    PassList& passList() { return *passList_; }
+    // The Telemetry tab, the chart zoomed to the pass and the browser at its first record.
+    void ShowPass(const Pass& pass);
 
     // Live reception: "TCP client" ticked or cleared, and the state display.
     void SetReceiving(bool ticked) { live_->SetReceiving(ticked); }
@@ -249,6 +254,7 @@ private:
     FrameLogModel* frameLog_ = nullptr;
     FrameLogView* frameLogView_ = nullptr;
     MessageLog* messages_ = nullptr;
+    PassList* passList_ = nullptr;
     FrameLogView* messageView_ = nullptr;
     RecordHeader* recordHeader_ = nullptr;
     ChartPanel* chartPanel_ = nullptr;

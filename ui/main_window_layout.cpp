@@ -29,6 +29,7 @@
 #include "ui/main_window.h"
 #include "ui/message_log.h"
 #include "ui/parameter_chart.h"
+#include "ui/pass_list.h"
 #include "ui/record_browser.h"
 #include "ui/record_header.h"
 #include "ui/window_settings.h"
@@ -112,6 +113,8 @@ void MainWindow::BuildControls()
     tabs_->addTab(BuildTelemetryPage(), "Telemetry");
     tabs_->addTab(BuildInfoPage(), "Info");
     tabs_->addTab(BuildMessagesPage(), "Messages");
+    passList_ = new PassList(session_->store);
+    tabs_->addTab(passList_, "Passes");
 
     progressBar_ = new QProgressBar;
     progressBar_->setObjectName("ProgressBar1");

@@ -1,6 +1,8 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 
 #include <filesystem>
@@ -13,6 +15,7 @@
 #include "timebase/timestamp_text.h"
 #include "ui/frame_log_model.h"
 #include "ui/parameter_chart.h"
+#include "ui/pass_list.h"
 
 namespace orva::test {
 namespace {
@@ -447,6 +450,27 @@ TEST_F(LiveClientTest, AFrameDuringAFileLoadLandsBetweenTheFilesFrames)
             EXPECT_TRUE(time.ends_with(" UTC")) << r << ": " << time;  // the file's frames keep the file's time
     }
     EXPECT_EQ(live, 1);
+}
+
+// Live frames cost the pass list nothing while the telemetry is in view;
+// shown, it catches up at once and then follows within a second.
+TEST_F(LiveClientTest, ThePassListFollowsLiveFramesWhileShown)
+{
+    window->show();
+    Connect();
+    ui::PassList& list = window->passList();
+    Send(KissDataFrame(Beacon(2)));
+    QTRY_COMPARE(Records(), 1);
+    EXPECT_TRUE(list.passes().empty());  // not looked at: not found yet
+
+    Find<QTabWidget>("SSTab1")->setCurrentWidget(&list);
+    ASSERT_EQ(list.passes().size(), 1u);
+    EXPECT_EQ(list.table().item(0, 3)->text(), "1");
+
+    Send(KissDataFrame(Beacon(3)));
+    QTRY_COMPARE(Records(), 2);
+    QTRY_COMPARE(list.table().item(0, 3)->text(), QString("2"));
+    EXPECT_EQ(list.passes().size(), 1u);
 }
 
 }  // namespace
