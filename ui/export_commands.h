@@ -6,7 +6,9 @@
 #include <functional>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "decoder/record_store.h"
 #include "export/tlm_report.h"
@@ -41,6 +43,12 @@ public:
     void SetPictureFolder(const QString& folder) { pictureFolder_ = folder; }
     void SetReplaceQuestion(ReplaceQuestion question) { replaceQuestion_ = std::move(question); }
     void SetSaveAsDialog(SaveAsDialog dialog) { saveAsDialog_ = std::move(dialog); }
+    // The "Save as…" of the CSV, table and JSON Lines, which also asks which records.
+    void SetScopedSaveAsDialog(ScopedSaveAsDialog dialog) { scopedSaveAsDialog_ = std::move(dialog); }
+    // The store's numbers of the records in view, or of the selected pass;
+    // nothing when there is nothing to choose (no pass selected).
+    using RecordsOf = std::function<std::optional<std::vector<std::int32_t>>(RecordScope)>;
+    void SetRecordsOf(RecordsOf recordsOf) { recordsOf_ = std::move(recordsOf); }
 
     void WriteCsvFile(Naming naming = Naming::Usual);
     void WriteJsonLinesFile(Naming naming = Naming::Usual);
@@ -60,6 +68,13 @@ private:
     std::optional<QString> ConfirmExportPath(const QString& path, int records);
     void WriteExport(const std::string& suffix, int records, Naming naming,
                      const std::function<void(std::ostream&)>& produce);
+    // An export of records: all of them under the usual name; under a name
+    // the operator chooses, all or those the operator chooses.
+    using ProduceRecords = std::function<void(std::ostream&, std::span<const std::int32_t> numbers)>;
+    void WriteRecordsExport(const std::string& suffix, Naming naming, const ProduceRecords& produce);
+    // Writes `path` (atomically) unless it is an input, and says how it went.
+    void WriteTo(const QString& path, const QString& proposed, const QString& note,
+                 const std::function<void(std::ostream&)>& produce);
     // False, and the status says so, when there is no record to export.
     bool HasRecordsToWrite();
     bool HasInput();
@@ -74,6 +89,8 @@ private:
     QString pictureFolder_;
     ReplaceQuestion replaceQuestion_;
     SaveAsDialog saveAsDialog_;
+    ScopedSaveAsDialog scopedSaveAsDialog_;
+    RecordsOf recordsOf_;
     QStringList writtenThisRun_;  // exports this run wrote: replaced without asking
 };
 

@@ -115,6 +115,7 @@ void MainWindow::ConnectParts()
         connect(entry.action, &QAction::triggered, exports_,
                 [this, write = entry.write, naming = entry.naming] { (exports_->*write)(naming); });
     connect(exports_, &ExportCommands::Message, this, &MainWindow::Report);
+    exports_->SetRecordsOf([this](RecordScope scope) { return RecordsOf(scope); });
 
     connect(screenshotButton_, &QPushButton::clicked, screenshot_, &ScreenshotCommand::Save);
     connect(saveScreenshotAs_, &QAction::triggered, screenshot_, &ScreenshotCommand::SaveAs);
@@ -392,6 +393,19 @@ void MainWindow::ShowAbout()
     about_->show();
     about_->raise();
     about_->activateWindow();
+}
+
+std::optional<std::vector<std::int32_t>> MainWindow::RecordsOf(RecordScope scope)
+{
+    if (scope == RecordScope::InView)
+        return chart().RecordsInView();
+    const std::optional<Pass> pass = passList_->selectedPass();
+    if (scope != RecordScope::Pass || !pass)
+        return std::nullopt;
+    std::vector<std::int32_t> numbers;
+    for (auto n = pass->firstRecord; n <= pass->lastRecord; ++n)
+        numbers.push_back(static_cast<std::int32_t>(n));
+    return numbers;
 }
 
 GridSnapshot MainWindow::GridOnDisplay() const

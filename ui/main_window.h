@@ -126,6 +126,9 @@ public:
     }
     // For every "Save as…", of the exports and of the screenshot.
     void SetSaveAsDialog(const SaveAsDialog& dialog);
+    // For the "Save as…" of the CSV, table and JSON Lines, which also asks
+    // which records: all, those in the chart's view, or the selected pass.
+    void SetScopedSaveAsDialog(ScopedSaveAsDialog dialog) { exports_->SetScopedSaveAsDialog(std::move(dialog)); }
 
     // The "TLM File" menu, the screenshot button and the about window.
     void WriteCsvFile() { exports_->WriteCsvFile(); }
@@ -204,6 +207,9 @@ private:
     void MarkSelectedField(int k);
     void ShowGroupedChart(int k);
     GridSnapshot GridOnDisplay() const;
+    // The store's numbers of the records in the chart's view or of the
+    // selected pass; nothing for a pass when none is selected.
+    std::optional<std::vector<std::int32_t>> RecordsOf(RecordScope scope);
     QImage GrabWithoutControls();
     void ShowMessage(const QString& title, const QString& text);
     // Every message for the operator goes through here: into the Messages

@@ -3,15 +3,22 @@
 #include <QDir>
 #include <QPushButton>
 #include <QSettings>
+#include <QStandardItemModel>
+#include <QTimer>
+#include <QApplication>
+#include <QTableWidget>
 #include <QTest>
 
 #include <filesystem>
 #include <sstream>
 
 #include "app/decode_cli.h"
+#include "export/csv_export.h"
+#include "export/jsonl_export.h"
 #include "export/table_export.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/info_window.h"
+#include "ui/pass_list.h"
 
 namespace orva::test {
 namespace {
@@ -73,6 +80,84 @@ TEST_F(ExportsTest, TableIsWhatTheTableExportWritesForTheStore)
     Find<QAction>("WriteTableFileAs")->trigger();
     EXPECT_EQ(proposed.toStdString(), table);
     EXPECT_TRUE(ReadFile(chosen.toStdString()) == expected.str());
+}
+
+// Three passes (records 1-5, 6-12, 13-21); the chart zoomed to records
+// 8-10, then the second pass selected.
+TEST_F(ExportsTest, SaveAsWritesAllRecordsTheRecordsInViewOrThePass)
+{
+    OpenKiss({SampleLog("a.kss", 5, 8), SampleLog("b.kss", 7, 10), SampleLog("c.kss", 9, 12)});
+    const RecordStore& store = window->session().store;
+    window->chart().plot().xAxis->setRange(7.5, 10.5);
+    using Scope = ui::RecordScope;
+    const QString chosen = QString::fromStdString(dir.File("chosen"));
+    Scope scope = Scope::All;
+    std::vector<bool> passOffered;
+    window->SetScopedSaveAsDialog([&](const QString&, bool passSelected) {
+        passOffered.push_back(passSelected);
+        return std::optional(std::pair(chosen, scope));
+    });
+    using Writer = std::function<void(std::ostream&, std::span<const std::int32_t>)>;
+    const struct {
+        QString action;
+        Writer write;
+    } exports[] = {
+        {"WriteCSVFileAs", [&](std::ostream& out, auto n) { WriteCsvExport(out, store, n, '.'); }},
+        {"WriteTableFileAs", [&](std::ostream& out, auto n) { WriteTableExport(out, store, n); }},
+        {"WriteJsonLinesFileAs", [&](std::ostream& out, auto n) { WriteJsonLinesExport(out, store, n); }},
+    };
+    auto expectRecords = [&](const std::vector<std::int32_t>& numbers, bool offered) {
+        for (const auto& e : exports) {
+            passOffered.clear();
+            Find<QAction>(e.action)->trigger();
+            std::ostringstream expected;
+            e.write(expected, numbers);
+            EXPECT_TRUE(ReadFile(chosen.toStdString()) == expected.str()) << e.action.toStdString();
+            EXPECT_EQ(passOffered, std::vector<bool>{offered}) << e.action.toStdString();
+        }
+    };
+    scope = Scope::All;
+    expectRecords(std::vector<std::int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21},
+                  false);
+    scope = Scope::InView;
+    expectRecords({8, 9, 10}, false);
+    // The store's numbers stay, for a reader to find the records again.
+    const std::string table = (Find<QAction>("WriteTableFileAs")->trigger(), ReadFile(chosen.toStdString()));
+    EXPECT_NE(table.find("Z,8,"), std::string::npos) << table.substr(0, 400);
+    EXPECT_NE(table.find("Z,10,"), std::string::npos);
+    EXPECT_EQ(table.find("Z,11,"), std::string::npos);
+
+    scope = Scope::Pass;  // none selected: nothing written
+    std::filesystem::remove(chosen.toStdString());
+    Find<QAction>("WriteCSVFileAs")->trigger();
+    EXPECT_FALSE(std::filesystem::exists(chosen.toStdString()));
+    EXPECT_TRUE(Text4().endsWith("was not written: no pass is selected")) << Text4().toStdString();
+    window->passList().table().selectRow(1);
+    expectRecords({6, 7, 8, 9, 10, 11, 12}, true);
+}
+
+// Without a seam, Qt's file dialog carries the choice, "This pass" greyed
+// out while no pass is selected.
+TEST_F(ExportsTest, TheFileDialogOffersTheChoiceOfRecords)
+{
+    OpenKiss({SampleLog("day.kss", 3)});
+    window->SetSaveAsDialog({});
+    QStringList texts;
+    bool passEnabled = true;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        auto* scope = dialog->findChild<QComboBox*>("RecordScope");
+        ASSERT_NE(scope, nullptr);
+        for (int i = 0; i < scope->count(); ++i)
+            texts << scope->itemText(i);
+        passEnabled = qobject_cast<QStandardItemModel*>(scope->model())->item(2)->isEnabled();
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    Find<QAction>("WriteTableFileAs")->trigger();
+    EXPECT_EQ(texts, QStringList({"All records", "Records in view", "This pass"}));
+    EXPECT_FALSE(passEnabled);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("day-table.csv")));  // cancelled
 }
 
 TEST_F(ExportsTest, TlmShowsTheGridAsItStands)
