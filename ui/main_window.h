@@ -152,6 +152,11 @@ public:
     PassList& passList() { return *passList_; }
     // The Telemetry tab, the chart zoomed to the pass and the browser at its first record.
     void ShowPass(const Pass& pass);
+    // In X-Y: the chart of the X field against the charted field (or
+    // group), of the records in the chart's view.
+    void ShowXyChart();
+    // The X-Y chart's X field until the operator picks another: Bus Voltage.
+    static constexpr int kDefaultXField = 11;
 
     // Live reception: "TCP client" ticked or cleared, and the state display.
     void SetReceiving(bool ticked) { live_->SetReceiving(ticked); }
@@ -231,6 +236,7 @@ private:
     int selectedField_ = 0;
     // The field a load charts: the operator's (or the last run's) once there is one.
     std::optional<int> chosenField_;
+    bool xyFollowsNewest_ = false;  // the X-Y chart holds the newest record: live ones join it
     int shownCount_ = 0;  // records the browser knew of when it last followed the store
     std::int64_t shownDropped_ = 0;  // records the store had let go by then
     InputFiles inputs_;
