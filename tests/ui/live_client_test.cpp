@@ -16,6 +16,7 @@
 #include "ui/frame_log_model.h"
 #include "ui/parameter_chart.h"
 #include "ui/pass_list.h"
+#include "ui/xy_chart.h"
 
 namespace orva::test {
 namespace {
@@ -471,6 +472,21 @@ TEST_F(LiveClientTest, ThePassListFollowsLiveFramesWhileShown)
     QTRY_COMPARE(Records(), 2);
     QTRY_COMPARE(list.table().item(0, 3)->text(), QString("2"));
     EXPECT_EQ(list.passes().size(), 1u);
+}
+
+// An X-Y chart that holds the newest record takes the live ones as they come.
+TEST_F(LiveClientTest, AnXyChartOfTheNewestRecordsTakesLiveFrames)
+{
+    Connect();
+    Send(KissDataFrame(Beacon(2)) + KissDataFrame(Beacon(3)));
+    QTRY_COMPARE(Records(), 2);
+    ChooseAxis(2);
+    const auto& xy = *Find<ui::XyChart>("XyChart");
+    ASSERT_NE(xy.points(), nullptr);
+    EXPECT_EQ(xy.points()->series()[0].records, (std::vector<std::int32_t>{1, 2}));
+    Send(KissDataFrame(Beacon(4)));
+    QTRY_COMPARE(Records(), 3);
+    EXPECT_EQ(xy.points()->series()[0].records, (std::vector<std::int32_t>{1, 2, 3}));
 }
 
 }  // namespace
