@@ -1,18 +1,22 @@
 // The chart's cost: one live frame (the chart extended, the statistics of
 // the view, a drawing) at 50,000 records against at 100, also with a full
 // store letting its oldest record go per frame; and a full chart of 50,000
-// records against loading them from a KISS log.
+// records against loading them from a KISS log; the X-Y chart (one value
+// against another, coloured by time) drawn in full and taking a live frame
+// at 50,000 points.
 #include <QApplication>
 
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <numeric>
 
 #include "bench/timing.h"
 #include "examples/sample_data.h"
 #include "sources/kiss_file_reader.h"
 #include "ui/parameter_chart.h"
+#include "ui/xy_chart.h"
 
 namespace {
 
@@ -60,6 +64,30 @@ void LiveFull(ui::ParameterChart& chart, RecordStore& store, int frames)
         Write(newest, store.recordCount() + i);
         Frame(chart, store, 1);
     }
+}
+
+// A record `i` seconds after 08:00 UTC, its bus voltage (X) and CDH
+// temperature (Y) tracing a loop, as a pass's values do.
+void WriteXy(TelemetryRecord& r, int i)
+{
+    char time[40];
+    std::snprintf(time, sizeof time, "2026-12-12 %02d:%02d:%02d.000 UTC", 8 + i / 3600, i / 60 % 60, i % 60);
+    r.rxTimestamp = time;
+    r.values[11] = 8 + std::sin(i / 500.0) + 0.01 * std::sin(i * 1.7);
+    r.values[16] = 40 + 5 * std::cos(i / 700.0) + 0.3 * std::cos(i * 2.3);
+}
+
+void FillXy(RecordStore& store, int count)
+{
+    for (int i = store.recordCount(); i < count; ++i)
+        WriteXy(*store.AppendSlot(), i);
+}
+
+std::vector<std::int32_t> AllNumbers(const RecordStore& store)
+{
+    std::vector<std::int32_t> numbers(static_cast<std::size_t>(store.recordCount()));
+    std::iota(numbers.begin(), numbers.end(), 1);
+    return numbers;
 }
 
 }  // namespace
@@ -142,6 +170,31 @@ int main(int argc, char** argv)
         for (int i = 0; i < kFrames; ++i)
             largeChart->replot();
     });
+    // The X-Y chart of 50,000 points: drawn in full, then live frames, each
+    // a new point and a drawing, from 49,900 points.
+    RecordStore xyStore;
+    auto xyChart = std::make_unique<ui::XyChart>();
+    xyChart->resize(705, 305);
+    auto showXy = [&](int records) {
+        xyStore.ResetCount();
+        FillXy(xyStore, records);
+        xyChart->Show(xyStore, AllNumbers(xyStore), 11, {16}, "Bus Voltage", {"CDH Temperature"});
+        xyChart->replot();
+    };
+    timing.Add("xy full", [&] { showXy(50000); });
+    timing.Add("xy draw", [&] {
+        for (int i = 0; i < kFrames; ++i)
+            xyChart->replot();
+    });
+    timing.Add("setup xy", [&] { showXy(50000 - kFrames); });
+    timing.Add("xy live", [&] {
+        showXy(50000 - kFrames);
+        for (int i = 0; i < kFrames; ++i) {
+            FillXy(xyStore, xyStore.recordCount() + 1);
+            xyChart->Append(xyStore, xyStore.recordCount());
+            xyChart->replot();
+        }
+    });
     timing.Run(rounds);
 
     std::printf("Chart, median of %d rounds run side by side\n", rounds);
@@ -165,6 +218,12 @@ int main(int argc, char** argv)
                 timing.Median("bars") * 1e3, timing.Median("bars") / load);
     std::printf("  full chart of 50,000 records as a line:               %7.1f ms  ratio to the load %.2f\n",
                 timing.Median("line") * 1e3, timing.Median("line") / load);
+    std::printf("  X-Y chart of 50,000 points, drawn in full (points, colours, drawing): %7.1f ms\n",
+                timing.Median("xy full") * 1e3);
+    std::printf("  X-Y chart of 50,000 points, drawing alone:                           %7.2f ms\n",
+                timing.Median("xy draw") / kFrames * 1e3);
+    std::printf("  X-Y chart at 50,000 points, one live frame (a point, a drawing):     %7.2f ms\n",
+                (timing.Median("xy live") - timing.Median("setup xy")) / kFrames * 1e3);
     std::filesystem::remove_all(folder);
     return 0;
 }

@@ -42,4 +42,13 @@ void WriteCsvExport(std::ostream& out, const RecordStore& store, std::int32_t ro
     });
 }
 
+void WriteCsvExport(std::ostream& out, const RecordStore& store, std::span<const std::int32_t> numbers,
+                    char decimalSeparator)
+{
+    WriteCsvHeader(out);
+    WriteRecordRows(out, store, numbers, [decimalSeparator](std::string& line, const TelemetryRecord& record, std::int32_t) {
+        AppendCsvRow(line, record, decimalSeparator);
+    });
+}
+
 }  // namespace orva

@@ -91,6 +91,11 @@ void WriteJsonLinesExport(std::ostream& out, const RecordStore& store, std::int3
     WriteRecordRows(out, store, rows, AppendJsonLine);
 }
 
+void WriteJsonLinesExport(std::ostream& out, const RecordStore& store, std::span<const std::int32_t> numbers)
+{
+    WriteRecordRows(out, store, numbers, AppendJsonLine);
+}
+
 std::string JsonKeysTable()
 {
     std::string table = "| key | field | unit | values |\n|---|---|---|---|\n";

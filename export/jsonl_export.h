@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <ostream>
+#include <span>
 #include <string>
 
 #include "decoder/record_store.h"
@@ -26,6 +27,8 @@ void AppendJsonLine(std::string& line, const TelemetryRecord& record, std::int64
 
 // Records 1..rows.
 void WriteJsonLinesExport(std::ostream& out, const RecordStore& store, std::int32_t rows);
+// The records with these numbers.
+void WriteJsonLinesExport(std::ostream& out, const RecordStore& store, std::span<const std::int32_t> numbers);
 
 // The keys as a Markdown table (key, field, unit, values), for the README.
 std::string JsonKeysTable();

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <ostream>
+#include <span>
 #include <string>
 
 #include "decoder/record_store.h"
@@ -17,6 +18,20 @@ void WriteRecordRows(std::ostream& out, const RecordStore& store, std::int32_t r
     for (std::int32_t r = 1; r <= rows && out; ++r) {
         line.clear();
         appendRow(line, store.slot(r), r);
+        out << line;
+    }
+}
+
+// The same for the records with these numbers, in the order given; each
+// row keeps the store's number, so a reader finds the record again.
+template <typename AppendRow>
+void WriteRecordRows(std::ostream& out, const RecordStore& store, std::span<const std::int32_t> numbers,
+                     AppendRow appendRow)
+{
+    std::string line;
+    for (std::size_t i = 0; i < numbers.size() && out; ++i) {
+        line.clear();
+        appendRow(line, store.slot(numbers[i]), numbers[i]);
         out << line;
     }
 }

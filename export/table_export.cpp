@@ -79,4 +79,10 @@ void WriteTableExport(std::ostream& out, const RecordStore& store, std::int32_t 
     WriteRecordRows(out, store, rows, AppendTableRow);
 }
 
+void WriteTableExport(std::ostream& out, const RecordStore& store, std::span<const std::int32_t> numbers)
+{
+    out << TableHeader();
+    WriteRecordRows(out, store, numbers, AppendTableRow);
+}
+
 }  // namespace orva

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,8 @@ void AppendTableRow(std::string& line, const TelemetryRecord& record, std::int64
 
 // The header, then records 1..rows.
 void WriteTableExport(std::ostream& out, const RecordStore& store, std::int32_t rows);
+// The header, then the records with these numbers.
+void WriteTableExport(std::ostream& out, const RecordStore& store, std::span<const std::int32_t> numbers);
 
 // `text` as one cell: in double quotes, with inner quotes doubled, when it
 // holds a comma, a quote or a line break; as it is otherwise.

@@ -4,7 +4,7 @@
 # along UTC time with the example limits; then on a small screen (a work
 # area of 1024x570 less a 25 px title bar), with a dark palette, and with a
 # 14 pt font (the picture program's --dark and --font-size options stand in
-# for the desktop's settings).
+# for the desktop's settings); and the Passes tab, and an X-Y chart.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ORVA_BUILD_DIR:-$root/build}"
@@ -18,5 +18,9 @@ mkdir -p "$root/docs"
 "$build/bin/orva-window-picture" "$root/docs/window-dark.png" 16 group --size 1366x713 --record 42 \
   --limits "$root/examples/limits.ini" --dark
 "$build/bin/orva-window-picture" "$root/docs/window-14pt.png" 11 --size 1366x713 --record 42 --font-size 14
+"$build/bin/orva-window-picture" "$root/docs/window-passes.png" 16 --size 1366x713 --record 1 \
+  --limits "$root/examples/limits.ini" --passes
+"$build/bin/orva-window-picture" "$root/docs/window-xy.png" 16 --size 1366x713 \
+  --limits "$root/examples/limits.ini" --xy 18 --pass 1
 echo "Written: docs/window.png docs/window-group.png docs/window-time.png docs/window-1024x600.png" \
-  "docs/window-dark.png docs/window-14pt.png"
+  "docs/window-dark.png docs/window-14pt.png docs/window-passes.png docs/window-xy.png"

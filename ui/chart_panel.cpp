@@ -7,11 +7,13 @@
 
 #include "ui/eliding_label.h"
 #include "ui/parameter_chart.h"
+#include "ui/xy_chart.h"
 
 namespace orva::ui {
 
 ChartPanel::ChartPanel(QWidget* parent)
-    : QGroupBox(parent), chart_(new ParameterChart(this)), barsBox_(new QCheckBox("B", this)),
+    : QGroupBox(parent), chart_(new ParameterChart(this)), xyChart_(new XyChart(this)),
+      xFieldBox_(new QComboBox(this)), barsBox_(new QCheckBox("B", this)),
       axisBox_(new QComboBox(this)), statistics_(new ElidingLabel(this))
 {
     setObjectName("Frame1");
@@ -29,9 +31,18 @@ ChartPanel::ChartPanel(QWidget* parent)
 
     axisBox_->setObjectName("ChartAxis");
     axisBox_->setFont(barsBox_->font());
-    axisBox_->addItems({"records", "time"});
-    axisBox_->setToolTip("Along the records, or along UTC time with a gap between passes");
-    connect(axisBox_, &QComboBox::activated, this, &ChartPanel::AxisChosen);
+    axisBox_->addItems({"records", "time", "X-Y"});
+    axisBox_->setToolTip("Along the records, along UTC time with a gap between passes, or against another value");
+    connect(axisBox_, &QComboBox::activated, this, [this] {
+        ShowXyChart(xyMode());
+        emit AxisChosen();
+    });
+
+    xFieldBox_->setObjectName("ChartXField");
+    xFieldBox_->setFont(barsBox_->font());
+    xFieldBox_->setToolTip("The value along the horizontal axis of the X-Y chart");
+    connect(xFieldBox_, &QComboBox::activated, this, &ChartPanel::XFieldChosen);
+    xyChart_->setFont(regular);
 
     statistics_->setObjectName("ChartStatistics");
     statistics_->setFont(barsBox_->font());
@@ -43,6 +54,7 @@ ChartPanel::ChartPanel(QWidget* parent)
     auto* controls = new QHBoxLayout;
     controls->setSpacing(6);
     controls->addWidget(statistics_, 1);
+    controls->addWidget(xFieldBox_);
     controls->addWidget(axisBox_);
     controls->addWidget(barsBox_);
     auto* column = new QVBoxLayout(this);
@@ -50,11 +62,38 @@ ChartPanel::ChartPanel(QWidget* parent)
     column->setSpacing(0);
     column->addLayout(controls);
     column->addWidget(chart_, 1);
+    column->addWidget(xyChart_, 1);
+    ShowXyChart(false);
 }
+
+bool ChartPanel::xyMode() const { return axisBox_->currentIndex() == 2; }
+
+void ChartPanel::ShowXyChart(bool shown)
+{
+    chart_->setVisible(!shown);
+    xyChart_->setVisible(shown);
+    xFieldBox_->setVisible(shown);
+}
+
+void ChartPanel::SetXFieldCaptions(const QStringList& captions)
+{
+    const int field = xField();
+    xFieldBox_->clear();
+    xFieldBox_->addItems(captions);
+    SetXField(field);
+}
+
+int ChartPanel::xField() const { return std::max(0, xFieldBox_->currentIndex()); }
+
+void ChartPanel::SetXField(int field) { xFieldBox_->setCurrentIndex(field); }
 
 bool ChartPanel::timeAxis() const { return axisBox_->currentIndex() == 1; }
 
-void ChartPanel::SetTimeAxis(bool time) { axisBox_->setCurrentIndex(time ? 1 : 0); }
+void ChartPanel::SetTimeAxis(bool time)
+{
+    axisBox_->setCurrentIndex(time ? 1 : 0);
+    ShowXyChart(false);
+}
 
 void ChartPanel::ShowViewStatistics()
 {
@@ -69,6 +108,7 @@ void ChartPanel::ShowControls(bool shown)
 {
     barsBox_->setVisible(shown);
     axisBox_->setVisible(shown);
+    xFieldBox_->setVisible(shown && xyMode());
 }
 
 void ChartPanel::SetChartTitle(const QString& title) { setTitle(title); }

@@ -7,11 +7,14 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include <numeric>
+
 #include "export/atomic_file.h"
 #include "export/csv_export.h"
 #include "export/jsonl_export.h"
 #include "export/mag_export.h"
 #include "export/output_path.h"
+#include "export/table_export.h"
 #include "ui/input_files.h"
 #include "ui/window_settings.h"
 
@@ -88,19 +91,52 @@ void ExportCommands::WriteExport(const std::string& suffix, int records, Naming 
             return;
         }
     }
-    // A name chosen by hand must not be a file this program has read either.
-    for (const std::filesystem::path& loaded : inputs_.read)
-        if (SameFile(QFile::encodeName(*path).toStdString(), loaded.native())) {
-            Report(true, *path + " was not written: it is one of the files read", *path);
-            return;
-        }
-    const Status written = WriteFileAtomically(QFile::encodeName(*path).toStdString(), produce);
-    if (!written.ok()) {
-        Report(true, *path + " could not be written: " + QString::fromStdString(written.reason()), *path);
+    WriteTo(*path, proposed, note, produce);
+}
+
+void ExportCommands::WriteRecordsExport(const std::string& suffix, Naming naming, const ProduceRecords& produce)
+{
+    std::vector<std::int32_t> numbers(static_cast<std::size_t>(store_.recordCount()));
+    std::iota(numbers.begin(), numbers.end(), 1);
+    if (naming == Naming::Usual) {
+        WriteExport(suffix, store_.recordCount(), naming,
+                    [&](std::ostream& out) { produce(out, numbers); });
         return;
     }
-    writtenThisRun_ << QFileInfo(*path).absoluteFilePath();
-    Report(false, *path + " has been written" + (*path == proposed ? note : QString()), *path);
+    QString note;
+    const QString proposed = ExportPath(suffix, note);
+    const std::optional<std::vector<std::int32_t>> pass = recordsOf_ ? recordsOf_(RecordScope::Pass) : std::nullopt;
+    const auto chosen = AskSaveNameAndScope(scopedSaveAsDialog_, saveAsDialog_, dialogParent_, settings_, "exports",
+                                            proposed, pass.has_value());
+    if (!chosen)
+        return;  // cancelled: nothing written, nothing to say
+    if (chosen->second != RecordScope::All) {
+        const std::optional<std::vector<std::int32_t>> some = recordsOf_ ? recordsOf_(chosen->second) : std::nullopt;
+        if (!some) {
+            Report(true, chosen->first + " was not written: no pass is selected", chosen->first);
+            return;
+        }
+        numbers = *some;
+    }
+    WriteTo(chosen->first, proposed, note, [&](std::ostream& out) { produce(out, numbers); });
+}
+
+void ExportCommands::WriteTo(const QString& path, const QString& proposed, const QString& note,
+                             const std::function<void(std::ostream&)>& produce)
+{
+    // A name chosen by hand must not be a file this program has read either.
+    for (const std::filesystem::path& loaded : inputs_.read)
+        if (SameFile(QFile::encodeName(path).toStdString(), loaded.native())) {
+            Report(true, path + " was not written: it is one of the files read", path);
+            return;
+        }
+    const Status written = WriteFileAtomically(QFile::encodeName(path).toStdString(), produce);
+    if (!written.ok()) {
+        Report(true, path + " could not be written: " + QString::fromStdString(written.reason()), path);
+        return;
+    }
+    writtenThisRun_ << QFileInfo(path).absoluteFilePath();
+    Report(false, path + " has been written" + (path == proposed ? note : QString()), path);
 }
 
 bool ExportCommands::HasRecordsToWrite()
@@ -124,17 +160,27 @@ void ExportCommands::WriteCsvFile(Naming naming)
     if (!HasInput())
         return;
     // One row per record there is, only the header without records.
-    const std::int32_t rows = store_.recordCount();
-    WriteExport(".csv", rows, naming,
-                [this, rows](std::ostream& out) { WriteCsvExport(out, store_, rows, decimalSeparator_); });
+    WriteRecordsExport(".csv", naming, [this](std::ostream& out, std::span<const std::int32_t> numbers) {
+        WriteCsvExport(out, store_, numbers, decimalSeparator_);
+    });
 }
 
 void ExportCommands::WriteJsonLinesFile(Naming naming)
 {
     if (!HasInput() || !HasRecordsToWrite())
         return;
-    const std::int32_t rows = store_.recordCount();
-    WriteExport(".jsonl", rows, naming, [this, rows](std::ostream& out) { WriteJsonLinesExport(out, store_, rows); });
+    WriteRecordsExport(".jsonl", naming, [this](std::ostream& out, std::span<const std::int32_t> numbers) {
+        WriteJsonLinesExport(out, store_, numbers);
+    });
+}
+
+void ExportCommands::WriteTableFile(Naming naming)
+{
+    if (!HasInput() || !HasRecordsToWrite())
+        return;
+    WriteRecordsExport("-table.csv", naming, [this](std::ostream& out, std::span<const std::int32_t> numbers) {
+        WriteTableExport(out, store_, numbers);
+    });
 }
 
 void ExportCommands::WriteTlmFile(Naming naming)

@@ -6,7 +6,9 @@
 #include <functional>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "decoder/record_store.h"
 #include "export/tlm_report.h"
@@ -20,7 +22,7 @@ namespace orva::ui {
 class WindowSettings;
 struct InputFiles;
 
-// The "TLM File" menu: the CSV and JSON Lines exports, the text report of
+// The "TLM File" menu: the CSV, table and JSON Lines exports, the text report of
 // the record on display and the magnetometer file, each under its usual
 // name (after the last input) or under a name the operator chooses.
 class ExportCommands final : public QObject {
@@ -41,9 +43,17 @@ public:
     void SetPictureFolder(const QString& folder) { pictureFolder_ = folder; }
     void SetReplaceQuestion(ReplaceQuestion question) { replaceQuestion_ = std::move(question); }
     void SetSaveAsDialog(SaveAsDialog dialog) { saveAsDialog_ = std::move(dialog); }
+    // The "Save as…" of the CSV, table and JSON Lines, which also asks which records.
+    void SetScopedSaveAsDialog(ScopedSaveAsDialog dialog) { scopedSaveAsDialog_ = std::move(dialog); }
+    // The store's numbers of the records in view, or of the selected pass;
+    // nothing when there is nothing to choose (no pass selected).
+    using RecordsOf = std::function<std::optional<std::vector<std::int32_t>>(RecordScope)>;
+    void SetRecordsOf(RecordsOf recordsOf) { recordsOf_ = std::move(recordsOf); }
 
     void WriteCsvFile(Naming naming = Naming::Usual);
     void WriteJsonLinesFile(Naming naming = Naming::Usual);
+    // The RFC 4180 table any spreadsheet opens as it is: "<input>-table.csv".
+    void WriteTableFile(Naming naming = Naming::Usual);
     void WriteTlmFile(Naming naming = Naming::Usual);
     void WriteMagFile(Naming naming = Naming::Usual);
 
@@ -58,6 +68,13 @@ private:
     std::optional<QString> ConfirmExportPath(const QString& path, int records);
     void WriteExport(const std::string& suffix, int records, Naming naming,
                      const std::function<void(std::ostream&)>& produce);
+    // An export of records: all of them under the usual name; under a name
+    // the operator chooses, all or those the operator chooses.
+    using ProduceRecords = std::function<void(std::ostream&, std::span<const std::int32_t> numbers)>;
+    void WriteRecordsExport(const std::string& suffix, Naming naming, const ProduceRecords& produce);
+    // Writes `path` (atomically) unless it is an input, and says how it went.
+    void WriteTo(const QString& path, const QString& proposed, const QString& note,
+                 const std::function<void(std::ostream&)>& produce);
     // False, and the status says so, when there is no record to export.
     bool HasRecordsToWrite();
     bool HasInput();
@@ -72,6 +89,8 @@ private:
     QString pictureFolder_;
     ReplaceQuestion replaceQuestion_;
     SaveAsDialog saveAsDialog_;
+    ScopedSaveAsDialog scopedSaveAsDialog_;
+    RecordsOf recordsOf_;
     QStringList writtenThisRun_;  // exports this run wrote: replaced without asking
 };
 

@@ -26,9 +26,11 @@
 #include "ui/live_status.h"
 #include "ui/message_log.h"
 #include "ui/parameter_chart.h"
+#include "ui/pass_list.h"
 #include "ui/record_browser.h"
 #include "ui/record_header.h"
 #include "ui/satellite_picture.h"
+#include "ui/xy_chart.h"
 
 namespace orva::ui {
 namespace {
@@ -56,6 +58,11 @@ MainWindow::MainWindow(QWidget* parent)
     // Live reception charts this field until the operator picks another:
     // the chart says which from the start.
     fieldGrid_->ShowCaptions();
+    QStringList captions;
+    for (int k = 0; k < kFieldCount; ++k)
+        captions << fieldGrid_->Caption(k);
+    chartPanel_->SetXFieldCaptions(captions);
+    chartPanel_->SetXField(kDefaultXField);
     MarkSelectedField(selectedField_);
     setWindowIcon(QIcon(QPixmap::fromImage(SatellitePicture(QSize(64, 48)))));
 }
@@ -70,9 +77,16 @@ void MainWindow::ConnectControls()
     connect(recordBrowser_, &RecordBrowser::GoToRequested, this, &MainWindow::GoTo);
     connect(chartPanel_, &ChartPanel::StyleToggled, this, &MainWindow::ToggleChartStyle);
     connect(chartPanel_, &ChartPanel::AxisChosen, this, [this] {
-        chart().SetAxis(session_->store, chartPanel_->timeAxis() ? ParameterChart::Axis::Time : ParameterChart::Axis::Records);
+        if (chartPanel_->xyMode())
+            ShowXyChart();  // of the records in the chart's view
+        else
+            chart().SetAxis(session_->store,
+                            chartPanel_->timeAxis() ? ParameterChart::Axis::Time : ParameterChart::Axis::Records);
     });
+    connect(chartPanel_, &ChartPanel::XFieldChosen, this, &MainWindow::ShowXyChart);
+    connect(&chartPanel_->xyChart(), &XyChart::RecordClicked, this, &MainWindow::ShowBrowsedRecord);
     connect(&chart(), &ParameterChart::RecordClicked, this, &MainWindow::ShowBrowsedRecord);
+    connect(passList_, &PassList::PassChosen, this, &MainWindow::ShowPass);
     connect(aboutAction_, &QAction::triggered, this, &MainWindow::ShowAbout);
 }
 
@@ -86,6 +100,7 @@ void MainWindow::ConnectParts()
         openKiss_->setEnabled(true);
         openSatnogs_->setEnabled(true);
         ReportRedLimits();
+        passList_->Update();
     });
     connect(loader_, &FileLoader::LoadFinished, this, &MainWindow::LoadFinished);
     connect(loader_, &FileLoader::Message, this, &MainWindow::Report);
@@ -101,6 +116,8 @@ void MainWindow::ConnectParts()
         {writeCsvAs_, &ExportCommands::WriteCsvFile, Naming::SaveAs},
         {writeJsonLines_, &ExportCommands::WriteJsonLinesFile, Naming::Usual},
         {writeJsonLinesAs_, &ExportCommands::WriteJsonLinesFile, Naming::SaveAs},
+        {writeTable_, &ExportCommands::WriteTableFile, Naming::Usual},
+        {writeTableAs_, &ExportCommands::WriteTableFile, Naming::SaveAs},
         {writeTlm_, &ExportCommands::WriteTlmFile, Naming::Usual},
         {writeTlmAs_, &ExportCommands::WriteTlmFile, Naming::SaveAs},
         {writeMag_, &ExportCommands::WriteMagFile, Naming::Usual},
@@ -110,6 +127,7 @@ void MainWindow::ConnectParts()
         connect(entry.action, &QAction::triggered, exports_,
                 [this, write = entry.write, naming = entry.naming] { (exports_->*write)(naming); });
     connect(exports_, &ExportCommands::Message, this, &MainWindow::Report);
+    exports_->SetRecordsOf([this](RecordScope scope) { return RecordsOf(scope); });
 
     connect(screenshotButton_, &QPushButton::clicked, screenshot_, &ScreenshotCommand::Save);
     connect(saveScreenshotAs_, &QAction::triggered, screenshot_, &ScreenshotCommand::SaveAs);
@@ -218,6 +236,7 @@ void MainWindow::FollowStore()
     // Where the operator stood, in the numbers the store has now.
     const std::int64_t left = store.droppedCount() - shownDropped_;
     const bool following = recordBrowser_->position() >= shownCount_;
+    const int kept = static_cast<int>(std::max<std::int64_t>(0, shownCount_ - left));
     const int stayed = static_cast<int>(std::max<std::int64_t>(1, recordBrowser_->position() - left));
     shownCount_ = store.recordCount();
     shownDropped_ = store.droppedCount();
@@ -226,6 +245,40 @@ void MainWindow::FollowStore()
     if (!chart().Extend(store, static_cast<int>(left)))
         ChartField(selectedField_);
     ShowBrowsedRecord(following ? store.recordCount() : stayed);
+    passList_->MarkStale();
+    if (chartPanel_->xyMode()) {
+        // An X-Y chart of the newest records takes the new ones as they come.
+        XyChart& xy = chartPanel_->xyChart();
+        xy.DropFront(left);
+        for (int n = kept + 1; xyFollowsNewest_ && n <= store.recordCount(); ++n)
+            xy.Append(store, n);
+    }
+}
+
+void MainWindow::ShowPass(const Pass& pass)
+{
+    tabs_->setCurrentIndex(0);  // where the chart is
+    chart().ShowRecords(static_cast<int>(pass.firstRecord), static_cast<int>(pass.lastRecord));
+    ShowBrowsedRecord(static_cast<int>(pass.firstRecord));
+    if (chartPanel_->xyMode())
+        ShowXyChart();  // of the pass
+}
+
+void MainWindow::ShowXyChart()
+{
+    if (!chartPanel_->xyMode())
+        return;
+    const RecordStore& store = session_->store;
+    const std::vector<std::int32_t> records = chart().RecordsInView();
+    std::vector<int> yFields = chart().fields();
+    if (yFields.empty())
+        yFields = {selectedField_};
+    QStringList yCaptions;
+    for (const int k : yFields)
+        yCaptions << fieldGrid_->Caption(k);
+    const int xField = chartPanel_->xField();
+    chartPanel_->xyChart().Show(store, records, xField, yFields, fieldGrid_->Caption(xField), yCaptions);
+    xyFollowsNewest_ = !records.empty() && records.back() == store.recordCount();
 }
 
 void MainWindow::SetLimits(const Limits& limits, const std::vector<std::string>& problems)
@@ -233,6 +286,9 @@ void MainWindow::SetLimits(const Limits& limits, const std::vector<std::string>&
     limits_ = limits;
     fieldGrid_->SetLimits(limits_.any() ? &limits_ : nullptr);
     chart().SetLimits(limits_.any() ? &limits_ : nullptr);
+    passList_->SetLimits(limits_.any() ? &limits_ : nullptr);
+    chartPanel_->xyChart().SetLimits(limits_.any() ? &limits_ : nullptr);
+    passList_->Update();
     for (const std::string& problem : problems)
         frameLog_->Append(problem + " (line skipped)");
     frameLog_->Flush();
@@ -342,6 +398,7 @@ void MainWindow::ChartField(int k, ParameterChart::View view)
     if (session_->store.recordCount() == 0)
         return;
     chart().ChartField(session_->store, k, fieldGrid_->Caption(k), chartPanel_->bars(), view);
+    ShowXyChart();
 }
 
 void MainWindow::ChartGroup(const std::vector<int>& fields, ParameterChart::View view)
@@ -350,6 +407,7 @@ void MainWindow::ChartGroup(const std::vector<int>& fields, ParameterChart::View
     for (const int k : fields)
         captions << fieldGrid_->Caption(k);
     chart().ChartGroup(session_->store, fields, captions, view);
+    ShowXyChart();
 }
 
 void MainWindow::ToggleChartStyle()
@@ -377,6 +435,19 @@ void MainWindow::ShowAbout()
     about_->show();
     about_->raise();
     about_->activateWindow();
+}
+
+std::optional<std::vector<std::int32_t>> MainWindow::RecordsOf(RecordScope scope)
+{
+    if (scope == RecordScope::InView)
+        return chart().RecordsInView();
+    const std::optional<Pass> pass = passList_->selectedPass();
+    if (scope != RecordScope::Pass || !pass)
+        return std::nullopt;
+    std::vector<std::int32_t> numbers;
+    for (auto n = pass->firstRecord; n <= pass->lastRecord; ++n)
+        numbers.push_back(static_cast<std::int32_t>(n));
+    return numbers;
 }
 
 GridSnapshot MainWindow::GridOnDisplay() const

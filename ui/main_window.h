@@ -14,6 +14,7 @@
 #include "decoder/decode_sink.h"
 #include "decoder/decoder_session.h"
 #include "decoder/limits.h"
+#include "decoder/passes.h"
 #include "timebase/clock.h"
 #include "ui/export_commands.h"
 #include "ui/file_loader.h"
@@ -48,6 +49,7 @@ class FrameLogModel;
 class FrameLogView;
 class LiveStatus;
 class MessageLog;
+class PassList;
 class RecordBrowser;
 class RecordHeader;
 
@@ -124,10 +126,14 @@ public:
     }
     // For every "Save as…", of the exports and of the screenshot.
     void SetSaveAsDialog(const SaveAsDialog& dialog);
+    // For the "Save as…" of the CSV, table and JSON Lines, which also asks
+    // which records: all, those in the chart's view, or the selected pass.
+    void SetScopedSaveAsDialog(ScopedSaveAsDialog dialog) { exports_->SetScopedSaveAsDialog(std::move(dialog)); }
 
     // The "TLM File" menu, the screenshot button and the about window.
     void WriteCsvFile() { exports_->WriteCsvFile(); }
     void WriteJsonLinesFile() { exports_->WriteJsonLinesFile(); }
+    void WriteTableFile() { exports_->WriteTableFile(); }
     void WriteTlmFile() { exports_->WriteTlmFile(); }
     void WriteMagFile() { exports_->WriteMagFile(); }
     void SaveScreenshot() { screenshot_->Save(); }
@@ -143,6 +149,14 @@ public:
     FrameLogModel& frameLog() { return *frameLog_; }
     ParameterChart& chart();
     RecordBrowser& recordBrowser() { return *recordBrowser_; }
+    PassList& passList() { return *passList_; }
+    // The Telemetry tab, the chart zoomed to the pass and the browser at its first record.
+    void ShowPass(const Pass& pass);
+    // In X-Y: the chart of the X field against the charted field (or
+    // group), of the records in the chart's view.
+    void ShowXyChart();
+    // The X-Y chart's X field until the operator picks another: Bus Voltage.
+    static constexpr int kDefaultXField = 11;
 
     // Live reception: "TCP client" ticked or cleared, and the state display.
     void SetReceiving(bool ticked) { live_->SetReceiving(ticked); }
@@ -198,6 +212,9 @@ private:
     void MarkSelectedField(int k);
     void ShowGroupedChart(int k);
     GridSnapshot GridOnDisplay() const;
+    // The store's numbers of the records in the chart's view or of the
+    // selected pass; nothing for a pass when none is selected.
+    std::optional<std::vector<std::int32_t>> RecordsOf(RecordScope scope);
     QImage GrabWithoutControls();
     void ShowMessage(const QString& title, const QString& text);
     // Every message for the operator goes through here: into the Messages
@@ -219,6 +236,7 @@ private:
     int selectedField_ = 0;
     // The field a load charts: the operator's (or the last run's) once there is one.
     std::optional<int> chosenField_;
+    bool xyFollowsNewest_ = false;  // the X-Y chart holds the newest record: live ones join it
     int shownCount_ = 0;  // records the browser knew of when it last followed the store
     std::int64_t shownDropped_ = 0;  // records the store had let go by then
     InputFiles inputs_;
@@ -248,6 +266,7 @@ private:
     FrameLogModel* frameLog_ = nullptr;
     FrameLogView* frameLogView_ = nullptr;
     MessageLog* messages_ = nullptr;
+    PassList* passList_ = nullptr;
     FrameLogView* messageView_ = nullptr;
     RecordHeader* recordHeader_ = nullptr;
     ChartPanel* chartPanel_ = nullptr;
@@ -262,10 +281,12 @@ private:
     QAction* openSatnogs_ = nullptr;
     QAction* writeCsv_ = nullptr;
     QAction* writeJsonLines_ = nullptr;
+    QAction* writeTable_ = nullptr;
     QAction* writeTlm_ = nullptr;
     QAction* writeMag_ = nullptr;
     QAction* writeCsvAs_ = nullptr;
     QAction* writeJsonLinesAs_ = nullptr;
+    QAction* writeTableAs_ = nullptr;
     QAction* writeTlmAs_ = nullptr;
     QAction* writeMagAs_ = nullptr;
     QAction* saveScreenshotAs_ = nullptr;

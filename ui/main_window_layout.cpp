@@ -29,6 +29,7 @@
 #include "ui/main_window.h"
 #include "ui/message_log.h"
 #include "ui/parameter_chart.h"
+#include "ui/pass_list.h"
 #include "ui/record_browser.h"
 #include "ui/record_header.h"
 #include "ui/window_settings.h"
@@ -112,6 +113,8 @@ void MainWindow::BuildControls()
     tabs_->addTab(BuildTelemetryPage(), "Telemetry");
     tabs_->addTab(BuildInfoPage(), "Info");
     tabs_->addTab(BuildMessagesPage(), "Messages");
+    passList_ = new PassList(session_->store);
+    tabs_->addTab(passList_, "Passes");
 
     progressBar_ = new QProgressBar;
     progressBar_->setObjectName("ProgressBar1");
@@ -322,6 +325,7 @@ void MainWindow::BuildMenus()
     writeCsv_ = action(tlm, "WriteCSVFile", "Write CSV File");
     writeCsv_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     writeJsonLines_ = action(tlm, "WriteJsonLinesFile", "Write JSON Lines File");
+    writeTable_ = action(tlm, "WriteTableFile", "Write Table File");
     writeTlm_ = action(tlm, "WriteTLMFile", "Write TLM File");
     writeMag_ = action(tlm, "MnuWriteMagFile", "Write Mag File");
     writeMag_->setVisible(false);
@@ -329,6 +333,7 @@ void MainWindow::BuildMenus()
     tlm->addSeparator();
     writeCsvAs_ = action(tlm, "WriteCSVFileAs", "Write CSV File As…");
     writeJsonLinesAs_ = action(tlm, "WriteJsonLinesFileAs", "Write JSON Lines File As…");
+    writeTableAs_ = action(tlm, "WriteTableFileAs", "Write Table File As…");
     writeTlmAs_ = action(tlm, "WriteTLMFileAs", "Write TLM File As…");
     writeMagAs_ = action(tlm, "MnuWriteMagFileAs", "Write Mag File As…");
     writeMagAs_->setVisible(writeMag_->isVisible());

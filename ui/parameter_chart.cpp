@@ -481,6 +481,39 @@ void ParameterChart::FitAll()
     plot_->replot();
 }
 
+void ParameterChart::ShowRecords(int first, int last)
+{
+    first = std::max(first, 1);
+    last = std::min(last, plotted_.rows);
+    if (plotted_.rows == 0 || first > last)
+        return;
+    QCPRange keys;
+    if (plotted_.axis == Axis::Records) {
+        const auto oldest = static_cast<double>(series_.firstNumber());
+        keys = QCPRange(oldest + first - 1.5, oldest + last - 0.5);
+    } else {
+        Summary span;
+        for (int row = first; row <= last; ++row)
+            if (const double key = series_.key(row - 1); !std::isnan(key))
+                span.Add(key);
+        if (span.count == 0)
+            return;  // no time to show them at
+        keys = QCPRange(span.min - barSeconds_, span.max + barSeconds_);
+    }
+    plot_->xAxis->setRange(keys);
+    plot_->replot(QCustomPlot::rpQueuedReplot);
+}
+
+std::vector<std::int32_t> ParameterChart::RecordsInView() const
+{
+    std::vector<std::int32_t> rows;
+    const QCPRange view = plot_->xAxis->range();
+    for (std::int64_t i = 0; i < series_.size(); ++i)
+        if (const double key = series_.key(i); key >= view.lower && key <= view.upper)
+            rows.push_back(static_cast<std::int32_t>(i + 1));
+    return rows;
+}
+
 QStringList ParameterChart::legendTexts() const
 {
     QStringList texts;

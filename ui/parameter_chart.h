@@ -103,6 +103,12 @@ public:
     std::vector<double> seriesValues(int series) const;
     int rebuilds() const { return rebuilds_; }
 
+    // Zooms to the store's records first to last (a pass, say): their keys
+    // and half a slot either side, within the records held.
+    void ShowRecords(int first, int last);
+    // The store's numbers of the records whose keys lie in the view, oldest first.
+    std::vector<std::int32_t> RecordsInView() const;
+
     // The record nearest the pointer (in this widget's coordinates), 0 for none.
     int RecordAt(const QPoint& position) const;
     // The hover readout: "2026-12-12 09:52:05 UTC  #67  CDH Temperature 42.5404 C".

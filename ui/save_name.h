@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QWidget;
 
@@ -20,5 +21,23 @@ using SaveAsDialog = std::function<std::optional<QString>(const QString& propose
 // `seam` stands in for the file dialog in tests.
 std::optional<QString> AskSaveName(const SaveAsDialog& seam, QWidget* parent, WindowSettings& settings,
                                    const QString& dialog, const QString& proposed);
+
+// Which records an export of records holds.
+enum class RecordScope { All, InView, Pass };
+// The choices as the dialog shows them, in the order of RecordScope.
+inline constexpr const char* kRecordScopeTexts[] = {"All records", "Records in view", "This pass"};
+
+// The "Save as…" dialog of an export of records, with the choice of which
+// records; `passSelected` is false when "This pass" cannot be chosen.
+using ScopedSaveAsDialog =
+    std::function<std::optional<std::pair<QString, RecordScope>>(const QString& proposed, bool passSelected)>;
+
+// AskSaveName with the choice of records below the file name. Without
+// `seam`, a test's plain `nameSeam` stands in for the dialog and all
+// records go.
+std::optional<std::pair<QString, RecordScope>> AskSaveNameAndScope(const ScopedSaveAsDialog& seam,
+                                                                   const SaveAsDialog& nameSeam, QWidget* parent,
+                                                                   WindowSettings& settings, const QString& dialog,
+                                                                   const QString& proposed, bool passSelected);
 
 }  // namespace orva::ui

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <sstream>
 
 #include "decoder/field_catalogue.h"
+#include "export/csv_export.h"
 #include "export/jsonl_export.h"
 #include "export/table_export.h"
 #include "tests/support/csv_cells.h"
@@ -115,6 +117,51 @@ TEST(TableExport, WritesTheHeaderThenOneRowPerRecord)
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[0] + "\n", TableHeader().substr(0, TableHeader().size() - 2) + "\r\n");
     EXPECT_EQ(rows[3].substr(0, 27), "2026-12-12T08:14:02.000Z,3,");
+}
+
+// The records chosen (those in a chart's view, a pass) keep the store's
+// numbers, in every export that writes them.
+TEST(RecordExports, SomeRecordsAreTheirRowsOfAllRecordsUnderTheirNumbers)
+{
+    RecordStore store;
+    for (int i = 0; i < 6; ++i)
+        store.AppendSlot()->rxTimestamp = "2026-12-12 08:14:0" + std::to_string(i) + ".000 UTC";
+    const std::vector<std::int32_t> chosen = {3, 4, 6};
+    using Write = std::function<void(std::ostream&, bool all)>;
+    const struct {
+        const char* name;
+        std::size_t headerLines;
+        Write write;
+    } exports[] = {
+        {"table", 1, [&](std::ostream& out, bool all) {
+             all ? WriteTableExport(out, store, store.recordCount()) : WriteTableExport(out, store, chosen);
+         }},
+        {"jsonl", 0, [&](std::ostream& out, bool all) {
+             all ? WriteJsonLinesExport(out, store, store.recordCount()) : WriteJsonLinesExport(out, store, chosen);
+         }},
+        {"csv", 1, [&](std::ostream& out, bool all) {
+             all ? WriteCsvExport(out, store, store.recordCount(), '.') : WriteCsvExport(out, store, chosen, '.');
+         }},
+    };
+    auto linesOf = [](const std::string& text) {
+        std::vector<std::string> lines;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    };
+    for (const auto& e : exports) {
+        std::ostringstream all, some;
+        e.write(all, true);
+        e.write(some, false);
+        const std::vector<std::string> allLines = linesOf(all.str()), someLines = linesOf(some.str());
+        ASSERT_EQ(someLines.size(), e.headerLines + chosen.size()) << e.name;
+        for (std::size_t h = 0; h < e.headerLines; ++h)
+            EXPECT_EQ(someLines[h], allLines[h]) << e.name;
+        for (std::size_t i = 0; i < chosen.size(); ++i)
+            EXPECT_EQ(someLines[e.headerLines + i], allLines[e.headerLines + static_cast<std::size_t>(chosen[i]) - 1])
+                << e.name << " record " << chosen[i];
+    }
 }
 
 }  // namespace

@@ -1,19 +1,24 @@
 // Pictures of the window for the README, drawn offscreen: the bundled
 // sample loaded, a field charted, written as PNG files.
 //   orva-window-picture OUT.png [FIELD [group]] [--size WxH] [--record N] [--time] [--line]
-//                       [--limits FILE] [--dark] [--font-size PT]
-// --dark and --font-size stand in for a desktop's dark palette and larger font.
+//                       [--limits FILE] [--dark] [--font-size PT] [--xy XFIELD] [--pass N] [--passes]
+// --dark and --font-size stand in for a desktop's dark palette and larger font;
+// --xy charts FIELD against XFIELD (of pass N alone with --pass), --passes
+// shows the Passes tab.
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QImage>
 #include <QPalette>
 #include <QScrollBar>
+#include <QTabWidget>
 
 #include <cstdio>
 
 #include "config/conf_ini.h"
 #include "config/limits_file.h"
 #include "ui/main_window.h"
+#include "ui/pass_list.h"
 #include "ui/record_browser.h"
 
 int main(int argc, char** argv)
@@ -34,6 +39,9 @@ int main(int argc, char** argv)
     QString limits;
     bool dark = false;
     double fontSize = 0;
+    int xField = -1;
+    bool passes = false;
+    int pass = 0;
     for (qsizetype i = 1; i < args.size(); ++i) {
         if (args[i] == "--size" && i + 1 < args.size()) {
             const QStringList wh = args[++i].split('x');
@@ -50,6 +58,12 @@ int main(int argc, char** argv)
             dark = true;
         } else if (args[i] == "--font-size" && i + 1 < args.size()) {
             fontSize = args[++i].toDouble();
+        } else if (args[i] == "--xy" && i + 1 < args.size()) {
+            xField = args[++i].toInt();
+        } else if (args[i] == "--pass" && i + 1 < args.size()) {
+            pass = args[++i].toInt();
+        } else if (args[i] == "--passes") {
+            passes = true;
         } else if (args[i] == "group") {
             group = true;
         } else {
@@ -86,6 +100,20 @@ int main(int argc, char** argv)
     if (line)
         window.findChild<QCheckBox*>("Check1")->click();
     window.recordBrowser().scrollBar()->setValue(record);
+    // Picked as the operator picks them.
+    auto choose = [&window](const char* name, int index) {
+        auto* box = window.findChild<QComboBox*>(name);
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+    };
+    if (pass > 0 && static_cast<std::size_t>(pass) <= window.passList().passes().size())
+        window.ShowPass(window.passList().passes()[static_cast<std::size_t>(pass - 1)]);
+    if (xField >= 0) {
+        choose("ChartAxis", 2);
+        choose("ChartXField", xField);
+    }
+    if (passes)
+        window.findChild<QTabWidget*>("SSTab1")->setCurrentWidget(window.findChild<QWidget*>("Passes"));
     QApplication::processEvents();
     if (!window.grab().save(args[0], "PNG")) {
         std::fprintf(stderr, "could not write %s\n", qPrintable(args[0]));

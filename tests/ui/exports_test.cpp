@@ -3,14 +3,22 @@
 #include <QDir>
 #include <QPushButton>
 #include <QSettings>
+#include <QStandardItemModel>
+#include <QTimer>
+#include <QApplication>
+#include <QTableWidget>
 #include <QTest>
 
 #include <filesystem>
 #include <sstream>
 
 #include "app/decode_cli.h"
+#include "export/csv_export.h"
+#include "export/jsonl_export.h"
+#include "export/table_export.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/info_window.h"
+#include "ui/pass_list.h"
 
 namespace orva::test {
 namespace {
@@ -48,6 +56,108 @@ TEST_F(ExportsTest, CsvIsByteForByteWhatTheCommandLineWrites)
     window->WriteMagFile();
     ASSERT_EQ(RunDecodeCli({"--mag", dir.File("cli_mag.csv"), a.toStdString(), b.toStdString()}, out, err, false), 0);
     EXPECT_EQ(ReadFile(dir.File("b_mag.csv")), ReadFile(dir.File("cli_mag.csv")));
+}
+
+TEST_F(ExportsTest, TableIsWhatTheTableExportWritesForTheStore)
+{
+    OpenKiss({SampleLog("b.kss", 20, 10), SampleLog("a.kss", 30, 8)});
+    window->WriteTableFile();
+    const std::string table = dir.File("b-table.csv");  // named after the last input, as the CSV
+    EXPECT_EQ(Text4().toStdString(), table + " has been written");
+    const RecordStore& store = window->session().store;
+    ASSERT_EQ(store.recordCount(), 50);
+    std::ostringstream expected;
+    WriteTableExport(expected, store, store.recordCount());
+    EXPECT_TRUE(ReadFile(table) == expected.str());
+
+    // Under a name of the operator's, starting from the usual one.
+    QString proposed;
+    const QString chosen = QString::fromStdString(dir.File("mine.csv"));
+    window->SetSaveAsDialog([&](const QString& name) {
+        proposed = name;
+        return std::optional<QString>(chosen);
+    });
+    Find<QAction>("WriteTableFileAs")->trigger();
+    EXPECT_EQ(proposed.toStdString(), table);
+    EXPECT_TRUE(ReadFile(chosen.toStdString()) == expected.str());
+}
+
+// Three passes (records 1-5, 6-12, 13-21); the chart zoomed to records
+// 8-10, then the second pass selected.
+TEST_F(ExportsTest, SaveAsWritesAllRecordsTheRecordsInViewOrThePass)
+{
+    OpenKiss({SampleLog("a.kss", 5, 8), SampleLog("b.kss", 7, 10), SampleLog("c.kss", 9, 12)});
+    const RecordStore& store = window->session().store;
+    window->chart().plot().xAxis->setRange(7.5, 10.5);
+    using Scope = ui::RecordScope;
+    const QString chosen = QString::fromStdString(dir.File("chosen"));
+    Scope scope = Scope::All;
+    std::vector<bool> passOffered;
+    window->SetScopedSaveAsDialog([&](const QString&, bool passSelected) {
+        passOffered.push_back(passSelected);
+        return std::optional(std::pair(chosen, scope));
+    });
+    using Writer = std::function<void(std::ostream&, std::span<const std::int32_t>)>;
+    const struct {
+        QString action;
+        Writer write;
+    } exports[] = {
+        {"WriteCSVFileAs", [&](std::ostream& out, auto n) { WriteCsvExport(out, store, n, '.'); }},
+        {"WriteTableFileAs", [&](std::ostream& out, auto n) { WriteTableExport(out, store, n); }},
+        {"WriteJsonLinesFileAs", [&](std::ostream& out, auto n) { WriteJsonLinesExport(out, store, n); }},
+    };
+    auto expectRecords = [&](const std::vector<std::int32_t>& numbers, bool offered) {
+        for (const auto& e : exports) {
+            passOffered.clear();
+            Find<QAction>(e.action)->trigger();
+            std::ostringstream expected;
+            e.write(expected, numbers);
+            EXPECT_TRUE(ReadFile(chosen.toStdString()) == expected.str()) << e.action.toStdString();
+            EXPECT_EQ(passOffered, std::vector<bool>{offered}) << e.action.toStdString();
+        }
+    };
+    scope = Scope::All;
+    expectRecords(std::vector<std::int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21},
+                  false);
+    scope = Scope::InView;
+    expectRecords({8, 9, 10}, false);
+    // The store's numbers stay, for a reader to find the records again.
+    const std::string table = (Find<QAction>("WriteTableFileAs")->trigger(), ReadFile(chosen.toStdString()));
+    EXPECT_NE(table.find("Z,8,"), std::string::npos) << table.substr(0, 400);
+    EXPECT_NE(table.find("Z,10,"), std::string::npos);
+    EXPECT_EQ(table.find("Z,11,"), std::string::npos);
+
+    scope = Scope::Pass;  // none selected: nothing written
+    std::filesystem::remove(chosen.toStdString());
+    Find<QAction>("WriteCSVFileAs")->trigger();
+    EXPECT_FALSE(std::filesystem::exists(chosen.toStdString()));
+    EXPECT_TRUE(Text4().endsWith("was not written: no pass is selected")) << Text4().toStdString();
+    window->passList().table().selectRow(1);
+    expectRecords({6, 7, 8, 9, 10, 11, 12}, true);
+}
+
+// Without a seam, Qt's file dialog carries the choice, "This pass" greyed
+// out while no pass is selected.
+TEST_F(ExportsTest, TheFileDialogOffersTheChoiceOfRecords)
+{
+    OpenKiss({SampleLog("day.kss", 3)});
+    window->SetSaveAsDialog({});
+    QStringList texts;
+    bool passEnabled = true;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        auto* scope = dialog->findChild<QComboBox*>("RecordScope");
+        ASSERT_NE(scope, nullptr);
+        for (int i = 0; i < scope->count(); ++i)
+            texts << scope->itemText(i);
+        passEnabled = qobject_cast<QStandardItemModel*>(scope->model())->item(2)->isEnabled();
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    Find<QAction>("WriteTableFileAs")->trigger();
+    EXPECT_EQ(texts, QStringList({"All records", "Records in view", "This pass"}));
+    EXPECT_FALSE(passEnabled);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("day-table.csv")));  // cancelled
 }
 
 TEST_F(ExportsTest, TlmShowsTheGridAsItStands)
@@ -117,6 +227,7 @@ TEST_F(ExportsTest, WithoutRecordsOnlyTheCsvHeaderIsWritten)
         {&ui::MainWindow::WriteJsonLinesFile, "notes.jsonl", false},
         {&ui::MainWindow::WriteTlmFile, "notes.tlm", false},
         {&ui::MainWindow::WriteMagFile, "notes_mag.csv", false},
+        {&ui::MainWindow::WriteTableFile, "notes-table.csv", false},
     };
     for (const Case& c : cases) {
         (window.get()->*c.command)();

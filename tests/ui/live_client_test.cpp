@@ -1,6 +1,8 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 
 #include <filesystem>
@@ -13,6 +15,8 @@
 #include "timebase/timestamp_text.h"
 #include "ui/frame_log_model.h"
 #include "ui/parameter_chart.h"
+#include "ui/pass_list.h"
+#include "ui/xy_chart.h"
 
 namespace orva::test {
 namespace {
@@ -447,6 +451,42 @@ TEST_F(LiveClientTest, AFrameDuringAFileLoadLandsBetweenTheFilesFrames)
             EXPECT_TRUE(time.ends_with(" UTC")) << r << ": " << time;  // the file's frames keep the file's time
     }
     EXPECT_EQ(live, 1);
+}
+
+// Live frames cost the pass list nothing while the telemetry is in view;
+// shown, it catches up at once and then follows within a second.
+TEST_F(LiveClientTest, ThePassListFollowsLiveFramesWhileShown)
+{
+    window->show();
+    Connect();
+    ui::PassList& list = window->passList();
+    Send(KissDataFrame(Beacon(2)));
+    QTRY_COMPARE(Records(), 1);
+    EXPECT_TRUE(list.passes().empty());  // not looked at: not found yet
+
+    Find<QTabWidget>("SSTab1")->setCurrentWidget(&list);
+    ASSERT_EQ(list.passes().size(), 1u);
+    EXPECT_EQ(list.table().item(0, 3)->text(), "1");
+
+    Send(KissDataFrame(Beacon(3)));
+    QTRY_COMPARE(Records(), 2);
+    QTRY_COMPARE(list.table().item(0, 3)->text(), QString("2"));
+    EXPECT_EQ(list.passes().size(), 1u);
+}
+
+// An X-Y chart that holds the newest record takes the live ones as they come.
+TEST_F(LiveClientTest, AnXyChartOfTheNewestRecordsTakesLiveFrames)
+{
+    Connect();
+    Send(KissDataFrame(Beacon(2)) + KissDataFrame(Beacon(3)));
+    QTRY_COMPARE(Records(), 2);
+    ChooseAxis(2);
+    const auto& xy = *Find<ui::XyChart>("XyChart");
+    ASSERT_NE(xy.points(), nullptr);
+    EXPECT_EQ(xy.points()->series()[0].records, (std::vector<std::int32_t>{1, 2}));
+    Send(KissDataFrame(Beacon(4)));
+    QTRY_COMPARE(Records(), 3);
+    EXPECT_EQ(xy.points()->series()[0].records, (std::vector<std::int32_t>{1, 2, 3}));
 }
 
 }  // namespace

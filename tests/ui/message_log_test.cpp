@@ -186,10 +186,12 @@ protected:
 TEST_F(MessagesTabTest, TheThirdTabListsEveryMessageWithTheWindowClocksUtcTime)
 {
     auto* tabs = Find<QTabWidget>("SSTab1");
-    ASSERT_EQ(tabs->count(), 3);
+    ASSERT_EQ(tabs->count(), 4);  // the passes after the messages
     EXPECT_EQ(tabs->widget(1)->objectName(), "Info");
     EXPECT_EQ(tabs->widget(2)->objectName(), "Messages");
     EXPECT_EQ(tabs->tabText(2), "Messages");
+    EXPECT_EQ(tabs->widget(3)->objectName(), "Passes");
+    EXPECT_EQ(tabs->tabText(3), "Passes");
 
     window->GoTo("5");
     clock.Set(At(65));

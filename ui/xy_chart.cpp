@@ -1,0 +1,275 @@
+#include "ui/xy_chart.h"
+
+#include <QApplication>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+#include "decoder/field_catalogue.h"
+#include "decoder/number_text.h"
+
+namespace orva::ui {
+namespace {
+
+QCPColorGradient Gradient() { return QCPColorGradient(QCPColorGradient::gpSpectrum); }
+
+// The scatter of each Y field: the colour tells the time, the shape the field.
+constexpr QCPScatterStyle::ScatterShape kShapes[] = {QCPScatterStyle::ssDisc, QCPScatterStyle::ssSquare,
+                                                    QCPScatterStyle::ssTriangle};
+
+QString WithUnit(int field, double value)
+{
+    QString text = QString::number(value, 'g', 6);
+    const std::string_view unit = FieldCatalogue()[static_cast<std::size_t>(field)].unit;
+    if (!unit.empty())
+        text += " " + QString::fromLatin1(unit.data(), static_cast<qsizetype>(unit.size()));
+    return text;
+}
+
+}  // namespace
+
+XyChart::XyChart(QWidget* parent) : QWidget(parent), plot_(new QCustomPlot(this)), colourScale_(new QCPColorScale(plot_))
+{
+    setObjectName("XyChart");
+    plot_->setObjectName("XyPlot");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(plot_);
+    QFont small("Liberation Sans");
+    small.setPixelSize(10);
+    for (QCPAxis* axis : {plot_->xAxis, plot_->yAxis})
+        axis->setTickLabelFont(small);
+    plot_->setNoAntialiasingOnDrag(true);
+    plot_->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+
+    // The colour scale beside the plot, in UTC time of day.
+    plot_->plotLayout()->addElement(0, 1, colourScale_);
+    colourScale_->setType(QCPAxis::atRight);
+    colourScale_->setGradient(Gradient());
+    colourScale_->setBarWidth(8);
+    colourScale_->axis()->setTickLabelFont(small);
+    auto ticker = QSharedPointer<QCPAxisTickerDateTime>::create();
+    ticker->setDateTimeSpec(Qt::UTC);
+    ticker->setDateTimeFormat("hh:mm:ss");
+    ticker->setTickCount(4);
+    colourScale_->axis()->setTicker(ticker);
+    colourScale_->axis()->setLabel("UTC");
+    auto* margins = new QCPMarginGroup(plot_);
+    plot_->axisRect()->setMarginGroup(QCP::msBottom | QCP::msTop, margins);
+    colourScale_->setMarginGroup(QCP::msBottom | QCP::msTop, margins);
+
+    pendingClick_.setSingleShot(true);
+    connect(&pendingClick_, &QTimer::timeout, this, [this] { emit RecordClicked(clickedRecord_); });
+    plot_->installEventFilter(this);
+}
+
+XyChart::~XyChart() = default;
+
+void XyChart::replot()
+{
+    if (!isVisible() && plot_->geometry() != rect())
+        plot_->setGeometry(rect());
+    plot_->replot();
+}
+
+QRect XyChart::plotArea() const { return plot_->axisRect()->rect().translated(plot_->pos()); }
+
+int XyChart::BandOf(double timeShare)
+{
+    if (std::isnan(timeShare))
+        return kColourBands;
+    const int band = static_cast<int>(std::floor(timeShare * kColourBands));
+    return std::clamp(band, 0, kColourBands - 1);
+}
+
+QCPGraph* XyChart::Band(std::size_t s, int band) const { return bands_[s][static_cast<std::size_t>(band)]; }
+
+void XyChart::Show(const RecordStore& store, std::span<const std::int32_t> records, int xField,
+                   const std::vector<int>& yFields, const QString& xCaption, const QStringList& yCaptions)
+{
+    store_ = &store;
+    dropped_ = 0;
+    xCaption_ = xCaption;
+    yCaptions_ = yCaptions;
+    points_ = std::make_unique<XyPoints>(store, records, xField, yFields);
+    plot_->clearPlottables();
+    plot_->clearItems();
+    bands_.assign(yFields.size(), {});
+    QCPColorGradient gradient = Gradient();
+    for (std::size_t s = 0; s < yFields.size(); ++s) {
+        const auto shape = kShapes[std::min(s, std::size(kShapes) - 1)];
+        for (int band = 0; band <= kColourBands; ++band) {
+            auto* graph = plot_->addGraph();
+            graph->setLineStyle(QCPGraph::lsNone);
+            const QColor colour = band == kColourBands
+                ? QColor(Qt::gray)
+                : gradient.color((band + 0.5) / kColourBands, QCPRange(0, 1));
+            graph->setScatterStyle(QCPScatterStyle(shape, colour, colour, 4));
+            graph->setAntialiased(false);  // thousands of small points: no visible gain
+            graph->setName(yCaptions.value(static_cast<qsizetype>(s)));
+            bands_[s].push_back(graph);
+        }
+        AddPoints(s, 0);
+    }
+    plot_->xAxis->setLabel(xCaption);
+    plot_->yAxis->setLabel(yCaptions.join(", "));
+    const double first = points_->firstSeconds(), last = points_->lastSeconds();
+    colourScale_->setDataRange(std::isnan(first) ? QCPRange(0, 1) : QCPRange(first, last > first ? last : first + 1));
+    DrawLimitLines();
+    FitAll();
+}
+
+void XyChart::AddPoints(std::size_t s, std::size_t from)
+{
+    const XyPoints::Series& series = points_->series()[s];
+    std::vector<QVector<double>> keys(kColourBands + 1), values(kColourBands + 1);
+    for (std::size_t i = from; i < series.x.size(); ++i) {
+        const auto band = static_cast<std::size_t>(BandOf(series.timeShares[i]));
+        keys[band].append(series.x[i]);
+        values[band].append(series.y[i]);
+    }
+    for (int band = 0; band <= kColourBands; ++band)
+        if (!keys[static_cast<std::size_t>(band)].isEmpty())
+            Band(s, band)->addData(keys[static_cast<std::size_t>(band)], values[static_cast<std::size_t>(band)]);
+}
+
+void XyChart::Append(const RecordStore& store, std::int32_t number)
+{
+    if (!points_)
+        return;
+    std::vector<std::size_t> before;
+    for (const XyPoints::Series& series : points_->series())
+        before.push_back(series.x.size());
+    points_->Append(store.slot(number), static_cast<std::int32_t>(number + dropped_));
+    for (std::size_t s = 0; s < before.size(); ++s)
+        AddPoints(s, before[s]);
+    plot_->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void XyChart::FitAll()
+{
+    auto withMargin = [](const std::optional<Summary>& range) {
+        if (!range)
+            return QCPRange(0, 1);
+        const double span = range->max - range->min;
+        const double margin = span > 0 ? span * 0.05 : 1;
+        return QCPRange(range->min - margin, range->max + margin);
+    };
+    plot_->xAxis->setRange(withMargin(points_ ? points_->XRange() : std::nullopt));
+    plot_->yAxis->setRange(withMargin(points_ ? points_->YRange() : std::nullopt));
+    plot_->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void XyChart::DrawLimitLines()
+{
+    if (!limits_ || !points_)
+        return;
+    auto lines = [this](int field, bool vertical) {
+        const FieldLimits& limits = limits_->fields[static_cast<std::size_t>(field)];
+        const std::pair<std::optional<double>, QColor> values[] = {
+            {limits.redLow, QColor(220, 40, 30)}, {limits.yellowLow, QColor(230, 170, 0)},
+            {limits.yellowHigh, QColor(230, 170, 0)}, {limits.redHigh, QColor(220, 40, 30)}};
+        for (const auto& [value, colour] : values) {
+            if (!value)
+                continue;
+            auto* line = new QCPItemStraightLine(plot_);
+            line->setObjectName("limit");
+            line->setPen(QPen(colour, 1, Qt::DashLine));
+            line->point1->setCoords(vertical ? *value : 0, vertical ? 0 : *value);
+            line->point2->setCoords(vertical ? *value : 1, vertical ? 1 : *value);
+        }
+    };
+    lines(points_->xField(), true);
+    for (const XyPoints::Series& series : points_->series())
+        lines(series.field, false);
+}
+
+XyChart::Nearest XyChart::NearestPoint(const QPoint& position) const
+{
+    Nearest nearest;
+    const QPoint at = position - plot_->pos();
+    if (!points_ || !plot_->axisRect()->rect().contains(at))
+        return nearest;
+    double best = kNearPixels * kNearPixels;
+    for (std::size_t s = 0; s < points_->series().size(); ++s) {
+        const XyPoints::Series& series = points_->series()[s];
+        for (std::size_t i = 0; i < series.x.size(); ++i) {
+            const double dx = plot_->xAxis->coordToPixel(series.x[i]) - at.x();
+            const double dy = plot_->yAxis->coordToPixel(series.y[i]) - at.y();
+            if (dx * dx + dy * dy <= best) {
+                best = dx * dx + dy * dy;
+                nearest = {s, i, true};
+            }
+        }
+    }
+    return nearest;
+}
+
+int XyChart::RecordAt(const QPoint& position) const
+{
+    const Nearest nearest = NearestPoint(position);
+    if (!nearest.found)
+        return 0;
+    const std::int64_t number = points_->series()[nearest.series].records[nearest.index] - dropped_;
+    return number >= 1 && store_ && number <= store_->recordCount() ? static_cast<int>(number) : 0;
+}
+
+QString XyChart::ReadoutAt(const QPoint& position) const
+{
+    const Nearest nearest = NearestPoint(position);
+    const int record = RecordAt(position);
+    if (!nearest.found || record == 0)
+        return {};
+    const XyPoints::Series& series = points_->series()[nearest.series];
+    const std::string& received = store_->slot(record).rxTimestamp;
+    return QString("#%1  %2  %3 %4  %5 %6")
+        .arg(record)
+        .arg(QString::fromLatin1(received.substr(0, 19)) + " UTC")
+        .arg(xCaption_, WithUnit(points_->xField(), series.x[nearest.index]))
+        .arg(yCaptions_.value(static_cast<qsizetype>(nearest.series)), WithUnit(series.field, series.y[nearest.index]));
+}
+
+bool XyChart::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != plot_)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        pressedAt_ = static_cast<QMouseEvent*>(event)->position().toPoint();
+        inDoubleClick_ = false;
+        break;
+    case QEvent::MouseButtonRelease: {
+        auto* release = static_cast<QMouseEvent*>(event);
+        const QPoint at = release->position().toPoint();
+        const bool click = (at - pressedAt_).manhattanLength() < 4 && !inDoubleClick_;
+        if (click && release->button() == Qt::LeftButton)
+            if (const int record = RecordAt(at + plot_->pos())) {
+                clickedRecord_ = record;
+                pendingClick_.start(QApplication::doubleClickInterval());
+            }
+        break;
+    }
+    case QEvent::MouseButtonDblClick:
+        pendingClick_.stop();
+        inDoubleClick_ = true;
+        FitAll();
+        break;
+    case QEvent::ToolTip: {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QString readout = ReadoutAt(help->pos() + plot_->pos());
+        if (readout.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), readout, plot_);
+        return true;
+    }
+    default:
+        break;
+    }
+    return false;  // the plot zooms and drags as ever
+}
+
+}  // namespace orva::ui
