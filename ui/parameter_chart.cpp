@@ -15,6 +15,7 @@
 #include "decoder/render_field_value.h"
 #include "timebase/timestamp_text.h"
 #include "ui/category_ticker.h"
+#include "ui/limit_lines.h"
 #include "ui/line_graph.h"
 
 namespace orva::ui {
@@ -282,21 +283,8 @@ void ParameterChart::DrawLimitLines()
 {
     if (!limits_)
         return;
-    for (std::size_t s = 0; s < plotted_.fields.size(); ++s) {
-        const FieldLimits& limits = limits_->fields[static_cast<std::size_t>(plotted_.fields[s])];
-        const std::pair<std::optional<double>, QColor> lines[] = {
-            {limits.redLow, QColor(220, 40, 30)}, {limits.yellowLow, QColor(230, 170, 0)},
-            {limits.yellowHigh, QColor(230, 170, 0)}, {limits.redHigh, QColor(220, 40, 30)}};
-        for (const auto& [value, colour] : lines) {
-            if (!value)
-                continue;
-            auto* line = new QCPItemStraightLine(plot_);
-            line->setObjectName("limit");
-            line->setPen(QPen(colour, 1, Qt::DashLine));
-            line->point1->setCoords(0, *value);
-            line->point2->setCoords(1, *value);
-        }
-    }
+    for (const int field : plotted_.fields)
+        AddLimitLines(*plot_, limits_->fields[static_cast<std::size_t>(field)], Qt::Horizontal);
 }
 
 void ParameterChart::DropFront(int count)

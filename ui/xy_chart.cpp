@@ -10,6 +10,7 @@
 
 #include "decoder/field_catalogue.h"
 #include "decoder/number_text.h"
+#include "ui/limit_lines.h"
 
 namespace orva::ui {
 namespace {
@@ -167,24 +168,10 @@ void XyChart::DrawLimitLines()
 {
     if (!limits_ || !points_)
         return;
-    auto lines = [this](int field, bool vertical) {
-        const FieldLimits& limits = limits_->fields[static_cast<std::size_t>(field)];
-        const std::pair<std::optional<double>, QColor> values[] = {
-            {limits.redLow, QColor(220, 40, 30)}, {limits.yellowLow, QColor(230, 170, 0)},
-            {limits.yellowHigh, QColor(230, 170, 0)}, {limits.redHigh, QColor(220, 40, 30)}};
-        for (const auto& [value, colour] : values) {
-            if (!value)
-                continue;
-            auto* line = new QCPItemStraightLine(plot_);
-            line->setObjectName("limit");
-            line->setPen(QPen(colour, 1, Qt::DashLine));
-            line->point1->setCoords(vertical ? *value : 0, vertical ? 0 : *value);
-            line->point2->setCoords(vertical ? *value : 1, vertical ? 1 : *value);
-        }
-    };
-    lines(points_->xField(), true);
+    auto limitsOf = [this](int field) { return limits_->fields[static_cast<std::size_t>(field)]; };
+    AddLimitLines(*plot_, limitsOf(points_->xField()), Qt::Vertical);
     for (const XyPoints::Series& series : points_->series())
-        lines(series.field, false);
+        AddLimitLines(*plot_, limitsOf(series.field), Qt::Horizontal);
 }
 
 XyChart::Nearest XyChart::NearestPoint(const QPoint& position) const
