@@ -24,8 +24,9 @@ cmake --build "$build" -j2 --target "${targets[@]}"
 # target, built or not. The environment is the one tests/CMakeLists.txt gives them.
 # die_after_fork=0: the receiver tests start orva-decode through QProcess,
 # whose forked child sets up a thread before it execs the program; none of
-# our code runs in that child.
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:die_after_fork=0 ${TSAN_OPTIONS:-}"
+# our code runs in that child. The suppressions are for Qt's own threads
+# (the network access manager's), whose locks TSan cannot see.
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:die_after_fork=0 suppressions=$root/scripts/tsan-suppressions.txt ${TSAN_OPTIONS:-}"
 for target in "${targets[@]}"; do
   echo "-- $target"
   LANG=C LC_ALL= "$build/bin/$target" --gtest_brief=1
