@@ -17,12 +17,14 @@
 #include "decoder/number_text.h"
 #include "decoder/record_search.h"
 #include "sources/tcp_kiss_client.h"
+#include "ui/alarm_banner.h"
 #include "ui/chart_panel.h"
 #include "ui/eliding_label.h"
 #include "ui/eliding_line_edit.h"
 #include "ui/field_grid.h"
 #include "ui/frame_log_model.h"
 #include "ui/info_window.h"
+#include "ui/limit_counts.h"
 #include "ui/live_status.h"
 #include "ui/message_log.h"
 #include "ui/parameter_chart.h"
@@ -45,7 +47,7 @@ bool ShiftOrRightButtonDown()
 
 MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent), session_(std::make_unique<DecoderSession>()), decimalSeparator_(LocaleDecimalSeparator()),
-      groupingKeyDown_(ShiftOrRightButtonDown)
+      notifier_(MakeSessionBusNotifier()), groupingKeyDown_(ShiftOrRightButtonDown)
 {
     BuildControls();
     loader_ = new FileLoader(*session_, *this, *frameLog_, *progressBar_, settings_, inputs_, this);
@@ -88,6 +90,12 @@ void MainWindow::ConnectControls()
     connect(&chart(), &ParameterChart::RecordClicked, this, &MainWindow::ShowBrowsedRecord);
     connect(passList_, &PassList::PassChosen, this, &MainWindow::ShowPass);
     connect(aboutAction_, &QAction::triggered, this, &MainWindow::ShowAbout);
+    connect(nextBeyondLimit_, &QAction::triggered, this, [this] { GoToRecordBeyondLimit(+1); });
+    connect(previousBeyondLimit_, &QAction::triggered, this, [this] { GoToRecordBeyondLimit(-1); });
+    countsTimer_ = new QTimer(this);
+    countsTimer_->setSingleShot(true);
+    countsTimer_->setInterval(std::chrono::seconds(1));
+    connect(countsTimer_, &QTimer::timeout, this, &MainWindow::CountBeyondLimits);
 }
 
 void MainWindow::ConnectParts()
@@ -101,6 +109,7 @@ void MainWindow::ConnectParts()
         openSatnogs_->setEnabled(true);
         ReportRedLimits();
         passList_->Update();
+        CountBeyondLimits();
     });
     connect(loader_, &FileLoader::LoadFinished, this, &MainWindow::LoadFinished);
     connect(loader_, &FileLoader::Message, this, &MainWindow::Report);
@@ -201,6 +210,7 @@ void MainWindow::SetClock(const Clock& clock)
 
 void MainWindow::ClearRecords()
 {
+    RestartAlarmWatch();
     shownCount_ = 0;
     shownDropped_ = 0;
     openKiss_->setEnabled(false);
@@ -246,6 +256,8 @@ void MainWindow::FollowStore()
         ChartField(selectedField_);
     ShowBrowsedRecord(following ? store.recordCount() : stayed);
     passList_->MarkStale();
+    WatchLiveRecords(kept + 1);
+    CountBeyondLimitsSoon();
     if (chartPanel_->xyMode()) {
         // An X-Y chart of the newest records takes the new ones as they come.
         XyChart& xy = chartPanel_->xyChart();
@@ -289,6 +301,10 @@ void MainWindow::SetLimits(const Limits& limits, const std::vector<std::string>&
     passList_->SetLimits(limits_.any() ? &limits_ : nullptr);
     chartPanel_->xyChart().SetLimits(limits_.any() ? &limits_ : nullptr);
     passList_->Update();
+    RestartAlarmWatch();
+    nextBeyondLimit_->setEnabled(limits_.any());
+    previousBeyondLimit_->setEnabled(limits_.any());
+    CountBeyondLimits();
     for (const std::string& problem : problems)
         frameLog_->Append(problem + " (line skipped)");
     frameLog_->Flush();
@@ -310,6 +326,63 @@ void MainWindow::ReportRedLimits()
         red += limits_.Worst(store.slot(n)) == LimitLevel::Red;
     Report({StatusMessage::Kind::Limits, false,
             QString("%1 of %2 records are beyond a red limit").arg(red).arg(store.recordCount()), {}});
+}
+
+void MainWindow::RestartAlarmWatch()
+{
+    // Persistence 1: the window shows every crossing as it comes.
+    alarmWatch_ = limits_.any() ? std::make_unique<AlarmWatch>(limits_, 1) : nullptr;
+}
+
+void MainWindow::WatchLiveRecords(int first)
+{
+    if (!alarmWatch_)
+        return;
+    const RecordStore& store = session_->store;
+    const UtcMilliseconds time = std::chrono::floor<std::chrono::milliseconds>(clock_->Now());
+    for (int n = std::max(first, 1); n <= store.recordCount(); ++n)
+        for (const AlarmEvent& event : alarmWatch_->Watch(store.slot(n), time))
+            RaiseAlarm(event);
+}
+
+void MainWindow::RaiseAlarm(const AlarmEvent& event)
+{
+    Report({StatusMessage::Kind::Alarm, false, QString::fromStdString(event.text), {}});
+    // A return to normal is news, not a reason to call the operator.
+    if (event.state == AlarmState::Normal)
+        return;
+    alarmBanner_->Raise(event);
+    if (notifier_)
+        notifier_->Notify(event);
+}
+
+void MainWindow::CountBeyondLimits()
+{
+    countsTimer_->stop();
+    limitCounts_->Update(session_->store, limits_, [this](int k) { return fieldGrid_->Caption(k); });
+}
+
+void MainWindow::CountBeyondLimitsSoon()
+{
+    if (limits_.any() && !countsTimer_->isActive())
+        countsTimer_->start();
+}
+
+void MainWindow::GoToRecordBeyondLimit(int direction)
+{
+    if (!limits_.any())
+        return;
+    const RecordStore& store = session_->store;
+    const int from = recordBrowser_->position();
+    for (int n = from + direction; n >= 1 && n <= store.recordCount(); n += direction)
+        if (limits_.Worst(store.slot(n)) != LimitLevel::Within) {
+            ShowBrowsedRecord(n);
+            return;
+        }
+    Report({StatusMessage::Kind::GoTo, false,
+            QString(direction > 0 ? "no record beyond a limit after record %1" : "no record beyond a limit before record %1")
+                .arg(from),
+            {}});
 }
 
 void MainWindow::ResetGrid()

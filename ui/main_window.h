@@ -12,10 +12,12 @@
 #include <optional>
 
 #include "decoder/decode_sink.h"
+#include "decoder/alarm_watch.h"
 #include "decoder/decoder_session.h"
 #include "decoder/limits.h"
 #include "decoder/passes.h"
 #include "timebase/clock.h"
+#include "ui/desktop_notifier.h"
 #include "ui/export_commands.h"
 #include "ui/file_loader.h"
 #include "ui/input_files.h"
@@ -33,6 +35,7 @@ class QScrollArea;
 class QSettings;
 class QSplitter;
 class QTabWidget;
+class QTimer;
 
 namespace orva {
 struct ConfIni;
@@ -41,12 +44,14 @@ class TcpKissClient;
 
 namespace orva::ui {
 
+class AlarmBanner;
 class ChartPanel;
 class ElidingLabel;
 class ElidingLineEdit;
 class FieldGrid;
 class FrameLogModel;
 class FrameLogView;
+class LimitCounts;
 class LiveStatus;
 class MessageLog;
 class PassList;
@@ -91,6 +96,9 @@ public:
     void ShowBrowsedRecord(int n);
     // A record number, or a UTC time (the nearest record), as typed in the go-to box.
     void GoTo(const QString& text);
+    // F8 and Shift+F8: the browser to the next (+1) or previous (-1) record
+    // beyond a yellow or red limit; at either end it stays and says so.
+    void GoToRecordBeyondLimit(int direction);
 
     // The chart operations; none of them moves the record browser. A chart
     // of what is charted already may keep the operator's zoom.
@@ -167,6 +175,9 @@ public:
     // The clock that stamps live frames, names the day's log and the
     // screenshots, and times the messages.
     void SetClock(const Clock& clock);
+    // Where live alarms go besides the banner: the desktop's notification
+    // service unless a test records them instead.
+    void SetDesktopNotifier(std::unique_ptr<DesktopNotifier> notifier) { notifier_ = std::move(notifier); }
 
 signals:
     // A whole open command (all its files) has finished.
@@ -223,6 +234,14 @@ private:
     // The status line's message, in the red of errors or the window's text colour.
     void ShowOnStatusLine();
     void ReportRedLimits();
+    // Every field NORMAL again: after a load replaced the records or the limits changed.
+    void RestartAlarmWatch();
+    // The live records from `first` on through the alarm watch.
+    void WatchLiveRecords(int first);
+    void RaiseAlarm(const AlarmEvent& event);
+    // The Info tab's counts beyond the limits, now or (for live frames) within a second.
+    void CountBeyondLimits();
+    void CountBeyondLimitsSoon();
 
     // DecodeSink
     void AppendFrameLog(std::string_view line) override;
@@ -236,6 +255,8 @@ private:
     int selectedField_ = 0;
     // The field a load charts: the operator's (or the last run's) once there is one.
     std::optional<int> chosenField_;
+    std::unique_ptr<AlarmWatch> alarmWatch_;  // only with limits
+    std::unique_ptr<DesktopNotifier> notifier_;
     bool xyFollowsNewest_ = false;  // the X-Y chart holds the newest record: live ones join it
     int shownCount_ = 0;  // records the browser knew of when it last followed the store
     std::int64_t shownDropped_ = 0;  // records the store had let go by then
@@ -274,6 +295,9 @@ private:
     QPushButton* screenshotButton_ = nullptr;
     ElidingLineEdit* statusLine_ = nullptr;
     ElidingLineEdit* standingError_ = nullptr;  // beside the status line while an error stands
+    AlarmBanner* alarmBanner_ = nullptr;
+    LimitCounts* limitCounts_ = nullptr;  // on the Info tab
+    QTimer* countsTimer_ = nullptr;       // holds back recounts while frames come
     ElidingLabel* dayLogFolderLabel_ = nullptr;   // on the Info tab
     ElidingLabel* pictureFolderLabel_ = nullptr;
     RecordBrowser* recordBrowser_ = nullptr;
@@ -291,6 +315,8 @@ private:
     QAction* writeMagAs_ = nullptr;
     QAction* saveScreenshotAs_ = nullptr;
     QAction* aboutAction_ = nullptr;
+    QAction* nextBeyondLimit_ = nullptr;
+    QAction* previousBeyondLimit_ = nullptr;
 };
 
 }  // namespace orva::ui

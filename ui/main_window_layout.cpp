@@ -19,12 +19,14 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "ui/alarm_banner.h"
 #include "ui/chart_panel.h"
 #include "ui/eliding_label.h"
 #include "ui/eliding_line_edit.h"
 #include "ui/field_grid.h"
 #include "ui/frame_log_model.h"
 #include "ui/frame_log_view.h"
+#include "ui/limit_counts.h"
 #include "ui/live_status.h"
 #include "ui/main_window.h"
 #include "ui/message_log.h"
@@ -148,6 +150,8 @@ void MainWindow::BuildControls()
     auto* column = new QVBoxLayout(clientArea_);
     column->setContentsMargins(4, 2, 4, 2);
     column->setSpacing(2);
+    alarmBanner_ = new AlarmBanner;
+    column->addWidget(alarmBanner_);
     column->addWidget(tabs_, 1);
     column->addLayout(bottom);
 
@@ -208,9 +212,14 @@ QWidget* MainWindow::BuildInfoPage()
     dayLogFolderLabel_->setObjectName("DayLogFolder");
     pictureFolderLabel_ = new ElidingLabel(info, Qt::ElideMiddle);
     pictureFolderLabel_->setObjectName("PictureFolder");
+    // Beside the log, shown only with limits: how often each field was beyond them.
+    limitCounts_ = new LimitCounts(info);
+    auto* logAndCounts = new QHBoxLayout;
+    logAndCounts->addWidget(logFrame, 3);
+    logAndCounts->addWidget(limitCounts_, 1);
     auto* page = new QVBoxLayout(info);
     page->setContentsMargins(4, 4, 4, 4);
-    page->addWidget(logFrame, 1);
+    page->addLayout(logAndCounts, 1);
     page->addWidget(dayLogFolderLabel_);
     page->addWidget(pictureFolderLabel_);
     return info;
@@ -338,6 +347,16 @@ void MainWindow::BuildMenus()
     writeMagAs_ = action(tlm, "MnuWriteMagFileAs", "Write Mag File As…");
     writeMagAs_->setVisible(writeMag_->isVisible());
     saveScreenshotAs_ = action(tlm, "SaveScreenshotAs", "Save Screenshot As…");
+
+    // Through the records beyond a limit, as a debugger goes through errors.
+    QMenu* go = menuBar()->addMenu("Go");
+    go->setObjectName("MnuGo");
+    nextBeyondLimit_ = action(go, "NextBeyondLimit", "Next Record Beyond a Limit");
+    nextBeyondLimit_->setShortcut(QKeySequence(Qt::Key_F8));
+    previousBeyondLimit_ = action(go, "PreviousBeyondLimit", "Previous Record Beyond a Limit");
+    previousBeyondLimit_->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F8));
+    nextBeyondLimit_->setEnabled(false);  // until there are limits
+    previousBeyondLimit_->setEnabled(false);
 
     aboutAction_ = menuBar()->addAction("Info");
     aboutAction_->setObjectName("MnuInfo");

@@ -8,7 +8,7 @@ namespace orva::ui {
 // and its text. `path`, when not empty, is a part of `text` that may be
 // shortened in the middle where room is short; the rest of the text never is.
 struct StatusMessage {
-    enum class Kind { Load, Export, Live, GoTo, Screenshot, Limits };
+    enum class Kind { Load, Export, Live, GoTo, Screenshot, Limits, Alarm };
 
     Kind kind = Kind::Load;
     bool error = false;
