@@ -14,13 +14,14 @@ namespace {
 #ifdef ORVA_HAVE_QTDBUS
 constexpr const char* kService = "org.freedesktop.Notifications";
 
-class SessionBusNotifier final : public DesktopNotifier {
+class BusNotifier final : public DesktopNotifier {
 public:
+    explicit BusNotifier(const QDBusConnection& bus) : bus_(bus) {}
+
     void Notify(const AlarmEvent& event) override
     {
-        QDBusConnection bus = QDBusConnection::sessionBus();
         // Asked each time: a notification daemon may start or stop while the window runs.
-        if (!bus.isConnected() || !bus.interface() || !bus.interface()->isServiceRegistered(kService))
+        if (!bus_.isConnected() || !bus_.interface() || !bus_.interface()->isServiceRegistered(kService))
             return;
         const bool red = event.state == AlarmState::RedLow || event.state == AlarmState::RedHigh;
         QDBusMessage call = QDBusMessage::createMethodCall(kService, "/org/freedesktop/Notifications", kService,
@@ -32,11 +33,14 @@ public:
         call << QString("ORVA-KX Telemetry Decoder") << 0u << QString() << summary
              << QString::fromStdString(event.text) << QStringList() << hints << -1;
         // Not waited for: a slow daemon must not stall the live frames.
-        bus.asyncCall(call);
+        bus_.asyncCall(call);
     }
+
+private:
+    QDBusConnection bus_;
 };
 #else
-class SessionBusNotifier final : public DesktopNotifier {
+class SilentNotifier final : public DesktopNotifier {
 public:
     void Notify(const AlarmEvent&) override {}
 };
@@ -44,6 +48,23 @@ public:
 
 }  // namespace
 
-std::unique_ptr<DesktopNotifier> MakeSessionBusNotifier() { return std::make_unique<SessionBusNotifier>(); }
+std::unique_ptr<DesktopNotifier> MakeSessionBusNotifier()
+{
+#ifdef ORVA_HAVE_QTDBUS
+    return std::make_unique<BusNotifier>(QDBusConnection::sessionBus());
+#else
+    return std::make_unique<SilentNotifier>();
+#endif
+}
+
+std::unique_ptr<DesktopNotifier> MakeBusNotifier(const QString& address)
+{
+#ifdef ORVA_HAVE_QTDBUS
+    return std::make_unique<BusNotifier>(QDBusConnection::connectToBus(address, "orva-notifier:" + address));
+#else
+    (void)address;
+    return std::make_unique<SilentNotifier>();
+#endif
+}
 
 }  // namespace orva::ui

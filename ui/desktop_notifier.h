@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <memory>
 
 #include "decoder/alarm_watch.h"
@@ -18,5 +20,7 @@ public:
 // notification service is running there; nothing without a session bus or
 // a service, or in a build without QtDBus.
 std::unique_ptr<DesktopNotifier> MakeSessionBusNotifier();
+// The same on the bus at `address` (a D-Bus address such as "unix:path=…").
+std::unique_ptr<DesktopNotifier> MakeBusNotifier(const QString& address);
 
 }  // namespace orva::ui
