@@ -170,6 +170,17 @@ TEST_F(LiveAlarmsTest, NewLimitsStartTheWatchAgainFromNormal)
     EXPECT_EQ(notified.size(), 2u);
 }
 
+TEST_F(LiveAlarmsTest, TheInfoTabCountsFollowLiveFrames)
+{
+    auto* table = Find<QTableWidget>("LimitCounts");
+    ASSERT_EQ(table->rowCount(), 1);
+    for (const unsigned raw : {kBusRedLow, kBusYellowLow, kBusRedLow, kBusNormal})
+        Receive(raw);
+    // Counted again within a second of the frames, not at each one.
+    QTRY_COMPARE(table->item(0, 2)->text(), QString("2"));
+    EXPECT_EQ(table->item(0, 1)->text(), "1");
+}
+
 TEST_F(WindowAlarmsTest, FramesLoadedFromAFileRaiseNoAlarm)
 {
     OpenBusReadings({kBusNormal, kBusRedLow, kBusYellowLow, kBusNormal});
