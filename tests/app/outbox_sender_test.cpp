@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/outbox_sender.h"
+#include "station/outbox_sender.h"
 #include "station/influx_forwarder.h"
 #include "station/outbox.h"
 #include "tests/support/http_test_server.h"

@@ -3,10 +3,11 @@
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <QTimer>
 
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <vector>
@@ -49,6 +50,10 @@ public:
     // Calls `done` once no request is on its way any more (at once when
     // none is), so that a stop does not leave an answer unread.
     void WhenIdle(std::function<void()> done);
+
+signals:
+    // What the sender also writes to `err`: a server away, back, refusing.
+    void Said(const QString& line);
 
 private:
     void Send();

@@ -1,4 +1,4 @@
-#include "app/outbox_sender.h"
+#include "station/outbox_sender.h"
 
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -169,6 +169,7 @@ void OutboxSender::Retry(const std::string& why)
 void OutboxSender::Say(const std::string& line)
 {
     err_ << kProgram << ": " << line << '\n' << std::flush;
+    emit Said(QString::fromStdString(line));
 }
 
 }  // namespace orva
