@@ -10,6 +10,8 @@
 #include "sources/kiss_file_reader.h"
 #include "sources/kiss_framing.h"
 #include "sources/tcp_kiss_client.h"
+#include "station/outbox_lock.h"
+#include "tests/support/http_test_server.h"
 #include "tests/support/marked_beacon.h"
 #include "tests/ui/window_fixture.h"
 #include "timebase/timestamp_text.h"
@@ -487,6 +489,91 @@ TEST_F(LiveClientTest, AnXyChartOfTheNewestRecordsTakesLiveFrames)
     Send(KissDataFrame(Beacon(4)));
     QTRY_COMPARE(Records(), 3);
     EXPECT_EQ(xy.points()->series()[0].records, (std::vector<std::int32_t>{1, 2, 3}));
+}
+
+// conf.ini's SiDS keys: each beacon heard live goes, through the outbox
+// beside the day's log, to an in-test SiDS server as a form.
+class WindowForwardingTest : public LiveClientTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(sids.listening());
+        ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+        window->SetClock(clock);
+    }
+    std::string Conf(const std::string& more = "") const
+    {
+        return "TCP_SERVER = 127.0.0.1\nTCP_PORT = " + std::to_string(server.serverPort()) + "\n"
+               + "SIDS_URL = http://127.0.0.1:" + std::to_string(sids.port()) + "/api/telemetry/\n"
+               + "NORAD_ID = 99999\nCALLSIGN = DL1ABC/p\nLATITUDE = 49.73145\nLONGITUDE = 8.95564\n" + more;
+    }
+    // The fields of a form, in order, decoded.
+    static std::vector<std::pair<std::string, std::string>> FormFields(const QByteArray& body)
+    {
+        std::vector<std::pair<std::string, std::string>> fields;
+        for (const QByteArray& pair : body.split('&')) {
+            const qsizetype eq = pair.indexOf('=');
+            auto decode = [](QByteArray text) {
+                return QByteArray::fromPercentEncoding(text.replace('+', ' ')).toStdString();
+            };
+            fields.emplace_back(decode(pair.left(eq)), decode(pair.mid(eq + 1)));
+        }
+        return fields;
+    }
+    static std::string Hex(const std::string& bytes) { return Bytes(bytes).toHex().toUpper().toStdString(); }
+
+    HttpTestServer sids{[](const HttpTestServer::Request&) { return HttpTestServer::Answer{201, {}}; }};
+};
+
+TEST_F(WindowForwardingTest, LiveBeaconsArriveAsSidsFormsInOrder)
+{
+    Start(Conf());
+    Connect();
+    Send(KissDataFrame(Beacon(2)));
+    QTRY_COMPARE(Records(), 1);
+    clock.Set(clock.Now() + seconds{10});
+    Send(KissDataFrame(Beacon(3)));
+    QTRY_COMPARE_WITH_TIMEOUT(sids.requests().size(), std::size_t{2}, 10000);
+
+    const std::string times[] = {"2022-08-18T14:43:28.123Z", "2022-08-18T14:43:38.123Z"};
+    for (int i = 0; i < 2; ++i) {
+        const auto& request = sids.requests()[static_cast<std::size_t>(i)];
+        EXPECT_EQ(request.method, "POST");
+        EXPECT_EQ(request.target, "/api/telemetry/");
+        EXPECT_EQ(request.Header("content-type"), "application/x-www-form-urlencoded");
+        const std::vector<std::pair<std::string, std::string>> expected = {
+            {"noradID", "99999"},       {"source", "DL1ABC/p"},   {"timestamp", times[i]},
+            {"frame", Hex(Beacon(2 + i))}, {"locator", "longLat"}, {"longitude", "8.95564E"},
+            {"latitude", "49.73145N"}};
+        EXPECT_EQ(FormFields(request.body), expected);
+    }
+    EXPECT_TRUE(std::filesystem::exists(dir.File("outbox/sids.items")));
+}
+
+TEST_F(WindowForwardingTest, APartialSetOfKeysLeavesItOffAndSaysWhy)
+{
+    Start(Conf("NORAD_ID = none\n"));
+    EXPECT_EQ(Text4(), "SiDS forwarding is off: conf.ini lacks a valid NORAD_ID");
+    Connect();
+    Send(KissDataFrame(Beacon(2)));
+    QTRY_COMPARE(Records(), 1);
+    // Nothing was put in an outbox, so nothing can be on its way.
+    EXPECT_FALSE(std::filesystem::exists(dir.File("outbox")));
+    EXPECT_TRUE(sids.requests().empty());
+}
+
+TEST_F(WindowForwardingTest, WhileAReceiverHoldsTheOutboxNothingIsForwarded)
+{
+    OutboxLock receiver;
+    ASSERT_TRUE(receiver.Take(dir.path() + "/").ok());
+    Start(Conf());
+    Connect();
+    Send(KissDataFrame(Beacon(2)));
+    QTRY_VERIFY(Text4().contains("nothing is forwarded from the window"));
+    Send(KissDataFrame(Beacon(3)));
+    QTRY_COMPARE(Records(), 2);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("outbox/sids.items")));
+    EXPECT_TRUE(sids.requests().empty());
 }
 
 }  // namespace
