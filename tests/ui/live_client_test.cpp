@@ -16,6 +16,7 @@
 #include "tests/ui/window_fixture.h"
 #include "timebase/timestamp_text.h"
 #include "ui/frame_log_model.h"
+#include "ui/frame_log_view.h"
 #include "ui/parameter_chart.h"
 #include "ui/pass_list.h"
 #include "ui/xy_chart.h"
@@ -568,10 +569,14 @@ TEST_F(WindowForwardingTest, WhileAReceiverHoldsTheOutboxNothingIsForwarded)
     ASSERT_TRUE(receiver.Take(dir.path() + "/").ok());
     Start(Conf());
     Connect();
-    Send(KissDataFrame(Beacon(2)));
-    QTRY_VERIFY(Text4().contains("nothing is forwarded from the window"));
-    Send(KissDataFrame(Beacon(3)));
+    Send(KissDataFrame(Beacon(2)) + KissDataFrame(Beacon(3)));
     QTRY_COMPARE(Records(), 2);
+    // Said once on the Messages tab, not once per beacon.
+    const QAbstractItemModel& messages = *Find<ui::FrameLogView>("MessageList")->model();
+    int said = 0;
+    for (int row = 0; row < messages.rowCount(); ++row)
+        said += messages.index(row, 0).data().toString().contains("nothing is forwarded from the window");
+    EXPECT_EQ(said, 1);
     EXPECT_FALSE(std::filesystem::exists(dir.File("outbox/sids.items")));
     EXPECT_TRUE(sids.requests().empty());
 }
