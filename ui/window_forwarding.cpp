@@ -37,12 +37,18 @@ WindowForwarding::WindowForwarding(QObject* parent) : QObject(parent) {}
 
 WindowForwarding::~WindowForwarding() = default;
 
-void WindowForwarding::Configure(const ConfIni& conf)
+void WindowForwarding::Close()
 {
     forwardings_.clear();
     sidsOutbox_ = influxOutbox_ = nullptr;
+    lock_.reset();  // a receiver may take the folder over now
     folder_.clear();
     usable_ = false;
+}
+
+void WindowForwarding::Configure(const ConfIni& conf)
+{
+    Close();
     sids_ = conf.sids;
     influxUrl_ = conf.influxUrl;
     station_ = conf.sids ? conf.sids->callsign : std::string{};
@@ -54,11 +60,10 @@ bool WindowForwarding::Open(const std::string& folder)
 {
     if (folder == folder_)
         return usable_;
-    forwardings_.clear();
-    sidsOutbox_ = influxOutbox_ = nullptr;
+    Close();
     folder_ = folder;
-    usable_ = false;
-    if (Status locked = lock_.Take(folder); !locked.ok()) {
+    lock_ = std::make_unique<OutboxLock>();
+    if (Status locked = lock_->Take(folder); !locked.ok()) {
         emit Message(true, QString::fromStdString(UserMessage(locked) + "; nothing is forwarded from the window"));
         return false;
     }

@@ -45,6 +45,8 @@ signals:
 
 private:
     struct Forwarding;
+    // Stops forwarding and lets the lock go.
+    void Close();
     // Opens the outboxes in `folder` once; false when they cannot be used.
     bool Open(const std::string& folder);
     void Enqueue(Forwarding& forwarding, const std::string& item);
@@ -54,7 +56,7 @@ private:
     std::string station_;  // the InfluxDB points' station tag: the callsign
     std::string folder_;   // where the outboxes were opened, or tried
     bool usable_ = false;
-    OutboxLock lock_;
+    std::unique_ptr<OutboxLock> lock_;  // held while forwarding from folder_
     SystemClock systemClock_;
     std::vector<std::unique_ptr<Forwarding>> forwardings_;
     Forwarding* sidsOutbox_ = nullptr;

@@ -531,10 +531,10 @@ TEST_F(WindowForwardingTest, LiveBeaconsArriveAsSidsFormsInOrder)
     Start(Conf());
     Connect();
     Send(KissDataFrame(Beacon(2)));
-    QTRY_COMPARE(Records(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Records() == 1; }));
     clock.Set(clock.Now() + seconds{10});
     Send(KissDataFrame(Beacon(3)));
-    QTRY_COMPARE_WITH_TIMEOUT(sids.requests().size(), std::size_t{2}, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sids.requests().size() == 2; }, 10000));
 
     const std::string times[] = {"2022-08-18T14:43:28.123Z", "2022-08-18T14:43:38.123Z"};
     for (int i = 0; i < 2; ++i) {
@@ -551,13 +551,25 @@ TEST_F(WindowForwardingTest, LiveBeaconsArriveAsSidsFormsInOrder)
     EXPECT_TRUE(std::filesystem::exists(dir.File("outbox/sids.items")));
 }
 
+TEST_F(WindowForwardingTest, SettingsAppliedAgainLetTheOutboxLockGoAndForwardOn)
+{
+    Start(Conf());
+    Connect();
+    Send(KissDataFrame(Beacon(2)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sids.requests().size() == 1; }, 10000));
+    Start(Conf());
+    Send(KissDataFrame(Beacon(3)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sids.requests().size() == 2; }, 10000));
+    EXPECT_EQ(FormFields(sids.requests()[1].body)[3].second, Hex(Beacon(3)));
+}
+
 TEST_F(WindowForwardingTest, APartialSetOfKeysLeavesItOffAndSaysWhy)
 {
     Start(Conf("NORAD_ID = none\n"));
     EXPECT_EQ(Text4(), "SiDS forwarding is off: conf.ini lacks a valid NORAD_ID");
     Connect();
     Send(KissDataFrame(Beacon(2)));
-    QTRY_COMPARE(Records(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Records() == 1; }));
     // Nothing was put in an outbox, so nothing can be on its way.
     EXPECT_FALSE(std::filesystem::exists(dir.File("outbox")));
     EXPECT_TRUE(sids.requests().empty());
@@ -570,7 +582,7 @@ TEST_F(WindowForwardingTest, WhileAReceiverHoldsTheOutboxNothingIsForwarded)
     Start(Conf());
     Connect();
     Send(KissDataFrame(Beacon(2)) + KissDataFrame(Beacon(3)));
-    QTRY_COMPARE(Records(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Records() == 2; }));
     // Said once on the Messages tab, not once per beacon.
     const QAbstractItemModel& messages = *Find<ui::FrameLogView>("MessageList")->model();
     int said = 0;
