@@ -14,6 +14,8 @@ struct SidsKeys {
     std::string callsign;   // CALLSIGN
     double latitude = 0;    // LATITUDE: degrees, -90 to 90, north positive
     double longitude = 0;   // LONGITUDE: degrees, -180 to 180, east positive
+
+    bool operator==(const SidsKeys&) const = default;
 };
 
 // What conf.ini can set. Unset members keep the program's defaults.

@@ -48,12 +48,16 @@ void WindowForwarding::Close()
 
 void WindowForwarding::Configure(const ConfIni& conf)
 {
+    if (!conf.sidsProblem.empty())
+        emit Message(true, QString::fromStdString(conf.sidsProblem));
+    // The same settings again keep the senders: a request on its way is
+    // answered and marked, not sent a second time by new ones.
+    if (conf.sids == sids_ && conf.influxUrl == influxUrl_)
+        return;
     Close();
     sids_ = conf.sids;
     influxUrl_ = conf.influxUrl;
     station_ = conf.sids ? conf.sids->callsign : std::string{};
-    if (!conf.sidsProblem.empty())
-        emit Message(true, QString::fromStdString(conf.sidsProblem));
 }
 
 bool WindowForwarding::Open(const std::string& folder)

@@ -551,7 +551,7 @@ TEST_F(WindowForwardingTest, LiveBeaconsArriveAsSidsFormsInOrder)
     EXPECT_TRUE(std::filesystem::exists(dir.File("outbox/sids.items")));
 }
 
-TEST_F(WindowForwardingTest, SettingsAppliedAgainLetTheOutboxLockGoAndForwardOn)
+TEST_F(WindowForwardingTest, SettingsAppliedAgainForwardOnWithoutSendingTwice)
 {
     Start(Conf());
     Connect();
@@ -561,6 +561,17 @@ TEST_F(WindowForwardingTest, SettingsAppliedAgainLetTheOutboxLockGoAndForwardOn)
     Send(KissDataFrame(Beacon(3)));
     ASSERT_TRUE(QTest::qWaitFor([&] { return sids.requests().size() == 2; }, 10000));
     EXPECT_EQ(FormFields(sids.requests()[1].body)[3].second, Hex(Beacon(3)));
+
+    // Other settings: the old senders and their lock go, new ones take over.
+    Start(Conf("SIDS_URL = http://127.0.0.1:" + std::to_string(sids.port()) + "/other/\n"));
+    Send(KissDataFrame(Beacon(4)));
+    const auto arrived = [&] {
+        for (const auto& request : sids.requests())
+            if (request.target == "/other/" && FormFields(request.body)[3].second == Hex(Beacon(4)))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(arrived, 10000));
 }
 
 TEST_F(WindowForwardingTest, APartialSetOfKeysLeavesItOffAndSaysWhy)
