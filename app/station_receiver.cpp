@@ -343,7 +343,7 @@ namespace {
 int signalPipe[2] = {-1, -1};
 
 // ORVA_TEST_WAIT_SCALE, for tests only: every wait of the forwarding (the
-// answer timeout, the retries, the size reports) times this factor, so that a test sees
+// answer timeout, the retries, the gathering of a batch, the size reports) times this factor, so that a test sees
 // hours of an absent server in seconds.
 OutboxSender::Waits ForwardingWaits()
 {
@@ -355,7 +355,11 @@ OutboxSender::Waits ForwardingWaits()
             const auto scaledCount = static_cast<long long>(static_cast<double>(wait.count()) * scale);
             return std::chrono::milliseconds(std::max<long long>(1, scaledCount));
         };
-        waits = {scaled(waits.answer), scaled(waits.first), scaled(waits.longest), scaled(waits.sizeReport)};
+        waits.answer = scaled(waits.answer);
+        waits.first = scaled(waits.first);
+        waits.longest = scaled(waits.longest);
+        waits.gather = scaled(waits.gather);
+        waits.sizeReport = scaled(waits.sizeReport);
     }
     return waits;
 }

@@ -11,7 +11,7 @@
 
 #include "app/alarm_sink.h"
 #include "app/decode_options.h"
-#include "app/outbox_sender.h"
+#include "station/outbox_sender.h"
 #include "station/outbox.h"
 #include "station/outbox_lock.h"
 #include "sources/tcp_kiss_client.h"

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <map>
+#include <vector>
 
 #include "config/file_content.h"
 #include "config/ini_lines.h"
@@ -35,12 +37,73 @@ std::optional<std::int32_t> ParseInteger(std::string_view text)
     return port;
 }
 
+std::optional<double> ParseDegrees(std::string_view text, double largest)
+{
+    double degrees = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), degrees);
+    if (error != std::errc{} || end != text.data() + text.size() || !(degrees >= -largest && degrees <= largest))
+        return std::nullopt;
+    return degrees;
+}
+
+bool IsHttpUrl(std::string_view url)
+{
+    for (const std::string_view scheme : {"http://", "https://"})
+        if (url.size() > scheme.size() && Upper(url.substr(0, scheme.size())) == Upper(scheme))
+            return true;
+    return false;
+}
+
+// The SiDS keys as read, before they are checked together.
+struct SidsText {
+    std::map<std::string, std::string> values;  // by key, only those given
+
+    void Check(ConfIni& conf) const
+    {
+        if (values.empty())
+            return;  // SiDS not asked for: off, nothing to say
+        std::vector<std::string> wrong;
+        SidsKeys keys;
+        const auto value = [&](const char* key) -> std::string_view {
+            const auto found = values.find(key);
+            return found == values.end() ? std::string_view{} : std::string_view(found->second);
+        };
+        keys.url = value("SIDS_URL");
+        if (!IsHttpUrl(keys.url))
+            wrong.push_back("SIDS_URL");
+        const auto norad = ParseInteger(value("NORAD_ID"));
+        if (!norad || *norad <= 0)
+            wrong.push_back("NORAD_ID");
+        keys.noradId = norad.value_or(0);
+        keys.callsign = value("CALLSIGN");
+        if (keys.callsign.empty())
+            wrong.push_back("CALLSIGN");
+        const auto latitude = ParseDegrees(value("LATITUDE"), 90);
+        if (!latitude)
+            wrong.push_back("LATITUDE");
+        const auto longitude = ParseDegrees(value("LONGITUDE"), 180);
+        if (!longitude)
+            wrong.push_back("LONGITUDE");
+        if (!wrong.empty()) {
+            std::string names;
+            for (const std::string& name : wrong)
+                names += (names.empty() ? "" : ", ") + name;
+            conf.sidsProblem = "SiDS forwarding is off: conf.ini lacks a valid " + names;
+            return;
+        }
+        keys.latitude = *latitude;
+        keys.longitude = *longitude;
+        conf.sids = keys;
+    }
+};
+
 }  // namespace
 
 ConfIni ParseConfIni(std::string_view text)
 {
     ConfIni conf;
     std::string portText;
+    SidsText sids;
     ForEachIniLine(text, [&](const IniLine& line) {
         if (IsCommentLine(line.text))
             return;
@@ -74,8 +137,14 @@ ConfIni ParseConfIni(std::string_view text)
             conf.chartAxisTime = Upper(value) == "TIME";
         } else if (key == "SCREENSHOT") {
             conf.screenshotButton = Upper(value) == "YES";
+        } else if (key == "SIDS_URL" || key == "NORAD_ID" || key == "CALLSIGN" || key == "LATITUDE"
+                   || key == "LONGITUDE") {
+            sids.values[key] = value;
+        } else if (key == "INFLUX_URL") {
+            conf.influxUrl = value;
         }
     });
+    sids.Check(conf);
     return conf;
 }
 

@@ -7,6 +7,17 @@
 
 namespace orva {
 
+// The station for SiDS forwarding from the window: all five keys, each valid.
+struct SidsKeys {
+    std::string url;        // SIDS_URL: http:// or https://
+    long long noradId = 0;  // NORAD_ID: a whole number above 0
+    std::string callsign;   // CALLSIGN
+    double latitude = 0;    // LATITUDE: degrees, -90 to 90, north positive
+    double longitude = 0;   // LONGITUDE: degrees, -180 to 180, east positive
+
+    bool operator==(const SidsKeys&) const = default;
+};
+
 // What conf.ini can set. Unset members keep the program's defaults.
 struct ConfIni {
     std::optional<std::string> imagePath;  // prefix of screenshot file names
@@ -18,6 +29,12 @@ struct ConfIni {
     bool chartAxisTime = false;            // CHART_AXIS = TIME: charts start along UTC time
     // "[server:port]" once a TCP_SERVER or TCP_PORT line was read; empty before.
     std::string serverCaption;
+    // Forwarding from the window, off unless set. SiDS needs all five keys;
+    // with some missing or invalid, `sids` stays empty and `sidsProblem`
+    // says why, for the user to read once.
+    std::optional<SidsKeys> sids;
+    std::string sidsProblem;
+    std::string influxUrl;  // INFLUX_URL; its token comes from ORVA_INFLUX_TOKEN only
 };
 
 // Reads "KEY = value" lines; keys in any case, values as written (file

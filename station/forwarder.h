@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -25,13 +26,16 @@ enum class Verdict {
     Retry,     // tried again after a wait
 };
 
-// A way of passing outbox items on to a server: SiDS, and anything else
-// that takes one HTTP request per item (InfluxDB's line protocol, an
-// ntfy-style notifier) is a name (the outbox's file name), a way to make
-// the request and a judgement of the answer.
+// A way of passing outbox items on to a server: SiDS, InfluxDB's line
+// protocol, an ntfy-style notifier. A name (the outbox's file name), a way
+// to make the request and a judgement of the answer; a server that takes
+// several items in one request (InfluxDB) says how many and how they join.
 struct Forwarder {
     std::string name;
-    std::function<HttpRequest(std::string_view item)> request;
+    // `items` is one item, or up to `batchItems` of them joined by `joiner`.
+    std::function<HttpRequest(std::string_view items)> request;
+    std::size_t batchItems = 1;
+    std::string joiner = "\n";
     // `status` is the HTTP status, 0 when no answer came (no connection,
     // or none within kAnswerTimeout).
     std::function<Verdict(int status)> judge = DefaultVerdict;

@@ -217,6 +217,26 @@ std::optional<Outbox::Item> Outbox::Front()
     return front_;
 }
 
+std::vector<Outbox::Item> Outbox::FrontItems(std::size_t count)
+{
+    std::vector<Item> items;
+    if (count == 0)
+        return items;
+    const std::optional<Item> front = Front();
+    if (!front)
+        return items;
+    items.push_back(*front);
+    std::uint64_t offset = sentOffset_ + front->text.size() + 1;
+    while (items.size() < count && items.size() < heldItems_) {
+        std::optional<std::string> text = LineAt(offset);
+        if (!text)
+            break;  // a read error: what was read still goes
+        offset += text->size() + 1;
+        items.push_back(Item{frontIndex_ + items.size(), std::move(*text)});
+    }
+    return items;
+}
+
 std::optional<std::string> Outbox::LineAt(std::uint64_t offset) const
 {
     std::string line;
@@ -239,6 +259,23 @@ Status Outbox::MarkSent(const Item& item)
     if (item.index != frontIndex_ || heldItems_ == 0)
         return {};  // dropped for the limit while it was on its way
     return Advance(1, item.text.size() + 1);
+}
+
+Status Outbox::MarkSent(const std::vector<Item>& items)
+{
+    // Those dropped for the limit while they were on their way are done
+    // already; the rest start at the front.
+    std::uint64_t count = 0;
+    std::uint64_t bytes = 0;
+    for (const Item& item : items) {
+        if (item.index < frontIndex_)
+            continue;
+        if (item.index != frontIndex_ + count || count == heldItems_)
+            break;
+        ++count;
+        bytes += item.text.size() + 1;
+    }
+    return count == 0 ? Status{} : Advance(count, bytes);
 }
 
 Status Outbox::SetAside(const Item& item, const std::string& utcTime, int httpStatus, std::string_view answer)

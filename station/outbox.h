@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/status.h"
 #include "station/sent_mark.h"
@@ -49,9 +50,15 @@ public:
 
     // The oldest item not yet accepted, or nothing when all were.
     std::optional<Item> Front();
+    // Up to `count` of the oldest items not yet accepted, in order: what one
+    // request may carry to a server that takes several at once.
+    std::vector<Item> FrontItems(std::size_t count);
     // The server accepted `item`; an item already dropped for the limit is
     // not marked twice.
     Status MarkSent(const Item& item);
+    // The server accepted `items`, consecutive ones from the front (as
+    // FrontItems handed them out), marked with one write.
+    Status MarkSent(const std::vector<Item>& items);
     // The server refused `item` for good: a line "UTC-TIME<TAB>STATUS<TAB>
     // ITEM<TAB>the first 200 bytes of the answer" goes to NAME.rejected
     // (control characters become spaces), then the item counts as done.

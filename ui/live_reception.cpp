@@ -13,13 +13,14 @@
 #include "ui/frame_log_model.h"
 #include "ui/input_files.h"
 #include "ui/live_status.h"
+#include "ui/window_forwarding.h"
 
 namespace orva::ui {
 
 LiveReception::LiveReception(DecoderSession& session, DecodeSink& sink, FrameLogModel& frameLog, LiveStatus& status,
                              InputFiles& inputs, QObject* parent)
     : QObject(parent), session_(session), sink_(sink), frameLog_(frameLog), status_(status), inputs_(inputs),
-      client_(new TcpKissClient(this))
+      client_(new TcpKissClient(this)), forwarding_(new WindowForwarding(this))
 {
     client_->setObjectName("Winsock1");
     connect(status_.refresh(), &QTimer::timeout, this, &LiveReception::RefreshConnectionState);
@@ -27,6 +28,13 @@ LiveReception::LiveReception(DecoderSession& session, DecodeSink& sink, FrameLog
     connect(client_, &TcpKissClient::FrameReceived, this, &LiveReception::OnFrame);
     connect(client_, &TcpKissClient::Connected, this, &LiveReception::OnConnected);
     connect(client_, &TcpKissClient::ConnectionLost, this, &LiveReception::RefreshConnectionState);
+    connect(forwarding_, &WindowForwarding::Message, this,
+            [this](bool error, const QString& text) { Report(error, text, {}); });
+}
+
+void LiveReception::SetForwarding(const ConfIni& conf)
+{
+    forwarding_->Configure(conf);
 }
 
 void LiveReception::Report(bool error, const QString& text, const QString& path)
@@ -109,6 +117,8 @@ void LiveReception::OnFrame(const QByteArray& raw, const QByteArray& unescaped)
     const std::optional<QString> path = LogFrame(raw, now);
     if (!path)
         return;
+    // Only what the day's log holds is forwarded: the outbox lives beside it.
+    forwarding_->Forward(QFile::encodeName(dayLogFolder_).toStdString(), frame, now);
     if (firstToPushOut)
         Report(false,
                QString("The record store is full (%1 records): the oldest records leave the window as new ones "

@@ -5,6 +5,7 @@
 
 #include <chrono>
 
+#include "config/conf_ini.h"
 #include "decoder/decode_sink.h"
 #include "decoder/decoder_session.h"
 #include "timebase/clock.h"
@@ -18,11 +19,12 @@ namespace orva::ui {
 
 class FrameLogModel;
 class LiveStatus;
+class WindowForwarding;
 struct InputFiles;
 
 // Live reception from a KISS server: connect and close with "TCP client",
 // the state on the lamp every second, and every beacon decoded into the
-// records and appended to the day's KISS log.
+// records, appended to the day's KISS log and forwarded as conf.ini asks.
 class LiveReception final : public QObject {
     Q_OBJECT
 public:
@@ -32,6 +34,8 @@ public:
     // The server, and the folder of the day's logs (ending in "/").
     void SetServer(const QString& host, int port, int reconnectSeconds);
     void SetDayLogFolder(const QString& folder) { dayLogFolder_ = folder; }
+    // Forwarding to SiDS and InfluxDB as conf.ini asks (off when it does not).
+    void SetForwarding(const ConfIni& conf);
     // The clock that stamps live frames and names the day's log.
     void SetClock(const Clock& clock) { clock_ = &clock; }
 
@@ -62,6 +66,7 @@ private:
     LiveStatus& status_;
     InputFiles& inputs_;
     TcpKissClient* client_;
+    WindowForwarding* forwarding_;
     QString dayLogFolder_;
     SystemClock systemClock_;
     const Clock* clock_ = &systemClock_;

@@ -162,6 +162,7 @@ void MainWindow::ApplySettings(const ConfIni& conf, const QString& dayLogFolder,
     pictureFolderLabel_->SetFullText("Screenshots and exports with no input file: " + pictureFolder);
     liveStatus_->ShowText(QString::fromStdString(conf.serverCaption));
     live_->SetServer(QString::fromStdString(conf.server), conf.port, conf.reconnectSeconds);
+    live_->SetForwarding(conf);
     screenshotButton_->setVisible(conf.screenshotButton);
     saveScreenshotAs_->setVisible(conf.screenshotButton);
     // CHART_AXIS = TIME is the station's choice and wins; else the axis of the last run.

@@ -129,5 +129,50 @@ TEST(ConfIni, BinaryHugeAndEndlessInputKeepsTheDefaults)
     EXPECT_EQ(ParseConfIni("RECONNECT = -3\nRECONNECT = x").reconnectSeconds, 0);
 }
 
+TEST(ConfIni, SidsForwardingNeedsAllFiveKeysValidAndSaysWhichAreNot)
+{
+    const std::string all = "SIDS_URL = https://db.example/api/telemetry/\nNORAD_ID = 99999\nCALLSIGN = DL1ABC/p\n"
+                            "LATITUDE = -49.73145\nLONGITUDE = 8.95564\n";
+    const ConfIni on = ParseConfIni(all);
+    ASSERT_TRUE(on.sids);
+    EXPECT_EQ(on.sids->url, "https://db.example/api/telemetry/");
+    EXPECT_EQ(on.sids->noradId, 99999);
+    EXPECT_EQ(on.sids->callsign, "DL1ABC/p");
+    EXPECT_DOUBLE_EQ(on.sids->latitude, -49.73145);
+    EXPECT_DOUBLE_EQ(on.sids->longitude, 8.95564);
+    EXPECT_EQ(on.sidsProblem, "");
+
+    struct Case {
+        std::string text;
+        std::string problem;  // empty: no SiDS keys at all, nothing to say
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"TCP_PORT = 8001\n", ""},
+        {"SIDS_URL = http://127.0.0.1:8000/\n",
+         "SiDS forwarding is off: conf.ini lacks a valid NORAD_ID, CALLSIGN, LATITUDE, LONGITUDE"},
+        {all + "SIDS_URL = db.example/api\n", "SiDS forwarding is off: conf.ini lacks a valid SIDS_URL"},
+        {all + "NORAD_ID = 0\n", "SiDS forwarding is off: conf.ini lacks a valid NORAD_ID"},
+        {all + "NORAD_ID = 12a\n", "SiDS forwarding is off: conf.ini lacks a valid NORAD_ID"},
+        {all + "CALLSIGN =\n", "SiDS forwarding is off: conf.ini lacks a valid CALLSIGN"},
+        {all + "LATITUDE = 90.5\nLONGITUDE = east\n",
+         "SiDS forwarding is off: conf.ini lacks a valid LATITUDE, LONGITUDE"},
+        {all + "LONGITUDE = -180.5\n", "SiDS forwarding is off: conf.ini lacks a valid LONGITUDE"},
+    };
+    for (const Case& c : cases) {
+        const ConfIni conf = ParseConfIni(c.text);
+        EXPECT_FALSE(conf.sids) << c.text;
+        EXPECT_EQ(conf.sidsProblem, c.problem) << c.text;
+    }
+}
+
+TEST(ConfIni, InfluxUrlIsReadAndNoTokenKeyExists)
+{
+    EXPECT_EQ(ParseConfIni("INFLUX_URL = http://127.0.0.1:8086/write?db=orva # local\n").influxUrl,
+              "http://127.0.0.1:8086/write?db=orva");
+    EXPECT_EQ(ParseConfIni("").influxUrl, "");
+    EXPECT_EQ(ParseConfIni("").sids, std::nullopt);
+}
+
 }  // namespace
 }  // namespace orva

@@ -89,6 +89,46 @@ TEST_F(OutboxTest, ItemsGoInOrderAndOnlyAcceptedOnesLeaveAcrossRestarts)
     EXPECT_FALSE(outbox->Front());
 }
 
+TEST_F(OutboxTest, ABatchIsHandedOutFromTheFrontAndMarkedSentTogetherAcrossRestarts)
+{
+    const auto texts = [](const std::vector<Outbox::Item>& items) {
+        std::vector<std::string> out;
+        for (const auto& item : items)
+            out.push_back(item.text);
+        return out;
+    };
+    {
+        auto outbox = Open();
+        Append(*outbox, 1, 5);
+        const auto batch = outbox->FrontItems(3);
+        EXPECT_EQ(texts(batch), (std::vector<std::string>{Item(1), Item(2), Item(3)}));
+        EXPECT_EQ(texts(outbox->FrontItems(3)), texts(batch));  // not accepted yet: handed out again
+        ASSERT_TRUE(outbox->MarkSent(batch).ok());
+        EXPECT_EQ(outbox->heldItems(), 2u);
+    }
+    EXPECT_EQ(Waiting(dir.path()), (std::vector<std::string>{Item(4), Item(5)}));
+    {
+        auto outbox = Open();
+        Append(*outbox, 6, 6);
+        const auto batch = outbox->FrontItems(10);  // no more than wait
+        EXPECT_EQ(texts(batch), (std::vector<std::string>{Item(4), Item(5), Item(6)}));
+        ASSERT_TRUE(outbox->MarkSent(batch).ok());
+        EXPECT_TRUE(outbox->FrontItems(10).empty());
+    }
+    EXPECT_TRUE(Waiting(dir.path()).empty());
+}
+
+TEST_F(OutboxTest, ABatchPartlyDroppedForTheLimitWhileOnItsWayMarksOnlyItsOwnItems)
+{
+    const std::uint64_t line = Item(1).size() + 1;
+    auto outbox = Open(3 * line);
+    Append(*outbox, 1, 3);
+    const auto onItsWay = outbox->FrontItems(2);  // items 1 and 2
+    Append(*outbox, 4, 4);                          // drops item 1
+    ASSERT_TRUE(outbox->MarkSent(onItsWay).ok());
+    EXPECT_EQ(Waiting(dir.path()), (std::vector<std::string>{Item(3), Item(4)}));
+}
+
 TEST_F(OutboxTest, ALineCutShortByACrashIsDroppedAndTheWholeOnesStay)
 {
     Append(*Open(), 1, 2);

@@ -10,10 +10,13 @@
 #include "sources/kiss_file_reader.h"
 #include "sources/kiss_framing.h"
 #include "sources/tcp_kiss_client.h"
+#include "station/outbox_lock.h"
+#include "tests/support/http_test_server.h"
 #include "tests/support/marked_beacon.h"
 #include "tests/ui/window_fixture.h"
 #include "timebase/timestamp_text.h"
 #include "ui/frame_log_model.h"
+#include "ui/frame_log_view.h"
 #include "ui/parameter_chart.h"
 #include "ui/pass_list.h"
 #include "ui/xy_chart.h"
@@ -487,6 +490,118 @@ TEST_F(LiveClientTest, AnXyChartOfTheNewestRecordsTakesLiveFrames)
     Send(KissDataFrame(Beacon(4)));
     QTRY_COMPARE(Records(), 3);
     EXPECT_EQ(xy.points()->series()[0].records, (std::vector<std::int32_t>{1, 2, 3}));
+}
+
+// conf.ini's SiDS keys: each beacon heard live goes, through the outbox
+// beside the day's log, to an in-test SiDS server as a form.
+class WindowForwardingTest : public LiveClientTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(sids.listening());
+        ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+        window->SetClock(clock);
+    }
+    std::string Conf(const std::string& more = "") const
+    {
+        return "TCP_SERVER = 127.0.0.1\nTCP_PORT = " + std::to_string(server.serverPort()) + "\n"
+               + "SIDS_URL = http://127.0.0.1:" + std::to_string(sids.port()) + "/api/telemetry/\n"
+               + "NORAD_ID = 99999\nCALLSIGN = DL1ABC/p\nLATITUDE = 49.73145\nLONGITUDE = 8.95564\n" + more;
+    }
+    // The fields of a form, in order, decoded.
+    static std::vector<std::pair<std::string, std::string>> FormFields(const QByteArray& body)
+    {
+        std::vector<std::pair<std::string, std::string>> fields;
+        for (const QByteArray& pair : body.split('&')) {
+            const qsizetype eq = pair.indexOf('=');
+            auto decode = [](QByteArray text) {
+                return QByteArray::fromPercentEncoding(text.replace('+', ' ')).toStdString();
+            };
+            fields.emplace_back(decode(pair.left(eq)), decode(pair.mid(eq + 1)));
+        }
+        return fields;
+    }
+    static std::string Hex(const std::string& bytes) { return Bytes(bytes).toHex().toUpper().toStdString(); }
+
+    HttpTestServer sids{[](const HttpTestServer::Request&) { return HttpTestServer::Answer{201, {}}; }};
+};
+
+TEST_F(WindowForwardingTest, LiveBeaconsArriveAsSidsFormsInOrder)
+{
+    Start(Conf());
+    Connect();
+    Send(KissDataFrame(Beacon(2)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Records() == 1; }));
+    clock.Set(clock.Now() + seconds{10});
+    Send(KissDataFrame(Beacon(3)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sids.requests().size() == 2; }, 10000));
+
+    const std::string times[] = {"2022-08-18T14:43:28.123Z", "2022-08-18T14:43:38.123Z"};
+    for (int i = 0; i < 2; ++i) {
+        const auto& request = sids.requests()[static_cast<std::size_t>(i)];
+        EXPECT_EQ(request.method, "POST");
+        EXPECT_EQ(request.target, "/api/telemetry/");
+        EXPECT_EQ(request.Header("content-type"), "application/x-www-form-urlencoded");
+        const std::vector<std::pair<std::string, std::string>> expected = {
+            {"noradID", "99999"},       {"source", "DL1ABC/p"},   {"timestamp", times[i]},
+            {"frame", Hex(Beacon(2 + i))}, {"locator", "longLat"}, {"longitude", "8.95564E"},
+            {"latitude", "49.73145N"}};
+        EXPECT_EQ(FormFields(request.body), expected);
+    }
+    EXPECT_TRUE(std::filesystem::exists(dir.File("outbox/sids.items")));
+}
+
+TEST_F(WindowForwardingTest, SettingsAppliedAgainForwardOnWithoutSendingTwice)
+{
+    Start(Conf());
+    Connect();
+    Send(KissDataFrame(Beacon(2)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sids.requests().size() == 1; }, 10000));
+    Start(Conf());
+    Send(KissDataFrame(Beacon(3)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sids.requests().size() == 2; }, 10000));
+    EXPECT_EQ(FormFields(sids.requests()[1].body)[3].second, Hex(Beacon(3)));
+
+    // Other settings: the old senders and their lock go, new ones take over.
+    Start(Conf("SIDS_URL = http://127.0.0.1:" + std::to_string(sids.port()) + "/other/\n"));
+    Send(KissDataFrame(Beacon(4)));
+    const auto arrived = [&] {
+        for (const auto& request : sids.requests())
+            if (request.target == "/other/" && FormFields(request.body)[3].second == Hex(Beacon(4)))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(arrived, 10000));
+}
+
+TEST_F(WindowForwardingTest, APartialSetOfKeysLeavesItOffAndSaysWhy)
+{
+    Start(Conf("NORAD_ID = none\n"));
+    EXPECT_EQ(Text4(), "SiDS forwarding is off: conf.ini lacks a valid NORAD_ID");
+    Connect();
+    Send(KissDataFrame(Beacon(2)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Records() == 1; }));
+    // Nothing was put in an outbox, so nothing can be on its way.
+    EXPECT_FALSE(std::filesystem::exists(dir.File("outbox")));
+    EXPECT_TRUE(sids.requests().empty());
+}
+
+TEST_F(WindowForwardingTest, WhileAReceiverHoldsTheOutboxNothingIsForwarded)
+{
+    OutboxLock receiver;
+    ASSERT_TRUE(receiver.Take(dir.path() + "/").ok());
+    Start(Conf());
+    Connect();
+    Send(KissDataFrame(Beacon(2)) + KissDataFrame(Beacon(3)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Records() == 2; }));
+    // Said once on the Messages tab, not once per beacon.
+    const QAbstractItemModel& messages = *Find<ui::FrameLogView>("MessageList")->model();
+    int said = 0;
+    for (int row = 0; row < messages.rowCount(); ++row)
+        said += messages.index(row, 0).data().toString().contains("nothing is forwarded from the window");
+    EXPECT_EQ(said, 1);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("outbox/sids.items")));
+    EXPECT_TRUE(sids.requests().empty());
 }
 
 }  // namespace

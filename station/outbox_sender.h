@@ -3,11 +3,14 @@
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <QTimer>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <ostream>
+#include <vector>
 
 #include "station/forwarder.h"
 #include "station/outbox.h"
@@ -18,11 +21,14 @@ class QNetworkReply;
 
 namespace orva {
 
-// Sends an outbox's items to its server over HTTP, one at a time and in
-// order: an item is marked sent only once the server accepted it, a refused
-// one is set aside, and while the server is away or failing the same item
-// is tried again after growing waits. TLS certificates are verified, as Qt
-// does by default.
+// Sends an outbox's items to its server over HTTP, in order, one request
+// at a time: an item is marked sent only once the server accepted it, a
+// refused one is set aside, and while the server is away or failing the same
+// items are tried again after growing waits. A forwarder that takes batches
+// gets up to its batchItems in one request, gathered for up to
+// Waits::gather after the first; a batch refused whole is sent again one
+// item at a time, so that only the items the server refuses are set aside.
+// TLS certificates are verified, as Qt does by default.
 class OutboxSender final : public QObject {
     Q_OBJECT
 public:
@@ -30,6 +36,8 @@ public:
         std::chrono::milliseconds answer = kAnswerTimeout;
         std::chrono::milliseconds first = kFirstRetry;
         std::chrono::milliseconds longest = kLongestRetry;
+        // How long the first item of a batch waits for more to join it.
+        std::chrono::milliseconds gather = std::chrono::seconds{1};
         // How often the outbox's size is said while it holds items.
         std::chrono::milliseconds sizeReport = std::chrono::hours{1};
     };
@@ -43,8 +51,15 @@ public:
     // none is), so that a stop does not leave an answer unread.
     void WhenIdle(std::function<void()> done);
 
+signals:
+    // What the sender also writes to `err`: a server away, back, refusing.
+    void Said(const QString& line);
+
 private:
     void Send();
+    // After an answer: a full batch goes at once, a part one after gathering.
+    void Next();
+    std::size_t BatchSize();
     void OnFinished();
     void Retry(const std::string& why);
     void Say(const std::string& line);
@@ -58,8 +73,11 @@ private:
     QPointer<QNetworkReply> reply_;
     QTimer answerTimeout_;
     QTimer retry_;
+    QTimer gather_;
     Backoff backoff_;
-    std::optional<Outbox::Item> item_;
+    std::vector<Outbox::Item> batch_;  // on its way, or waiting to be retried
+    // Items up to this index go one at a time: their batch was refused.
+    std::optional<std::uint64_t> singlyUpTo_;
     std::string lastProblem_;  // said once, not once per retry
     std::function<void()> whenIdle_;
 };

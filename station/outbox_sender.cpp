@@ -1,8 +1,10 @@
-#include "app/outbox_sender.h"
+#include "station/outbox_sender.h"
 
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QUrl>
+
+#include <algorithm>
 
 #include "timebase/timestamp_text.h"
 
@@ -38,13 +40,38 @@ OutboxSender::OutboxSender(Outbox& outbox, Forwarder forwarder, Waits waits, std
     });
     retry_.setSingleShot(true);
     connect(&retry_, &QTimer::timeout, this, &OutboxSender::Send);
+    gather_.setSingleShot(true);
+    connect(&gather_, &QTimer::timeout, this, &OutboxSender::Send);
 }
 
 void OutboxSender::Kick()
 {
     if (reply_ || retry_.isActive())
         return;
-    Send();
+    if (gather_.isActive() && outbox_.heldItems() < BatchSize())
+        return;
+    gather_.stop();
+    Next();
+}
+
+std::size_t OutboxSender::BatchSize()
+{
+    const std::optional<Outbox::Item> front = outbox_.Front();
+    if (singlyUpTo_ && front && front->index <= *singlyUpTo_)
+        return 1;
+    singlyUpTo_.reset();
+    return std::max<std::size_t>(forwarder_.batchItems, 1);
+}
+
+void OutboxSender::Next()
+{
+    const std::uint64_t held = outbox_.heldItems();
+    if (held == 0)
+        return;
+    if (held >= BatchSize())
+        Send();
+    else
+        gather_.start(waits_.gather);
 }
 
 void OutboxSender::WhenIdle(std::function<void()> done)
@@ -58,10 +85,13 @@ void OutboxSender::WhenIdle(std::function<void()> done)
 
 void OutboxSender::Send()
 {
-    item_ = outbox_.Front();
-    if (!item_)
+    batch_ = outbox_.FrontItems(BatchSize());
+    if (batch_.empty())
         return;
-    const HttpRequest request = forwarder_.request(item_->text);
+    std::string items = batch_.front().text;
+    for (std::size_t i = 1; i < batch_.size(); ++i)
+        items += forwarder_.joiner + batch_[i].text;
+    const HttpRequest request = forwarder_.request(items);
     QNetworkRequest http{QUrl(QString::fromStdString(request.url))};
     // A redirect of a POST is not followed blindly: the answer judges it.
     http.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -87,14 +117,20 @@ void OutboxSender::OnFinished()
     const Verdict verdict = forwarder_.judge(status);
     Status stored;
     if (verdict == Verdict::Accepted) {
-        stored = outbox_.MarkSent(*item_);
+        stored = outbox_.MarkSent(batch_);
         if (!lastProblem_.empty())
             Say(forwarder_.name + ": the server accepts again");
         lastProblem_.clear();
         backoff_.Reset();
+    } else if (verdict == Verdict::Rejected && batch_.size() > 1) {
+        // Which of them the server minds is not said in a way to rely on:
+        // each goes again on its own.
+        singlyUpTo_ = batch_.back().index;
+        Say(forwarder_.name + ": the server refused a batch of " + std::to_string(batch_.size())
+            + " items (HTTP " + std::to_string(status) + "); sending them one at a time");
     } else if (verdict == Verdict::Rejected) {
         const std::string_view body(answer.constData(), static_cast<std::size_t>(answer.size()));
-        stored = outbox_.SetAside(*item_, IsoNow(clock_), status, body);
+        stored = outbox_.SetAside(batch_.front(), IsoNow(clock_), status, body);
         Say(forwarder_.name + ": the server refused an item (HTTP " + std::to_string(status) + "); set aside in "
             + outbox_.rejectedPath());
     } else {
@@ -117,7 +153,7 @@ void OutboxSender::OnFinished()
         return;
     }
     if (verdict != Verdict::Retry && stored.ok())
-        Send();
+        Next();
 }
 
 void OutboxSender::Retry(const std::string& why)
@@ -133,6 +169,7 @@ void OutboxSender::Retry(const std::string& why)
 void OutboxSender::Say(const std::string& line)
 {
     err_ << kProgram << ": " << line << '\n' << std::flush;
+    emit Said(QString::fromStdString(line));
 }
 
 }  // namespace orva
