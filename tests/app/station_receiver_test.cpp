@@ -29,6 +29,7 @@
 #include "sources/live_frame.h"
 #include "sources/kiss_file_reader.h"
 #include "sources/kiss_framing.h"
+#include "tests/support/gtest_qtry.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/marked_beacon.h"
 #include "tests/support/sending_server.h"

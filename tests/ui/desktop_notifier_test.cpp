@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "decoder/alarm_watch.h"
+#include "tests/support/gtest_qtry.h"
 #include "ui/desktop_notifier.h"
 
 namespace orva::test {

@@ -11,6 +11,7 @@
 #include "sources/kiss_framing.h"
 #include "sources/tcp_kiss_client.h"
 #include "station/outbox_lock.h"
+#include "tests/support/gtest_qtry.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/marked_beacon.h"
 #include "tests/ui/window_fixture.h"

@@ -14,6 +14,7 @@
 
 #include "decoder/field_catalogue.h"
 #include "sources/kiss_file_reader.h"
+#include "tests/support/gtest_qtry.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/frame_log_model.h"
 #include "ui/live_status.h"

@@ -8,6 +8,7 @@
 #include "decoder/alarm_watch.h"
 #include "sources/kiss_framing.h"
 #include "sources/tcp_kiss_client.h"
+#include "tests/support/gtest_qtry.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/alarm_banner.h"
 #include "ui/frame_log_view.h"

@@ -14,6 +14,7 @@
 
 #include "decoder/field_catalogue.h"
 #include "decoder/render_field_value.h"
+#include "tests/support/gtest_qtry.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/eliding_line_edit.h"
 #include "ui/field_grid.h"
