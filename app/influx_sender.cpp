@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "timebase/backoff.h"
+
 namespace orva {
 namespace {
 
@@ -76,7 +78,7 @@ std::string Joined(const std::vector<std::string>& lines, std::size_t from, std:
 class Backfill {
 public:
     Backfill(const InfluxTarget& target, std::ostream& err, const InfluxWaits& waits)
-        : poster_(target, waits.answer), err_(err), waits_(waits), nextWait_(waits.firstWait)
+        : poster_(target, waits.answer), err_(err), waits_(waits), backoff_(waits.firstWait, waits.patience)
     {
     }
 
@@ -89,16 +91,16 @@ public:
             if (Accepted(answer.status) || Refused(answer.status))
                 return answer;
             const std::string why = answer.status ? "HTTP " + std::to_string(answer.status) : answer.problem;
-            if (waited_ + nextWait_ > waits_.patience) {
+            const std::chrono::milliseconds wait = backoff_.Next();
+            if (waited_ + wait > waits_.patience) {
                 err_ << "orva-decode: InfluxDB: " << why << "; gave up after waiting "
                      << std::chrono::duration_cast<std::chrono::seconds>(waited_).count() << " s in all\n";
                 return std::nullopt;
             }
             err_ << "orva-decode: InfluxDB: " << why << "; trying again in "
-                 << std::chrono::duration<double>(nextWait_).count() << " s\n";
-            std::this_thread::sleep_for(nextWait_);
-            waited_ += nextWait_;
-            nextWait_ = std::min(nextWait_ * 2, waits_.patience);
+                 << std::chrono::duration<double>(wait).count() << " s\n";
+            std::this_thread::sleep_for(wait);
+            waited_ += wait;
         }
     }
 
@@ -109,7 +111,7 @@ public:
         const std::optional<Answer> answer = PostPatiently(Joined(lines, from, to));
         if (!answer)
             return std::nullopt;
-        nextWait_ = waits_.firstWait;
+        backoff_.Reset();
         if (Accepted(answer->status))
             return 0;
         if (to - from == 1) {
@@ -134,7 +136,7 @@ private:
     Poster poster_;
     std::ostream& err_;
     InfluxWaits waits_;
-    std::chrono::milliseconds nextWait_;
+    Backoff backoff_;
     std::chrono::milliseconds waited_{0};
 };
 

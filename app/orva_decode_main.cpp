@@ -11,6 +11,7 @@
 #include "export/temporary_files.h"
 #ifdef ORVA_HAVE_LIVE
 #include "app/influx_sender.h"
+#include "app/test_wait_scale.h"
 #include "app/station_receiver.h"
 #include "config/conf_ini.h"
 #include "config/program_folders.h"
@@ -33,19 +34,12 @@ std::string DefaultLogDir()
     return orva::DayLogFolder(executable, conf);
 }
 
-// ORVA_TEST_WAIT_SCALE, for tests only: the waits for a server that is
-// away, shortened by this factor.
+// The waits for a server that is away, shortened in tests.
 orva::InfluxWaits TestScaledWaits()
 {
-    orva::InfluxWaits waits;
-    if (const char* text = std::getenv("ORVA_TEST_WAIT_SCALE"))
-        if (const double scale = std::atof(text); scale > 0 && scale < 1) {
-            auto scaled = [scale](std::chrono::milliseconds wait) {
-                return std::chrono::milliseconds(static_cast<std::int64_t>(static_cast<double>(wait.count()) * scale) + 1);
-            };
-            waits = {scaled(waits.answer), scaled(waits.firstWait), scaled(waits.patience)};
-        }
-    return waits;
+    const orva::InfluxWaits waits;
+    return {orva::ScaledForTests(waits.answer), orva::ScaledForTests(waits.firstWait),
+            orva::ScaledForTests(waits.patience)};
 }
 
 }  // namespace

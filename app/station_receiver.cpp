@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "app/alarm_program.h"
+#include "app/test_wait_scale.h"
 #include "config/limits_file.h"
 #include "config/program_folders.h"
 #include "decoder/field_table.h"
@@ -342,25 +343,16 @@ namespace {
 
 int signalPipe[2] = {-1, -1};
 
-// ORVA_TEST_WAIT_SCALE, for tests only: every wait of the forwarding (the
-// answer timeout, the retries, the gathering of a batch, the size reports) times this factor, so that a test sees
-// hours of an absent server in seconds.
+// Every wait of the forwarding (the answer timeout, the retries, the
+// gathering of a batch, the size reports), shortened in tests.
 OutboxSender::Waits ForwardingWaits()
 {
     OutboxSender::Waits waits;
-    const char* text = std::getenv("ORVA_TEST_WAIT_SCALE");
-    const double scale = text ? std::atof(text) : 1.0;
-    if (scale > 0 && scale < 1) {
-        auto scaled = [scale](std::chrono::milliseconds wait) {
-            const auto scaledCount = static_cast<long long>(static_cast<double>(wait.count()) * scale);
-            return std::chrono::milliseconds(std::max<long long>(1, scaledCount));
-        };
-        waits.answer = scaled(waits.answer);
-        waits.first = scaled(waits.first);
-        waits.longest = scaled(waits.longest);
-        waits.gather = scaled(waits.gather);
-        waits.sizeReport = scaled(waits.sizeReport);
-    }
+    waits.answer = ScaledForTests(waits.answer);
+    waits.first = ScaledForTests(waits.first);
+    waits.longest = ScaledForTests(waits.longest);
+    waits.gather = ScaledForTests(waits.gather);
+    waits.sizeReport = ScaledForTests(waits.sizeReport);
     return waits;
 }
 

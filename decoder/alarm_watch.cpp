@@ -1,6 +1,7 @@
 #include "decoder/alarm_watch.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "decoder/field_table.h"
@@ -23,21 +24,14 @@ AlarmState StateOf(const LimitCrossing& crossing)
     return AlarmState::Normal;
 }
 
-// "red low", "yellow high": the limit as the text names it.
+// "red low", "yellow high": the limit as the text names it, from the
+// state's name ("RED_LOW").
 std::string LimitName(AlarmState state)
 {
-    switch (state) {
-    case AlarmState::YellowLow:
-        return "yellow low";
-    case AlarmState::YellowHigh:
-        return "yellow high";
-    case AlarmState::RedLow:
-        return "red low";
-    case AlarmState::RedHigh:
-        return "red high";
-    default:
-        return {};
-    }
+    std::string name(AlarmStateName(state));
+    for (char& c : name)
+        c = c == '_' ? ' ' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name;
 }
 
 AlarmEvent FieldEvent(int field, double value, AlarmState state, const LimitCrossing& crossing,
