@@ -58,22 +58,17 @@ std::int64_t XyPoints::points() const
     return count;
 }
 
-std::optional<Summary> XyPoints::XRange() const
+std::optional<Summary> XyPoints::RangeOf(std::vector<double> Series::*values) const
 {
     Summary range;
     for (const Series& s : series_)
-        for (const double x : s.x)
-            range.Add(x);
+        for (const double value : s.*values)
+            range.Add(value);
     return range.count > 0 ? std::optional(range) : std::nullopt;
 }
 
-std::optional<Summary> XyPoints::YRange() const
-{
-    Summary range;
-    for (const Series& s : series_)
-        for (const double y : s.y)
-            range.Add(y);
-    return range.count > 0 ? std::optional(range) : std::nullopt;
-}
+std::optional<Summary> XyPoints::XRange() const { return RangeOf(&Series::x); }
+
+std::optional<Summary> XyPoints::YRange() const { return RangeOf(&Series::y); }
 
 }  // namespace orva

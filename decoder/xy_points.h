@@ -45,6 +45,7 @@ public:
 
 private:
     double TimeShare(double seconds) const;
+    std::optional<Summary> RangeOf(std::vector<double> Series::*values) const;
 
     int xField_;
     std::vector<Series> series_;

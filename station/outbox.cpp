@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -44,15 +45,18 @@ ssize_t ReadAt(int fd, char* buffer, std::size_t size, std::uint64_t offset)
     return got;
 }
 
-// Writes `content` to `path` so that the file is either the old or the new
-// one after a crash: a temporary file, fsynced, renamed, the folder fsynced.
-Status ReplaceFile(int folderFd, const std::string& path, std::string_view content)
+// Replaces `path` so that the file is either the old or the new one after a
+// crash: `write` fills a temporary file (its descriptor and name given),
+// which is fsynced and renamed, and the folder fsynced. A failure leaves
+// the old file and no temporary one.
+Status ReplaceFile(int folderFd, const std::string& path,
+                   const std::function<Status(int fd, const std::string& temporary)>& write)
 {
     const std::string temporary = path + ".tmp";
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         return Errno(temporary);
-    Status status = WriteAll(fd, content, temporary);
+    Status status = write(fd, temporary);
     if (status.ok() && ::fsync(fd) != 0)
         status = Errno(temporary);
     ::close(fd);
@@ -60,7 +64,16 @@ Status ReplaceFile(int folderFd, const std::string& path, std::string_view conte
         status = Errno(path);
     if (status.ok() && ::fsync(folderFd) != 0)
         status = Errno(path);
+    if (!status.ok())
+        ::unlink(temporary.c_str());
     return status;
+}
+
+Status ReplaceFile(int folderFd, const std::string& path, std::string_view content)
+{
+    return ReplaceFile(folderFd, path, [content](int fd, const std::string& temporary) {
+        return WriteAll(fd, content, temporary);
+    });
 }
 
 std::string Header(std::uint64_t generation) { return std::string(kHeader) + std::to_string(generation) + "\n"; }
@@ -325,33 +338,23 @@ bool Outbox::WorthCompacting() const
 Status Outbox::Compact()
 {
     const std::string path = base_ + ".items";
-    const std::string temporary = path + ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return Errno(temporary);
     const std::string header = Header(generation_ + 1);
-    Status status = WriteAll(fd, header, temporary);
-    std::vector<char> buffer(kChunk);
-    for (std::uint64_t at = sentOffset_; status.ok() && at < fileBytes_;) {
-        const ssize_t got = ReadAt(fd_, buffer.data(), std::min<std::uint64_t>(buffer.size(), fileBytes_ - at), at);
-        if (got <= 0) {
-            status = got < 0 ? Errno(path) : Status::Failure("shorter than expected", path);
-            break;
+    // The new file: the next generation's header, then what still waits.
+    const Status replaced = ReplaceFile(folderFd_, path, [&](int fd, const std::string& temporary) {
+        Status status = WriteAll(fd, header, temporary);
+        std::vector<char> buffer(kChunk);
+        for (std::uint64_t at = sentOffset_; status.ok() && at < fileBytes_;) {
+            const ssize_t got =
+                ReadAt(fd_, buffer.data(), std::min<std::uint64_t>(buffer.size(), fileBytes_ - at), at);
+            if (got <= 0)
+                return got < 0 ? Errno(path) : Status::Failure("shorter than expected", path);
+            status = WriteAll(fd, std::string_view(buffer.data(), static_cast<std::size_t>(got)), temporary);
+            at += static_cast<std::uint64_t>(got);
         }
-        status = WriteAll(fd, std::string_view(buffer.data(), static_cast<std::size_t>(got)), temporary);
-        at += static_cast<std::uint64_t>(got);
-    }
-    if (status.ok() && ::fsync(fd) != 0)
-        status = Errno(temporary);
-    ::close(fd);
-    if (status.ok() && ::rename(temporary.c_str(), path.c_str()) != 0)
-        status = Errno(path);
-    if (status.ok() && ::fsync(folderFd_) != 0)
-        status = Errno(path);
-    if (!status.ok()) {
-        ::unlink(temporary.c_str());
-        return status;  // the old file and its mark still hold
-    }
+        return status;
+    });
+    if (!replaced.ok())
+        return replaced;  // the old file and its mark still hold
     const int compacted = ::open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
     if (compacted < 0)
         return Errno(path);

@@ -12,7 +12,7 @@
 #undef QTRY_COMPARE_WITH_TIMEOUT
 #define QTRY_COMPARE_WITH_TIMEOUT(actual, expected, timeout)                     \
     do {                                                                         \
-        QTest::qWaitFor([&] { return (actual) == (expected); }, (timeout));      \
+        static_cast<void>(QTest::qWaitFor([&] { return (actual) == (expected); }, (timeout))); \
         ASSERT_EQ((actual), (expected)) << "after waiting " << (timeout) << " ms"; \
     } while (false)
 
@@ -22,7 +22,7 @@
 #undef QTRY_VERIFY_WITH_TIMEOUT
 #define QTRY_VERIFY_WITH_TIMEOUT(condition, timeout)                             \
     do {                                                                         \
-        QTest::qWaitFor([&] { return static_cast<bool>(condition); }, (timeout)); \
+        static_cast<void>(QTest::qWaitFor([&] { return static_cast<bool>(condition); }, (timeout))); \
         ASSERT_TRUE(condition) << "after waiting " << (timeout) << " ms";        \
     } while (false)
 

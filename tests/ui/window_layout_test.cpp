@@ -178,7 +178,7 @@ TEST_P(WholeValuesTest, EveryRecordOfTheSampleShowsWhole)
 INSTANTIATE_TEST_SUITE_P(Sizes, WholeValuesTest,
                          ::testing::Values(WindowSize{"AtStart", {}}, WindowSize{"At1366x768", {1366, 768 - 30 - 25}},
                                            WindowSize{"At1920x1080", {1920, 1080 - 30 - 25}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 // Work areas less a 25 px title bar, from the smallest the window is made for up.
 class RoomTest : public WindowLayoutTest, public ::testing::WithParamInterface<WindowSize> {};
@@ -215,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(WorkAreas, RoomTest,
                                            WindowSize{"At1280x680", {1280, 680 - 25}},
                                            WindowSize{"At1366x738", {1366, 738 - 25}},
                                            WindowSize{"At1920x1050", {1920, 1050 - 25}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(WindowLayoutTest, SmallScreensKeepTheWholeFrameAndTheBottomLineInView)
 {
