@@ -97,7 +97,12 @@ result = json.load(open(sys.argv[1]))["results"][0]
 series = result["series"][0]
 columns = series["columns"]
 points = [dict(zip(columns, row)) for row in series["values"]]
-records = [json.loads(line) for line in open(sys.argv[2])]
+# Records received within one millisecond are one point: the later wins.
+by_time = {}
+for line in open(sys.argv[2]):
+    record = json.loads(line)
+    by_time[record["time"]] = record
+records = sorted(by_time.values(), key=lambda record: record["time"])
 if len(points) != len(records):
     sys.exit("%d points in InfluxDB for %d records" % (len(points), len(records)))
 for point, record in zip(points, records):
