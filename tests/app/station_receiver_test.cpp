@@ -444,7 +444,9 @@ TEST_F(StationReceiverTest, AnOutboxBeyondItsLimitDropsTheOldestAndWhatWaitsIsRe
     QTRY_COMPARE(receiver->frames(), 4);
     EXPECT_TRUE(Says(err.str(), "outbox sids over its limit of 0 MB: dropped the 1 oldest items")) << err.str();
     QTRY_VERIFY(Says(err.str(), "outbox sids: 2 items, " + std::to_string(2 * kItemBytes) + " bytes wait for the server"));
-    EXPECT_TRUE(Says(err.str(), "Connection refused")) << err.str();
+    // The size report runs on its own timer, so under a slow build it may be
+    // printed before the first refused connection is.
+    QTRY_VERIFY(Says(err.str(), "Connection refused"));
     receiver.reset();
 
     // The two newest wait for the next run.
