@@ -93,11 +93,13 @@ std::optional<double> ParseDegrees(const std::string& text, double low, double h
     return value;
 }
 
-std::optional<long long> ParsePositive(const std::string& text)
+// The whole text as a whole number of at least `least` that fits Number.
+template <typename Number>
+std::optional<Number> WholeNumber(const std::string& text, Number least)
 {
-    long long value = 0;
+    Number value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc{} || end != text.data() + text.size() || value < 1)
+    if (ec != std::errc{} || end != text.data() + text.size() || value < least)
         return std::nullopt;
     return value;
 }
@@ -253,16 +255,17 @@ ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args)
         } else if (arg == "--log-dir") {
             logDir = value;
         } else if (arg == "--reconnect") {
-            const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), reconnect);
-            if (ec != std::errc{} || end != value.data() + value.size() || reconnect < 0)
+            const auto seconds = WholeNumber(value, 0);
+            if (!seconds)
                 return fail("--reconnect needs a number of seconds, 0 or more, not '" + value + "'");
+            reconnect = *seconds;
             reconnectGiven = true;
         } else if (arg == "--sids") {
             if (!IsHttpUrl(value))
                 return fail("--sids needs an http:// or https:// URL, not '" + value + "'");
             sids.url = value;
         } else if (arg == "--norad-id") {
-            sids.noradId = ParsePositive(value);
+            sids.noradId = WholeNumber(value, 1LL);
             if (!sids.noradId)
                 return fail("--norad-id needs the satellite's catalogue number, a whole number from 1, not '"
                             + value + "'");
@@ -281,13 +284,14 @@ ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args)
         } else if (arg == "--sids-dry-run") {
             sids.dryRun = true;
         } else if (arg == "--outbox-limit") {
-            sids.outboxLimitMb = ParsePositive(value);
+            sids.outboxLimitMb = WholeNumber(value, 1LL);
             if (!sids.outboxLimitMb || *sids.outboxLimitMb > (1 << 24))
                 return fail("--outbox-limit needs a number of MB from 1, not '" + value + "'");
         } else if (arg == "--alarm-persist") {
-            const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), alarms.persist);
-            if (ec != std::errc{} || end != value.data() + value.size() || alarms.persist < 1)
+            const auto records = WholeNumber(value, 1);
+            if (!records)
                 return fail("--alarm-persist needs a number of records, 1 or more, not '" + value + "'");
+            alarms.persist = *records;
             persistGiven = true;
         } else if (arg == "--notify") {
             if (!IsHttpUrl(value))
@@ -304,11 +308,10 @@ ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args)
                 return fail("--silence-alarm needs a number of hours above 0 (0.5 is half an hour), not '" + value
                             + "'");
         } else if (arg == "--record") {
-            int n = 0;
-            const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
-            if (ec != std::errc{} || end != value.data() + value.size() || n < 1)
+            const auto record = WholeNumber(value, 1);
+            if (!record)
                 return fail("--record needs a record number from 1, not '" + value + "'");
-            o.batch.tlmRecord = n;
+            o.batch.tlmRecord = *record;
             o.recordGiven = true;
         } else {
             return fail("unknown option " + arg);
