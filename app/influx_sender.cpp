@@ -14,42 +14,43 @@
 #include <thread>
 #include <vector>
 
+#include "station/http_send.h"
+#include "station/influx_forwarder.h"
 #include "timebase/backoff.h"
 
 namespace orva {
 namespace {
 
-constexpr std::size_t kPointsPerRequest = 1000;
-
 struct Answer {
+    Verdict verdict = Verdict::Retry;
     int status = 0;  // 0: no answer (no connection, or none in time)
     std::string body;
     std::string problem;
 };
 
+// Posts one request at a time and waits for its answer. The request and
+// the judgement of the answer are the live forwarder's.
 class Poster {
 public:
     Poster(const InfluxTarget& target, std::chrono::milliseconds answer)
-        : url_(QString::fromStdString(target.url)), answer_(answer)
+        : forwarder_(InfluxForwarder(target.url, InfluxToken(target))), answer_(answer)
     {
-        const std::string token = InfluxToken(target);
-        if (!token.empty())
-            authorization_ = QByteArray("Token ") + QByteArray::fromStdString(token);
     }
 
-    Answer Post(const std::string& body)
+    std::size_t batchPoints() const { return forwarder_.batchItems; }
+
+    // `points` is whole lines, each with its line break.
+    Answer Post(std::string_view points)
     {
-        QNetworkRequest request(url_);
-        request.setHeader(QNetworkRequest::ContentTypeHeader, "text/plain; charset=utf-8");
-        if (!authorization_.isEmpty())
-            request.setRawHeader("Authorization", authorization_);
-        request.setTransferTimeout(static_cast<int>(answer_.count()));
-        std::unique_ptr<QNetworkReply> reply(network_.post(request, QByteArray::fromStdString(body)));
+        points.remove_suffix(1);  // the request adds the last line break
+        network_.setTransferTimeout(static_cast<int>(answer_.count()));
+        std::unique_ptr<QNetworkReply> reply(SendHttpRequest(network_, forwarder_.request(points)));
         QEventLoop loop;
         QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
         loop.exec();
         Answer answer;
         answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        answer.verdict = forwarder_.judge(answer.status);
         answer.body = reply->read(200).toStdString();
         // The reason, never the request: the token would be in its headers.
         if (answer.status == 0)
@@ -58,14 +59,10 @@ public:
     }
 
 private:
-    QUrl url_;
+    Forwarder forwarder_;
     std::chrono::milliseconds answer_;
-    QByteArray authorization_;
     QNetworkAccessManager network_;
 };
-
-bool Accepted(int status) { return status >= 200 && status < 300; }
-bool Refused(int status) { return status >= 400 && status < 500; }
 
 std::string Joined(const std::vector<std::string>& lines, std::size_t from, std::size_t to)
 {
@@ -88,7 +85,7 @@ public:
     {
         for (;;) {
             Answer answer = poster_.Post(body);
-            if (Accepted(answer.status) || Refused(answer.status))
+            if (answer.verdict != Verdict::Retry)
                 return answer;
             const std::string why = answer.status ? "HTTP " + std::to_string(answer.status) : answer.problem;
             const std::chrono::milliseconds wait = backoff_.Next();
@@ -112,7 +109,7 @@ public:
         if (!answer)
             return std::nullopt;
         backoff_.Reset();
-        if (Accepted(answer->status))
+        if (answer->verdict == Verdict::Accepted)
             return 0;
         if (to - from == 1) {
             std::string point = lines[from];
@@ -131,6 +128,8 @@ public:
         }
         return refused;
     }
+
+    std::size_t batchPoints() const { return poster_.batchPoints(); }
 
 private:
     Poster poster_;
@@ -182,7 +181,7 @@ int SendInfluxLines(const InfluxTarget& target, const std::string& linesPath, st
             continue;
         }
         batch.push_back(line + '\n');
-        if (batch.size() == kPointsPerRequest)
+        if (batch.size() == backfill.batchPoints())
             flush();
     }
     flush();

@@ -2,18 +2,16 @@
 
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QUrl>
 
 #include <algorithm>
 
+#include "station/http_send.h"
 #include "timebase/timestamp_text.h"
 
 namespace orva {
 namespace {
 
 constexpr const char* kProgram = "orva-decode";
-
-QByteArray Bytes(const std::string& text) { return QByteArray(text.data(), static_cast<qsizetype>(text.size())); }
 
 std::string IsoNow(const Clock& clock)
 {
@@ -91,15 +89,7 @@ void OutboxSender::Send()
     std::string items = batch_.front().text;
     for (std::size_t i = 1; i < batch_.size(); ++i)
         items += forwarder_.joiner + batch_[i].text;
-    const HttpRequest request = forwarder_.request(items);
-    QNetworkRequest http{QUrl(QString::fromStdString(request.url))};
-    // A redirect of a POST is not followed blindly: the answer judges it.
-    http.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    if (!request.contentType.empty())
-        http.setHeader(QNetworkRequest::ContentTypeHeader, QString::fromStdString(request.contentType));
-    for (const auto& [name, value] : request.headers)
-        http.setRawHeader(Bytes(name), Bytes(value));
-    reply_ = network_.sendCustomRequest(http, Bytes(request.method), Bytes(request.body));
+    reply_ = SendHttpRequest(network_, forwarder_.request(items));
     connect(reply_, &QNetworkReply::finished, this, &OutboxSender::OnFinished);
     answerTimeout_.start(waits_.answer);
 }
