@@ -110,20 +110,19 @@ Status StationReceiver::OpenOutbox(OutboxSender::Waits waits)
     if (!forwards)
         return {};  // what waits there is sent by the next forwarding run
     if (toSids) {
-        auto opened = OpenForwarding("sids", SidsForwarder(*settings_.sids), waits);
+        auto opened = OpenForwarding(SidsForwarder(*settings_.sids), waits);
         if (!opened.ok())
             return opened.status();
         sids_ = opened.value();
     }
     if (settings_.influx) {
-        auto opened =
-            OpenForwarding("influx", InfluxForwarder(settings_.influx->url, InfluxToken(*settings_.influx)), waits);
+        auto opened = OpenForwarding(InfluxForwarder(settings_.influx->url, InfluxToken(*settings_.influx)), waits);
         if (!opened.ok())
             return opened.status();
         influx_ = opened.value();
     }
     if (!settings_.alarms.notifyUrl.empty()) {
-        auto opened = OpenForwarding("notify", NotifyForwarder(settings_.alarms.notifyUrl), waits);
+        auto opened = OpenForwarding(NotifyForwarder(settings_.alarms.notifyUrl), waits);
         if (!opened.ok())
             return opened.status();
         notify_ = opened.value();
@@ -133,19 +132,16 @@ Status StationReceiver::OpenOutbox(OutboxSender::Waits waits)
     return {};
 }
 
-Result<StationReceiver::Forwarding*> StationReceiver::OpenForwarding(const std::string& name, Forwarder forwarder,
-                                                                     OutboxSender::Waits waits)
+Result<Forwarding*> StationReceiver::OpenForwarding(Forwarder forwarder, OutboxSender::Waits waits)
 {
-    auto opened = Outbox::Open(settings_.logDir, name, settings_.outboxLimitBytes);
+    auto opened = Forwarding::Open(settings_.logDir, std::move(forwarder), settings_.outboxLimitBytes, waits, err_, clock_);
     if (!opened.ok())
         return opened.status();
-    auto forwarding = std::make_unique<Forwarding>();
-    forwarding->outbox = std::move(opened.value());
-    forwarding->sender = std::make_unique<OutboxSender>(*forwarding->outbox, std::move(forwarder), waits, err_, clock_);
-    if (const std::uint64_t held = forwarding->outbox->heldItems(); held > 0)
-        err_ << kProgram << ": " << held << " items of an earlier run wait in the outbox " << name << "; sent first\n";
-    forwarding->sender->Kick();
-    forwardings_.push_back(std::move(forwarding));
+    const Outbox& outbox = *opened.value()->outbox;
+    if (outbox.heldItems() > 0)
+        err_ << kProgram << ": " << outbox.heldItems() << " items of an earlier run wait in the outbox " << outbox.name()
+             << "; sent first\n";
+    forwardings_.push_back(std::move(opened.value()));
     return forwardings_.back().get();
 }
 
@@ -257,10 +253,8 @@ void StationReceiver::OnFrame(const QByteArray& raw, const QByteArray& unescaped
     if (settings_.sids)
         Forward(record.rxTimestamp, frame.substr(1));
     if (influx_)
-        if (std::optional<std::string> point = InfluxLine(record, settings_.influxStation)) {
-            point->pop_back();  // one item a line: the outbox keeps the line break
+        if (const std::optional<std::string> point = InfluxPoint(record, settings_.influxStation))
             Enqueue(*influx_, *point);
-        }
     Print(FrameLine(record, frames_));
 
     const UtcMilliseconds time = std::chrono::floor<std::chrono::milliseconds>(now.Now());
@@ -289,8 +283,7 @@ void StationReceiver::Forward(std::string_view rxTimestamp, std::string_view bea
 
 void StationReceiver::Enqueue(Forwarding& forwarding, const std::string& item)
 {
-    Outbox& outbox = *forwarding.outbox;
-    const Result<std::uint64_t> appended = outbox.Append(item);
+    const Result<std::uint64_t> appended = forwarding.Enqueue(item);
     if (!appended.ok()) {
         ++unforwarded_;
         if (appended.status().reason() != lastOutboxError_)
@@ -300,9 +293,8 @@ void StationReceiver::Enqueue(Forwarding& forwarding, const std::string& item)
     }
     lastOutboxError_.clear();
     if (*appended > 0)
-        err_ << kProgram << ": outbox " << outbox.name() << " over its limit of "
+        err_ << kProgram << ": outbox " << forwarding.outbox->name() << " over its limit of "
              << (settings_.outboxLimitBytes >> 20) << " MB: dropped the " << *appended << " oldest items\n";
-    forwarding.sender->Kick();
 }
 
 void StationReceiver::Print(const std::string& line)

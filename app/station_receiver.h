@@ -11,8 +11,7 @@
 
 #include "app/alarm_sink.h"
 #include "app/decode_options.h"
-#include "station/outbox_sender.h"
-#include "station/outbox.h"
+#include "station/forwarding.h"
 #include "station/outbox_lock.h"
 #include "sources/tcp_kiss_client.h"
 #include "timebase/clock.h"
@@ -60,12 +59,7 @@ private:
     void OnConnected();
     void OnConnectionLost(const QString& reason, int retrySeconds);
     void Print(const std::string& line);
-    // One forwarder: its outbox and the sender that empties it.
-    struct Forwarding {
-        std::unique_ptr<Outbox> outbox;
-        std::unique_ptr<OutboxSender> sender;
-    };
-    Result<Forwarding*> OpenForwarding(const std::string& name, Forwarder forwarder, OutboxSender::Waits waits);
+    Result<Forwarding*> OpenForwarding(Forwarder forwarder, OutboxSender::Waits waits);
     // Puts a beacon in the SiDS outbox (or, in a dry run, prints its request).
     void Forward(std::string_view rxTimestamp, std::string_view beacon);
     // Puts an item in a forwarder's outbox and has it sent.

@@ -52,7 +52,7 @@ std::string EscapeInfluxTag(std::string_view text)
     return escaped;
 }
 
-std::optional<std::string> InfluxLine(const TelemetryRecord& record, std::string_view station)
+std::optional<std::string> InfluxPoint(const TelemetryRecord& record, std::string_view station)
 {
     const auto time = ParseReceiveTime(record.rxTimestamp);
     if (!time)
@@ -82,7 +82,15 @@ std::optional<std::string> InfluxLine(const TelemetryRecord& record, std::string
         return std::nullopt;  // no value at all: a point needs a field
     line += ' ';
     line += std::to_string(time->time_since_epoch().count());
-    line += "000000\n";
+    line += "000000";
+    return line;
+}
+
+std::optional<std::string> InfluxLine(const TelemetryRecord& record, std::string_view station)
+{
+    std::optional<std::string> line = InfluxPoint(record, station);
+    if (line)
+        line->push_back('\n');
     return line;
 }
 

@@ -21,8 +21,12 @@ namespace orva {
 // received within one millisecond are one point to the database, the later
 // one overwriting the earlier.
 
-// The line of one record, ending "\n"; nothing when its receive time cannot
-// be read (a point needs its time).
+// The point of one record; nothing when its receive time cannot be read (a
+// point needs its time). An outbox item is the point alone: the outbox
+// keeps the line breaks.
+std::optional<std::string> InfluxPoint(const TelemetryRecord& record, std::string_view station);
+
+// The same as a line of a file, ending "\n".
 std::optional<std::string> InfluxLine(const TelemetryRecord& record, std::string_view station);
 
 // A tag value as line protocol needs it: commas, spaces and equals signs

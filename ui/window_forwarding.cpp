@@ -7,9 +7,8 @@
 #include "decoder/frame_decoder.h"
 #include "export/influx_lines.h"
 #include "sources/kiss_framing.h"
+#include "station/forwarding.h"
 #include "station/influx_forwarder.h"
-#include "station/outbox.h"
-#include "station/outbox_sender.h"
 #include "station/sids.h"
 #include "timebase/timestamp_text.h"
 
@@ -27,11 +26,6 @@ std::ostream& Nowhere()
 }
 
 }  // namespace
-
-struct WindowForwarding::Forwarding {
-    std::unique_ptr<Outbox> outbox;
-    std::unique_ptr<OutboxSender> sender;
-};
 
 WindowForwarding::WindowForwarding(QObject* parent) : QObject(parent) {}
 
@@ -71,29 +65,26 @@ bool WindowForwarding::Open(const std::string& folder)
         emit Message(true, QString::fromStdString(UserMessage(locked) + "; nothing is forwarded from the window"));
         return false;
     }
-    const auto open = [&](const std::string& name, Forwarder forwarder) -> Forwarding* {
-        auto opened = Outbox::Open(folder, name, kOutboxLimitBytes);
+    const auto open = [&](Forwarder forwarder) -> Forwarding* {
+        // What an earlier run left goes first.
+        auto opened =
+            Forwarding::Open(folder, std::move(forwarder), kOutboxLimitBytes, OutboxSender::Waits{}, Nowhere(), systemClock_);
         if (!opened.ok()) {
             emit Message(true, QString::fromStdString(UserMessage(opened.status())));
             return nullptr;
         }
-        auto forwarding = std::make_unique<Forwarding>();
-        forwarding->outbox = std::move(opened.value());
-        forwarding->sender = std::make_unique<OutboxSender>(*forwarding->outbox, std::move(forwarder),
-                                                            OutboxSender::Waits{}, Nowhere(), systemClock_);
-        connect(forwarding->sender.get(), &OutboxSender::Said, this,
+        connect(opened.value()->sender.get(), &OutboxSender::Said, this,
                 [this](const QString& line) { emit Message(false, line); });
-        forwarding->sender->Kick();  // what an earlier run left goes first
-        forwardings_.push_back(std::move(forwarding));
+        forwardings_.push_back(std::move(opened.value()));
         return forwardings_.back().get();
     };
     if (sids_) {
         SidsStation station{sids_->url, sids_->noradId, sids_->callsign, sids_->latitude, sids_->longitude};
-        sidsOutbox_ = open("sids", SidsForwarder(station));
+        sidsOutbox_ = open(SidsForwarder(station));
     }
     if (!influxUrl_.empty()) {
         const char* token = std::getenv("ORVA_INFLUX_TOKEN");
-        influxOutbox_ = open("influx", InfluxForwarder(influxUrl_, token ? token : ""));
+        influxOutbox_ = open(InfluxForwarder(influxUrl_, token ? token : ""));
     }
     usable_ = true;
     return true;
@@ -111,16 +102,14 @@ void WindowForwarding::Forward(const std::string& folder, std::string_view frame
         // The record as the receiver makes it: the window's store may have
         // let it go by the time the point is made.
         const TelemetryRecord record = DecodeBeacon(BeaconPayload(frame), rxTimestamp);
-        if (std::optional<std::string> point = InfluxLine(record, station_)) {
-            point->pop_back();  // one item a line: the outbox keeps the line break
+        if (const std::optional<std::string> point = InfluxPoint(record, station_))
             Enqueue(*influxOutbox_, *point);
-        }
     }
 }
 
 void WindowForwarding::Enqueue(Forwarding& forwarding, const std::string& item)
 {
-    const Result<std::uint64_t> appended = forwarding.outbox->Append(item);
+    const Result<std::uint64_t> appended = forwarding.Enqueue(item);
     if (!appended.ok()) {
         const std::string problem = UserMessage(appended.status(), "could not be written");
         if (problem != lastProblem_)
@@ -129,7 +118,6 @@ void WindowForwarding::Enqueue(Forwarding& forwarding, const std::string& item)
         return;
     }
     lastProblem_.clear();
-    forwarding.sender->Kick();
 }
 
 }  // namespace orva::ui

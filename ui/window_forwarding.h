@@ -14,8 +14,7 @@
 #include "timebase/clock.h"
 
 namespace orva {
-class Outbox;
-class OutboxSender;
+struct Forwarding;
 }  // namespace orva
 
 namespace orva::ui {
@@ -44,7 +43,6 @@ signals:
     void Message(bool error, const QString& text);
 
 private:
-    struct Forwarding;
     // Stops forwarding and lets the lock go.
     void Close();
     // Opens the outboxes in `folder` once; false when they cannot be used.
