@@ -1,9 +1,5 @@
 #include "ui/parameter_chart.h"
 
-#include <QApplication>
-#include <QHelpEvent>
-#include <QMouseEvent>
-#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -17,6 +13,7 @@
 #include "ui/category_ticker.h"
 #include "ui/limit_lines.h"
 #include "ui/line_graph.h"
+#include "ui/plot_pointer.h"
 
 namespace orva::ui {
 namespace {
@@ -63,13 +60,19 @@ ParameterChart::ParameterChart(QWidget* parent)
     legend->setBrush(Qt::NoBrush);
     legend->setMargins(QMargins(0, 0, 0, 0));
     plot_->axisRect()->insetLayout()->take(legend);
-    pendingClick_.setSingleShot(true);
-    connect(&pendingClick_, &QTimer::timeout, this, [this] { emit RecordClicked(clickedRow_); });
     plot_->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
     plot_->axisRect()->setRangeDrag(Qt::Horizontal);
     plot_->axisRect()->setRangeZoom(Qt::Horizontal);
     connect(plot_->xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this, &ParameterChart::OnRangeChanged);
-    plot_->installEventFilter(this);
+    PlotPointer::Chart pointed;
+    pointed.recordAt = [this](const QPoint& at) { return RecordAt(at + plot_->pos()); };
+    pointed.readoutAt = [this](const QPoint& at) {
+        const QString readout = ReadoutAt(at + plot_->pos());
+        return readout.isEmpty() ? toolTip() : readout;
+    };
+    pointed.fitAll = [this] { FitAll(); };
+    auto* pointer = new PlotPointer(plot_, std::move(pointed));
+    connect(pointer, &PlotPointer::RecordClicked, this, &ParameterChart::RecordClicked);
     ApplyPalette();
 }
 
@@ -584,58 +587,6 @@ QString ParameterChart::ViewStatistics() const
         parts << (plottables_.size() == 1 ? numbers : plottables_[s]->name() + ": " + numbers);
     }
     return parts.join("   ");
-}
-
-bool ParameterChart::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched != plot_)
-        return QWidget::eventFilter(watched, event);
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-        OnPress(static_cast<QMouseEvent*>(event)->position().toPoint());
-        break;
-    case QEvent::MouseButtonRelease:
-        OnRelease(*static_cast<QMouseEvent*>(event));
-        break;
-    case QEvent::MouseButtonDblClick:
-        OnDoubleClick();
-        break;
-    case QEvent::ToolTip: {
-        auto* help = static_cast<QHelpEvent*>(event);
-        const QString readout = ReadoutAt(help->pos() + plot_->pos());
-        QToolTip::showText(help->globalPos(), readout.isEmpty() ? toolTip() : readout, plot_);
-        return true;
-    }
-    default:
-        break;
-    }
-    return false;  // the plot zooms and drags as ever
-}
-
-void ParameterChart::OnPress(const QPoint& at)
-{
-    pressedAt_ = at;
-    inDoubleClick_ = false;
-}
-
-void ParameterChart::OnRelease(const QMouseEvent& event)
-{
-    // A click, not the end of a drag or of a double click, picks the record
-    // under the pointer, unless a second click follows in time.
-    const QPoint at = event.position().toPoint();
-    const bool click = (at - pressedAt_).manhattanLength() < 4 && !inDoubleClick_;
-    if (click && event.button() == Qt::LeftButton)
-        if (const int row = RecordAt(at + plot_->pos())) {
-            clickedRow_ = row;
-            pendingClick_.start(QApplication::doubleClickInterval());
-        }
-}
-
-void ParameterChart::OnDoubleClick()
-{
-    pendingClick_.stop();
-    inDoubleClick_ = true;
-    FitAll();
 }
 
 }  // namespace orva::ui

@@ -2,7 +2,6 @@
 
 #include <QColor>
 #include <QStringList>
-#include <QTimer>
 #include <QWidget>
 #include <qcustomplot.h>
 
@@ -126,8 +125,6 @@ signals:
     void ViewChanged();
 
 protected:
-    // The plot's mouse and tooltip events: clicks, double clicks, readout.
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -158,9 +155,6 @@ private:
     void ShowLegend(bool shown);
     QPen SeriesPen(std::size_t series) const;
     void OnRangeChanged(const QCPRange& range);
-    void OnPress(const QPoint& at);
-    void OnRelease(const QMouseEvent& event);
-    void OnDoubleClick();
 
     QCustomPlot* plot_;
     char decimalSeparator_;
@@ -169,12 +163,6 @@ private:
     const Limits* limits_ = nullptr;
     ChartSeries series_;             // keys, values, gaps and statistics of what is drawn
     double barSeconds_ = 1;          // on the time axis: the width of a record's slot
-    QPoint pressedAt_;
-    // A click waits out the double-click interval here: a double click
-    // resets the zoom and must not move the record browser as well.
-    QTimer pendingClick_;
-    int clickedRow_ = 0;
-    bool inDoubleClick_ = false;  // from the double click to the next press
     std::array<QColor, 3> colours_;
     QSharedPointer<CategoryTicker> ticker_;
     QSharedPointer<QCPAxisTickerDateTime> timeTicker_;

@@ -1,9 +1,5 @@
 #include "ui/xy_chart.h"
 
-#include <QApplication>
-#include <QHelpEvent>
-#include <QMouseEvent>
-#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -11,6 +7,7 @@
 #include "decoder/field_catalogue.h"
 #include "decoder/number_text.h"
 #include "ui/limit_lines.h"
+#include "ui/plot_pointer.h"
 
 namespace orva::ui {
 namespace {
@@ -62,9 +59,12 @@ XyChart::XyChart(QWidget* parent) : QWidget(parent), plot_(new QCustomPlot(this)
     plot_->axisRect()->setMarginGroup(QCP::msBottom | QCP::msTop, margins);
     colourScale_->setMarginGroup(QCP::msBottom | QCP::msTop, margins);
 
-    pendingClick_.setSingleShot(true);
-    connect(&pendingClick_, &QTimer::timeout, this, [this] { emit RecordClicked(clickedRecord_); });
-    plot_->installEventFilter(this);
+    PlotPointer::Chart pointed;
+    pointed.recordAt = [this](const QPoint& at) { return RecordAt(at + plot_->pos()); };
+    pointed.readoutAt = [this](const QPoint& at) { return ReadoutAt(at + plot_->pos()); };
+    pointed.fitAll = [this] { FitAll(); };
+    auto* pointer = new PlotPointer(plot_, std::move(pointed));
+    connect(pointer, &PlotPointer::RecordClicked, this, &XyChart::RecordClicked);
 }
 
 XyChart::~XyChart() = default;
@@ -217,46 +217,6 @@ QString XyChart::ReadoutAt(const QPoint& position) const
         .arg(QString::fromLatin1(received.substr(0, 19)) + " UTC")
         .arg(xCaption_, WithUnit(points_->xField(), series.x[nearest.index]))
         .arg(yCaptions_.value(static_cast<qsizetype>(nearest.series)), WithUnit(series.field, series.y[nearest.index]));
-}
-
-bool XyChart::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched != plot_)
-        return QWidget::eventFilter(watched, event);
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-        pressedAt_ = static_cast<QMouseEvent*>(event)->position().toPoint();
-        inDoubleClick_ = false;
-        break;
-    case QEvent::MouseButtonRelease: {
-        auto* release = static_cast<QMouseEvent*>(event);
-        const QPoint at = release->position().toPoint();
-        const bool click = (at - pressedAt_).manhattanLength() < 4 && !inDoubleClick_;
-        if (click && release->button() == Qt::LeftButton)
-            if (const int record = RecordAt(at + plot_->pos())) {
-                clickedRecord_ = record;
-                pendingClick_.start(QApplication::doubleClickInterval());
-            }
-        break;
-    }
-    case QEvent::MouseButtonDblClick:
-        pendingClick_.stop();
-        inDoubleClick_ = true;
-        FitAll();
-        break;
-    case QEvent::ToolTip: {
-        auto* help = static_cast<QHelpEvent*>(event);
-        const QString readout = ReadoutAt(help->pos() + plot_->pos());
-        if (readout.isEmpty())
-            QToolTip::hideText();
-        else
-            QToolTip::showText(help->globalPos(), readout, plot_);
-        return true;
-    }
-    default:
-        break;
-    }
-    return false;  // the plot zooms and drags as ever
 }
 
 }  // namespace orva::ui

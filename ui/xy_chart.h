@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QStringList>
-#include <QTimer>
 #include <QWidget>
 #include <qcustomplot.h>
 
@@ -57,9 +56,6 @@ signals:
     // A click near a point; it comes once the double-click interval is over.
     void RecordClicked(int n);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     // The graph of series `s`'s points of colour band `band` (kColourBands: no time).
     QCPGraph* Band(std::size_t s, int band) const;
@@ -83,10 +79,6 @@ private:
     QString xCaption_;
     std::vector<std::vector<QCPGraph*>> bands_;  // per series, per band (and one without time)
     std::int64_t dropped_ = 0;                  // records the store let go since Show
-    QPoint pressedAt_;
-    QTimer pendingClick_;
-    int clickedRecord_ = 0;
-    bool inDoubleClick_ = false;
 };
 
 }  // namespace orva::ui
