@@ -4,7 +4,8 @@
 # InfluxDB refuses a point whose field has another type: the batch is sent
 # again point by point, every other point arrives once, the refused one is
 # named, and the run ends with exit 1 saying so. The token goes in the
-# Authorization header and nowhere in the output.
+# Authorization header and nowhere in the output. A redirect is not
+# followed: the points go to the URL given or nowhere.
 # Usage: influx-refused-points.sh ORVA_DECODE SAMPLE.kss PYTHON3
 set -eu
 decode=$1 sample=$2 python=$3
@@ -18,6 +19,11 @@ refused = b" 1797063285548000000\n"  # the fifth record's time
 class Handler(http.server.BaseHTTPRequestHandler):
     def do_POST(self):
         body = self.rfile.read(int(self.headers["Content-Length"]))
+        if self.path.startswith("/moved"):
+            self.send_response(307)
+            self.send_header("Location", "/write?db=orva")
+            self.end_headers()
+            return
         with open(os.path.join(work, "headers"), "a") as f:
             f.write(self.headers.get("Authorization", "") + "\n")
         if refused in body:
@@ -51,4 +57,11 @@ grep -q "refused a point (HTTP 400: {\"error\":\"field type conflict\"}): orva_k
 ! grep -q "1797063285548000000" "$work/accepted" || fail "the refused point was accepted"
 [ "$(sort -u "$work/headers")" = "Token s3cret" ] || fail "the token was not sent on every request"
 ! grep -q s3cret "$work/err" "$work/out" || fail "the token was printed"
-echo "influx-refused-points: 179 points accepted, the refused one named"
+
+status=0
+ORVA_INFLUX_TOKEN=s3cret "$decode" --influx "http://127.0.0.1:$port/moved?db=orva" "$sample" \
+  >"$work/out" 2>"$work/err" || status=$?
+[ "$status" -eq 1 ] || fail "redirected: exit $status, not 1"
+grep -q "180 of 180 points were not accepted" "$work/err" || fail "redirected: not every point counted as not accepted"
+[ "$(wc -l < "$work/accepted")" -eq 179 ] || fail "the redirect was followed"
+echo "influx-refused-points: 179 points accepted, the refused one named, no redirect followed"
