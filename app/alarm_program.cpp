@@ -3,6 +3,9 @@
 #include <QProcess>
 #include <QTimer>
 
+#include <csignal>
+#include <unistd.h>
+
 #include "decoder/number_text.h"
 
 namespace orva {
@@ -10,9 +13,22 @@ namespace {
 
 constexpr const char* kProgram = "orva-decode";
 
+// Ends the program and whatever it started: each runs in a process group
+// of its own, so a `sleep` or a pipeline it left behind goes with it.
+void KillGroup(QProcess* process)
+{
+    if (const qint64 pid = process->processId(); pid > 0)
+        ::kill(-static_cast<pid_t>(pid), SIGKILL);
+    process->kill();
+}
+
 QProcessEnvironment AlarmEnvironment(const AlarmEvent& event)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // The operator's program has no business with the servers' secrets.
+    for (const QString& name : environment.keys())
+        if (IsSecretVariable(name.toStdString()))
+            environment.remove(name);
     // Every one is set, an empty one too, so that nothing inherited can
     // pass for a piece of this alarm.
     environment.insert("ORVA_ALARM_FIELD", QString::fromStdString(event.field));
@@ -27,6 +43,11 @@ QProcessEnvironment AlarmEnvironment(const AlarmEvent& event)
 
 }  // namespace
 
+bool IsSecretVariable(std::string_view name)
+{
+    return name.starts_with("ORVA_") && name.ends_with("_TOKEN");
+}
+
 AlarmProgram::AlarmProgram(std::string program, std::ostream& err, std::chrono::milliseconds timeLimit)
     : program_(std::move(program)), err_(err), timeLimit_(timeLimit)
 {
@@ -38,7 +59,7 @@ AlarmProgram::~AlarmProgram()
     // into it while they are torn down.
     for (QProcess* process : findChildren<QProcess*>()) {
         process->disconnect(this);
-        process->kill();
+        KillGroup(process);
         process->waitForFinished(1000);
     }
 }
@@ -63,10 +84,11 @@ void AlarmProgram::StartNext()
         process->setStandardInputFile(QProcess::nullDevice());
         process->setStandardOutputFile(QProcess::nullDevice());
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->setChildProcessModifier([] { ::setpgid(0, 0); });
 
         auto* limit = new QTimer(process);
         limit->setSingleShot(true);
-        connect(limit, &QTimer::timeout, process, &QProcess::kill);
+        connect(limit, &QTimer::timeout, process, [process] { KillGroup(process); });
         connect(process, &QProcess::finished, this, [this, process, limit](int code, QProcess::ExitStatus status) {
             if (!limit->isActive())  // it has fired
                 Ended(process, "killed after " + GeneralNumberText(std::chrono::duration<double>(timeLimit_).count(), '.') + " s");
@@ -102,7 +124,7 @@ void AlarmProgram::Abandon()
     waiting_.clear();
     for (QProcess* process : findChildren<QProcess*>()) {
         process->disconnect(this);
-        process->kill();
+        KillGroup(process);
         process->waitForFinished(1000);
         process->deleteLater();
     }

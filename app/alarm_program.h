@@ -6,6 +6,7 @@
 #include <deque>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "app/alarm_sink.h"
 
@@ -13,13 +14,18 @@ class QProcess;
 
 namespace orva {
 
+// A variable the alarm program does not get: ORVA_INFLUX_TOKEN and the
+// like, ORVA_ and a name ending in _TOKEN.
+bool IsSecretVariable(std::string_view name);
+
 // Runs the operator's program (--on-alarm) for every alarm, without a
 // shell: the alarm's line is its one argument, the pieces are in
-// ORVA_ALARM_FIELD, _STATE, _VALUE, _UNIT, _LIMIT and _TIME. A few run at
-// once; the rest wait their turn in order, none is dropped, and one that
-// hangs is killed so that it cannot hold up the ones after it. Its
-// standard error goes to ours, its standard output nowhere (ours carries
-// the frame lines).
+// ORVA_ALARM_FIELD, _STATE, _VALUE, _UNIT, _LIMIT and _TIME, beside our own
+// environment less its secrets (IsSecretVariable). A few run at once; the
+// rest wait their turn in order, none is dropped, and one that hangs is
+// killed, with all it started, so that it cannot hold up the ones after it.
+// Its standard error goes to ours, its standard output nowhere (ours
+// carries the frame lines).
 class AlarmProgram final : public QObject, public AlarmSink {
     Q_OBJECT
 public:

@@ -1,5 +1,7 @@
 #include "app/decode_options.h"
 
+#include "config/conf_ini.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -104,17 +106,6 @@ std::optional<Number> WholeNumber(const std::string& text, Number least)
     return value;
 }
 
-// "http://HOST..." or "https://HOST...": the only servers the form goes to.
-bool IsHttpUrl(const std::string& text)
-{
-    for (const std::string_view scheme : {"http://", "https://"}) {
-        if (text.size() > scheme.size() && text.compare(0, scheme.size(), scheme) == 0
-            && text[scheme.size()] != '/')
-            return true;
-    }
-    return false;
-}
-
 // The SiDS station in the options, all of it or none.
 struct SidsOptions {
     std::optional<std::string> url;
@@ -123,9 +114,8 @@ struct SidsOptions {
     std::optional<double> latitude;
     std::optional<double> longitude;
     bool dryRun = false;
-    std::optional<long long> outboxLimitMb;
 
-    bool any() const { return url || noradId || callsign || latitude || longitude || dryRun || outboxLimitMb; }
+    bool any() const { return url || noradId || callsign || latitude || longitude || dryRun; }
 };
 
 // An empty text, or why the SiDS options do not fit together.
@@ -133,16 +123,13 @@ std::string CompleteSids(const SidsOptions& given, ReceiverSettings& receiver)
 {
     if (!given.url) {
         if (given.any())
-            return "--norad-id, --callsign, --latitude, --longitude, --sids-dry-run and --outbox-limit only go "
-                   "with --sids URL";
+            return "--norad-id, --callsign, --latitude, --longitude and --sids-dry-run only go with --sids URL";
         return {};
     }
     if (!given.noradId || !given.callsign || !given.latitude || !given.longitude)
         return "--sids needs --norad-id, --callsign, --latitude and --longitude";
     receiver.sids = SidsStation{*given.url, *given.noradId, *given.callsign, *given.latitude, *given.longitude};
     receiver.sidsDryRun = given.dryRun;
-    if (given.outboxLimitMb)
-        receiver.outboxLimitBytes = static_cast<std::uint64_t>(*given.outboxLimitMb) << 20;
     return {};
 }
 
@@ -173,6 +160,7 @@ ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args)
     AlarmSettings alarms;
     bool persistGiven = false;
     std::string influxUrl, influxToken;
+    std::optional<long long> outboxLimitMb;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
         if (optionsEnded || arg == "-" || arg.rfind("-", 0) != 0) {
@@ -284,8 +272,8 @@ ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args)
         } else if (arg == "--sids-dry-run") {
             sids.dryRun = true;
         } else if (arg == "--outbox-limit") {
-            sids.outboxLimitMb = WholeNumber(value, 1LL);
-            if (!sids.outboxLimitMb || *sids.outboxLimitMb > (1 << 24))
+            outboxLimitMb = WholeNumber(value, 1LL);
+            if (!outboxLimitMb || *outboxLimitMb > (1 << 24))
                 return fail("--outbox-limit needs a number of MB from 1, not '" + value + "'");
         } else if (arg == "--alarm-persist") {
             const auto records = WholeNumber(value, 1);
@@ -352,11 +340,18 @@ ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args)
             o.receiver->reconnectSeconds = reconnect;
         if (std::string wrong = CompleteSids(sids, *o.receiver); !wrong.empty())
             return fail(wrong);
+        if (outboxLimitMb) {
+            const bool outboxes = (o.receiver->sids && !o.receiver->sidsDryRun) || o.receiver->influx
+                                  || !alarms.notifyUrl.empty();
+            if (!outboxes)
+                return fail("--outbox-limit only goes with --sids, --influx or --notify");
+            o.receiver->outboxLimitBytes = static_cast<std::uint64_t>(*outboxLimitMb) << 20;
+        }
         return parsed;
     }
     if (!logDir.empty() || reconnectGiven)
         return fail("--log-dir and --reconnect only go with --connect");
-    if (sids.url || sids.noradId || sids.latitude || sids.longitude || sids.dryRun || sids.outboxLimitMb)
+    if (sids.url || sids.noradId || sids.latitude || sids.longitude || sids.dryRun || outboxLimitMb)
         return fail("--sids and its options only go with --connect");
     if (sids.callsign && !o.influx)
         return fail("--callsign only goes with --sids or --influx");

@@ -48,10 +48,12 @@ std::string Server(const ReceiverSettings& settings)
     return (v6 ? "[" + settings.host + "]" : settings.host) + ":" + std::to_string(settings.port);
 }
 
+std::string ItemCount(std::uint64_t items) { return std::to_string(items) + (items == 1 ? " item" : " items"); }
+
 }  // namespace
 
 StationReceiver::StationReceiver(ReceiverSettings settings, std::ostream& out, std::ostream& err, const Clock& clock)
-    : settings_(std::move(settings)), out_(out), err_(err), clock_(clock)
+    : settings_(std::move(settings)), out_(out), err_(err), clock_(clock), reopenBackoff_(kFirstRetry, kLongestRetry)
 {
     client_.SetRemote(QString::fromStdString(settings_.host), settings_.port);
     client_.SetReconnectSeconds(settings_.reconnectSeconds);
@@ -79,8 +81,8 @@ void StationReceiver::Raise(const AlarmEvent& event)
 {
     for (AlarmSink* sink : sinks_)
         sink->Raise(event);
-    if (notify_)
-        Enqueue(*notify_, AlarmNotification(event));
+    if (notify_ && !Enqueue(notify_, AlarmNotification(event)))
+        ++alarmsUnforwarded_;
 }
 
 // Raises SILENT when the silence is long enough, else looks again when it
@@ -99,93 +101,140 @@ void StationReceiver::WatchForSilence()
     silenceTimer_.start(std::clamp(left, milliseconds{0}, milliseconds{std::numeric_limits<int>::max()}));
 }
 
-Status StationReceiver::OpenOutbox(OutboxSender::Waits waits)
+Status StationReceiver::Open(OutboxSender::Waits waits)
 {
-    const bool toSids = settings_.sids && !settings_.sidsDryRun;
-    const bool forwards = toSids || settings_.influx || !settings_.alarms.notifyUrl.empty();
-    if (!forwards && !OutboxLock::Exists(settings_.logDir))
+    if (opened_)
         return {};
     if (Status locked = lock_.Take(settings_.logDir); !locked.ok())
         return locked;
-    if (!forwards)
-        return {};  // what waits there is sent by the next forwarding run
-    if (toSids) {
-        auto opened = OpenForwarding(SidsForwarder(*settings_.sids), waits);
-        if (!opened.ok())
-            return opened.status();
-        sids_ = opened.value();
+    opened_ = true;
+    waits_ = waits;
+    reopenBackoff_ = Backoff(waits.first, waits.longest);
+    if (settings_.sids && !settings_.sidsDryRun) {
+        const SidsStation station = *settings_.sids;
+        AddOutlet(sids_, "sids", [station] { return SidsForwarder(station); });
     }
     if (settings_.influx) {
-        auto opened = OpenForwarding(InfluxForwarder(settings_.influx->url, InfluxToken(*settings_.influx)), waits);
-        if (!opened.ok())
-            return opened.status();
-        influx_ = opened.value();
+        const InfluxTarget target = *settings_.influx;
+        AddOutlet(influx_, "influx", [target] { return InfluxForwarder(target.url, InfluxToken(target)); });
     }
     if (!settings_.alarms.notifyUrl.empty()) {
-        auto opened = OpenForwarding(NotifyForwarder(settings_.alarms.notifyUrl), waits);
-        if (!opened.ok())
-            return opened.status();
-        notify_ = opened.value();
+        const std::string url = settings_.alarms.notifyUrl;
+        AddOutlet(notify_, "notify", [url] { return NotifyForwarder(url); });
     }
-    connect(&sizeReport_, &QTimer::timeout, this, &StationReceiver::ReportOutboxSize);
-    sizeReport_.start(waits.sizeReport);
+    if (!outlets_.empty()) {
+        connect(&sizeReport_, &QTimer::timeout, this, &StationReceiver::ReportOutboxSize);
+        sizeReport_.start(waits.sizeReport);
+    }
+    reopen_.setSingleShot(true);
+    connect(&reopen_, &QTimer::timeout, this, &StationReceiver::ReopenOutlets);
     return {};
 }
 
-Result<Forwarding*> StationReceiver::OpenForwarding(Forwarder forwarder, OutboxSender::Waits waits)
+void StationReceiver::AddOutlet(Outlet*& slot, std::string name, std::function<Forwarder()> make)
 {
-    auto opened = Forwarding::Open(settings_.logDir, std::move(forwarder), settings_.outboxLimitBytes, waits, err_, clock_);
-    if (!opened.ok())
-        return opened.status();
-    const Outbox& outbox = *opened.value()->outbox;
+    auto outlet = std::make_unique<Outlet>();
+    outlet->make = std::move(make);
+    outlet->name = std::move(name);
+    slot = outlet.get();
+    outlets_.push_back(std::move(outlet));
+    OpenOutlet(*slot);
+}
+
+void StationReceiver::OpenOutlet(Outlet& outlet)
+{
+    auto opened = Forwarding::Open(settings_.logDir, outlet.make(), settings_.outboxLimitBytes, waits_, err_, clock_);
+    if (!opened.ok()) {
+        const std::string problem = UserMessage(opened.status(), "the outbox cannot be used");
+        if (problem != outlet.problem)
+            err_ << kProgram << ": " << problem << "; frames are still logged, forwarding to " << outlet.name
+                 << " waits\n";
+        outlet.problem = problem;
+        if (!reopen_.isActive() && !stopping_)
+            reopen_.start(reopenBackoff_.Next());
+        return;
+    }
+    if (!outlet.problem.empty())
+        err_ << kProgram << ": outbox " << outlet.name << " can be used again; forwarding goes on\n";
+    outlet.problem.clear();
+    outlet.forwarding = std::move(opened.value());
+    const Outbox& outbox = *outlet.forwarding->outbox;
     if (outbox.heldItems() > 0)
-        err_ << kProgram << ": " << outbox.heldItems() << " items of an earlier run wait in the outbox " << outbox.name()
-             << "; sent first\n";
-    forwardings_.push_back(std::move(opened.value()));
-    return forwardings_.back().get();
+        err_ << kProgram << ": " << ItemCount(outbox.heldItems()) << " of an earlier run wait in the outbox "
+             << outbox.name() << "; sent first\n";
+}
+
+void StationReceiver::ReopenOutlets()
+{
+    bool waiting = false;
+    for (const auto& outlet : outlets_)
+        if (!outlet->forwarding) {
+            OpenOutlet(*outlet);
+            waiting = waiting || !outlet->forwarding;
+        }
+    if (!waiting)
+        reopenBackoff_.Reset();
 }
 
 void StationReceiver::ReportOutboxSize()
 {
-    for (const auto& forwarding : forwardings_)
-        if (const Outbox& outbox = *forwarding->outbox; outbox.heldItems() > 0)
-            err_ << kProgram << ": outbox " << outbox.name() << ": " << outbox.heldItems() << " items, "
+    for (const auto& outlet : outlets_) {
+        if (!outlet->forwarding) {
+            err_ << kProgram << ": " << outlet->problem << "; forwarding to " << outlet->name << " waits\n";
+            continue;
+        }
+        if (const Outbox& outbox = *outlet->forwarding->outbox; outbox.heldItems() > 0)
+            err_ << kProgram << ": outbox " << outbox.name() << ": " << ItemCount(outbox.heldItems()) << ", "
                  << outbox.heldBytes() << " bytes wait for the server\n";
+        SayDropped(*outlet, false);
+    }
 }
 
-void StationReceiver::Start()
+Status StationReceiver::Start()
 {
+    if (Status opened = Open(); !opened.ok())
+        return opened;
     err_ << kProgram << ": connecting to " << Server(settings_) << "; logs go to " << settings_.logDir << '\n';
-    // The folder is made as reception starts; one that cannot be made is
-    // said here, before the first beacon fails to go into it.
-    if (const Status made = MakeFolder(settings_.logDir); !made.ok())
-        err_ << kProgram << ": " << UserMessage(made, "cannot be made") << '\n';
     if (silenceWatch_) {
         silenceWatch_->Start(Now());
         WatchForSilence();
     }
     client_.Connect();
+    return {};
 }
 
 void StationReceiver::Stop()
 {
+    if (stopping_)
+        return;
     stopping_ = true;
     silenceTimer_.stop();
     client_.CloseAfterReading(kFinalReadBytes, kFinalReadMilliseconds);
     out_.flush();
     err_ << kProgram << ": stopped after " << frames_ << " frames\n";
+    EndReception(0);
+}
+
+void StationReceiver::EndReception(int status)
+{
+    if (ending_)
+        return;
+    ending_ = true;
+    stopping_ = true;
+    reopen_.stop();
     // An answer on its way is waited for (at most the answer timeout), so
     // that an item the server took is not sent again by the next run.
-    if (forwardings_.empty()) {
-        Finish(0);
-        return;
-    }
-    auto busy = std::make_shared<std::size_t>(forwardings_.size());
-    for (const auto& forwarding : forwardings_)
-        forwarding->sender->WhenIdle([this, busy] {
-            if (--*busy == 0)
-                Finish(0);
-        });
+    auto busy = std::make_shared<std::size_t>(1);
+    const auto oneDone = [this, busy, status] {
+        if (--*busy == 0)
+            Finish(status);
+    };
+    for (const auto& outlet : outlets_)
+        if (outlet->forwarding) {
+            ++*busy;
+            outlet->forwarding->sender->Drain(oneDone);
+        }
+    oneDone();
 }
 
 void StationReceiver::Finish(int status)
@@ -198,10 +247,18 @@ void StationReceiver::Finish(int status)
         err_ << kProgram << ": " << unforwarded_ << " of " << frames_ << " frames could not be put in the outbox\n";
         status = 1;
     }
-    for (const auto& forwarding : forwardings_)
-        if (const Outbox& outbox = *forwarding->outbox; outbox.heldItems() > 0)
-            err_ << kProgram << ": " << outbox.heldItems() << " items wait in the outbox " << outbox.name()
+    if (alarmsUnforwarded_ > 0) {
+        err_ << kProgram << ": " << alarmsUnforwarded_ << " alarms could not be put in the outbox notify\n";
+        status = 1;
+    }
+    for (const auto& outlet : outlets_) {
+        SayDropped(*outlet, true);
+        if (!outlet->forwarding)
+            continue;
+        if (const Outbox& outbox = *outlet->forwarding->outbox; outbox.heldItems() > 0)
+            err_ << kProgram << ": " << ItemCount(outbox.heldItems()) << " wait in the outbox " << outbox.name()
                  << " for the next run\n";
+    }
     emit Finished(status);
 }
 
@@ -250,11 +307,15 @@ void StationReceiver::OnFrame(const QByteArray& raw, const QByteArray& unescaped
     }
     lastLogError_ = appended.reason();
 
+    // A frame counts once however many outboxes it missed.
+    bool forwarded = true;
     if (settings_.sids)
-        Forward(record.rxTimestamp, frame.substr(1));
+        forwarded = Forward(record.rxTimestamp, frame.substr(1));
     if (influx_)
         if (const std::optional<std::string> point = InfluxPoint(record, settings_.influxStation))
-            Enqueue(*influx_, *point);
+            forwarded = Enqueue(influx_, *point) && forwarded;
+    if (!forwarded)
+        ++unforwarded_;
     Print(FrameLine(record, frames_));
 
     const UtcMilliseconds time = std::chrono::floor<std::chrono::milliseconds>(now.Now());
@@ -268,33 +329,50 @@ void StationReceiver::OnFrame(const QByteArray& raw, const QByteArray& unescaped
             Raise(event);
 }
 
-void StationReceiver::Forward(std::string_view rxTimestamp, std::string_view beacon)
+bool StationReceiver::Forward(std::string_view rxTimestamp, std::string_view beacon)
 {
     const std::optional<std::string> item = SidsItem(rxTimestamp, beacon);
     if (!item)
-        return;  // our own clock's time always reads
+        return true;  // our own clock's time always reads
     if (settings_.sidsDryRun) {
         const HttpRequest request = SidsForwarder(*settings_.sids).request(*item);
         Print(request.method + " " + request.url + "\n" + request.body);
-        return;
+        return true;
     }
-    Enqueue(*sids_, *item);
+    return Enqueue(sids_, *item);
 }
 
-void StationReceiver::Enqueue(Forwarding& forwarding, const std::string& item)
+bool StationReceiver::Enqueue(Outlet* outlet, const std::string& item)
 {
-    const Result<std::uint64_t> appended = forwarding.Enqueue(item);
+    if (!outlet->forwarding)
+        return false;  // said when it could not be opened, and hourly
+    const Result<std::uint64_t> appended = outlet->forwarding->Enqueue(item);
     if (!appended.ok()) {
-        ++unforwarded_;
         if (appended.status().reason() != lastOutboxError_)
             err_ << kProgram << ": " << UserMessage(appended.status(), "could not be written") << '\n';
         lastOutboxError_ = appended.status().reason();
-        return;
+        return false;
     }
     lastOutboxError_.clear();
-    if (*appended > 0)
-        err_ << kProgram << ": outbox " << forwarding.outbox->name() << " over its limit of "
-             << (settings_.outboxLimitBytes >> 20) << " MB: dropped the " << *appended << " oldest items\n";
+    outlet->dropped += *appended;
+    SayDropped(*outlet, false);
+    return true;
+}
+
+// The drops for the limit, at most once a minute: at the limit every new
+// item drops an old one, and a line per frame would bury everything else.
+void StationReceiver::SayDropped(Outlet& outlet, bool closing)
+{
+    using namespace std::chrono_literals;
+    if (outlet.dropped == outlet.droppedSaid)
+        return;
+    const UtcMilliseconds now = Now();
+    if (!closing && outlet.droppedSaid > 0 && now - outlet.droppedSaidAt < 1min)
+        return;
+    err_ << kProgram << ": outbox " << outlet.name << " over its limit of " << (settings_.outboxLimitBytes >> 20)
+         << " MB: dropped the oldest items, " << outlet.dropped << " so far\n";
+    outlet.droppedSaid = outlet.dropped;
+    outlet.droppedSaidAt = now;
 }
 
 void StationReceiver::Print(const std::string& line)
@@ -328,7 +406,7 @@ void StationReceiver::OnConnectionLost(const QString& reason, int retrySeconds)
     err_ << '\n';
     // Without retries the run ends here: a server that closed in good
     // order ends it well, anything else is a failure.
-    Finish(client_.State() == ConnectionState::PeerClosing && frames_ > 0 ? 0 : 1);
+    EndReception(client_.State() == ConnectionState::PeerClosing && frames_ > 0 ? 0 : 1);
 }
 
 namespace {
@@ -361,8 +439,8 @@ int RunStationReceiver(const ReceiverSettings& settings, int& argc, char** argv)
     QCoreApplication application(argc, argv);
     SystemClock clock;
     StationReceiver receiver(settings, std::cout, std::cerr, clock);
-    if (const Status opened = receiver.OpenOutbox(ForwardingWaits()); !opened.ok()) {
-        std::cerr << kProgram << ": " << UserMessage(opened, "the outbox cannot be used") << '\n';
+    if (const Status opened = receiver.Open(ForwardingWaits()); !opened.ok()) {
+        std::cerr << kProgram << ": " << UserMessage(opened) << '\n';
         return 1;
     }
 
@@ -424,7 +502,10 @@ int RunStationReceiver(const ReceiverSettings& settings, int& argc, char** argv)
         });
         grace.start(kAlarmProgramsGrace);
     }, Qt::QueuedConnection);
-    receiver.Start();
+    if (const Status started = receiver.Start(); !started.ok()) {
+        std::cerr << kProgram << ": " << UserMessage(started) << '\n';
+        return 1;
+    }
     return application.exec();
 }
 

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QTimer>
 
+#include <functional>
+
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -12,8 +14,9 @@
 #include "app/alarm_sink.h"
 #include "app/decode_options.h"
 #include "station/forwarding.h"
-#include "station/outbox_lock.h"
+#include "station/log_folder_lock.h"
 #include "sources/tcp_kiss_client.h"
+#include "timebase/backoff.h"
 #include "timebase/clock.h"
 
 namespace orva {
@@ -29,20 +32,23 @@ class StationReceiver final : public QObject {
 public:
     StationReceiver(ReceiverSettings settings, std::ostream& out, std::ostream& err, const Clock& clock);
 
-    // Takes the log folder's outbox lock when this receiver forwards, or
-    // when a forwarding receiver left an outbox there, and opens the
-    // outbox of each forwarder (SiDS, InfluxDB); what an earlier run left
-    // in one is sent first. A failure (the lock held by another receiver)
-    // means reception must not start.
-    Status OpenOutbox(OutboxSender::Waits waits = {});
+    // Takes the log folder, which has one live writer (a receiver or a
+    // window), and opens the outbox of each forwarder (SiDS, InfluxDB,
+    // notifications); what an earlier run left in one is sent first. Only a
+    // folder held by another fails: reception must not start then. An
+    // outbox that cannot be used is said, and tried again now and then,
+    // while reception and the day's log go on without it.
+    Status Open(OutboxSender::Waits waits = {});
     // The limits the records are watched against, read from the settings'
     // limits file by whoever runs the receiver; before Start.
     void WatchLimits(const Limits& limits);
     void AddAlarmSink(AlarmSink& sink) { sinks_.push_back(&sink); }
 
-    void Start();
+    // Opens (with the default waits) unless Open was called, then connects.
+    Status Start();
     // Ends reception cleanly: what was received, the socket's kernel buffer
-    // included, is decoded and logged first.
+    // included, is decoded and logged first; no retry starts, requests on
+    // their way are answered and a batch being gathered is sent once.
     void Stop();
     std::int64_t frames() const { return frames_; }
 
@@ -59,12 +65,28 @@ private:
     void OnConnected();
     void OnConnectionLost(const QString& reason, int retrySeconds);
     void Print(const std::string& line);
-    Result<Forwarding*> OpenForwarding(Forwarder forwarder, OutboxSender::Waits waits);
+    // A server this receiver forwards to, with its outbox once that opened.
+    struct Outlet {
+        std::function<Forwarder()> make;
+        std::string name;
+        std::unique_ptr<Forwarding> forwarding;
+        std::string problem;     // why the outbox cannot be used, while it cannot
+        std::uint64_t dropped = 0;       // oldest items dropped for the limit, this run
+        std::uint64_t droppedSaid = 0;   // of those, how many were said
+        UtcMilliseconds droppedSaidAt{};
+    };
+    void AddOutlet(Outlet*& slot, std::string name, std::function<Forwarder()> make);
+    void OpenOutlet(Outlet& outlet);
+    void ReopenOutlets();
     // Puts a beacon in the SiDS outbox (or, in a dry run, prints its request).
-    void Forward(std::string_view rxTimestamp, std::string_view beacon);
-    // Puts an item in a forwarder's outbox and has it sent.
-    void Enqueue(Forwarding& forwarding, const std::string& item);
+    bool Forward(std::string_view rxTimestamp, std::string_view beacon);
+    // Puts an item in an outlet's outbox and has it sent; false when it
+    // could not be put there.
+    bool Enqueue(Outlet* outlet, const std::string& item);
+    void SayDropped(Outlet& outlet, bool closing);
     void ReportOutboxSize();
+    // Lets every request on its way be answered, then finishes.
+    void EndReception(int status);
     void Raise(const AlarmEvent& event);
     void WatchForSilence();
     UtcMilliseconds Now() const;
@@ -79,16 +101,22 @@ private:
     std::int64_t frames_ = 0;
     std::int64_t unlogged_ = 0;  // frames that could not be written to the day's log
     std::string lastLogError_;
-    std::int64_t unforwarded_ = 0;  // beacons that could not be put in the outbox
+    std::int64_t unforwarded_ = 0;  // beacons that could not be put in every outbox
+    std::int64_t alarmsUnforwarded_ = 0;
     std::string lastOutboxError_;
-    OutboxLock lock_;
-    std::vector<std::unique_ptr<Forwarding>> forwardings_;
-    Forwarding* sids_ = nullptr;
-    Forwarding* influx_ = nullptr;
-    Forwarding* notify_ = nullptr;
+    LogFolderLock lock_;
+    bool opened_ = false;
+    OutboxSender::Waits waits_;
+    std::vector<std::unique_ptr<Outlet>> outlets_;
+    Outlet* sids_ = nullptr;
+    Outlet* influx_ = nullptr;
+    Outlet* notify_ = nullptr;
     QTimer sizeReport_;
+    QTimer reopen_;
+    Backoff reopenBackoff_;
     bool outputLost_ = false;
     bool stopping_ = false;
+    bool ending_ = false;
 
     std::optional<AlarmWatch> limitWatch_;
     std::optional<SilenceWatch> silenceWatch_;

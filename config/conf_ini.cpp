@@ -46,14 +46,6 @@ std::optional<double> ParseDegrees(std::string_view text, double largest)
     return degrees;
 }
 
-bool IsHttpUrl(std::string_view url)
-{
-    for (const std::string_view scheme : {"http://", "https://"})
-        if (url.size() > scheme.size() && Upper(url.substr(0, scheme.size())) == Upper(scheme))
-            return true;
-    return false;
-}
-
 // The SiDS keys as read, before they are checked together.
 struct SidsText {
     std::map<std::string, std::string> values;  // by key, only those given
@@ -98,6 +90,15 @@ struct SidsText {
 };
 
 }  // namespace
+
+bool IsHttpUrl(std::string_view url)
+{
+    for (const std::string_view scheme : {"http://", "https://"})
+        if (url.size() > scheme.size() && Upper(url.substr(0, scheme.size())) == Upper(scheme)
+            && url[scheme.size()] != '/')
+            return true;
+    return false;
+}
 
 ConfIni ParseConfIni(std::string_view text)
 {
@@ -144,6 +145,12 @@ ConfIni ParseConfIni(std::string_view text)
             conf.influxUrl = value;
         }
     });
+    // Anything else would be retried for ever as a protocol nobody knows.
+    if (!conf.influxUrl.empty() && !IsHttpUrl(conf.influxUrl)) {
+        conf.influxProblem = "InfluxDB forwarding is off: conf.ini's INFLUX_URL needs an http:// or https:// URL"
+                             " (http://HOST:8086/write?db=NAME), not '" + conf.influxUrl + "'";
+        conf.influxUrl.clear();
+    }
     sids.Check(conf);
     return conf;
 }

@@ -35,7 +35,12 @@ struct ConfIni {
     std::optional<SidsKeys> sids;
     std::string sidsProblem;
     std::string influxUrl;  // INFLUX_URL; its token comes from ORVA_INFLUX_TOKEN only
+    std::string influxProblem;  // why INFLUX_URL was not taken, for the user to read once
 };
+
+// "http://HOST..." or "https://HOST..." (the scheme in any case): the only
+// servers anything is forwarded to.
+bool IsHttpUrl(std::string_view url);
 
 // Reads "KEY = value" lines; keys in any case, values as written (file
 // paths are case-sensitive here). Lines end at CR LF, CR or LF. Empty lines,

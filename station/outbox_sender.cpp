@@ -44,7 +44,7 @@ OutboxSender::OutboxSender(Outbox& outbox, Forwarder forwarder, Waits waits, std
 
 void OutboxSender::Kick()
 {
-    if (reply_ || retry_.isActive())
+    if (draining_ || reply_ || retry_.isActive())
         return;
     if (gather_.isActive() && outbox_.heldItems() < BatchSize())
         return;
@@ -72,8 +72,14 @@ void OutboxSender::Next()
         gather_.start(waits_.gather);
 }
 
-void OutboxSender::WhenIdle(std::function<void()> done)
+void OutboxSender::Drain(std::function<void()> done)
 {
+    draining_ = true;
+    retry_.stop();
+    if (gather_.isActive() && !reply_) {
+        gather_.stop();
+        Send();
+    }
     if (!reply_) {
         done();
         return;
@@ -153,7 +159,8 @@ void OutboxSender::Retry(const std::string& why)
         Say(forwarder_.name + ": " + why + "; " + std::to_string(outbox_.heldItems())
             + " items wait, trying again with growing waits");
     lastProblem_ = why;
-    retry_.start(wait);
+    if (!draining_)
+        retry_.start(wait);
 }
 
 void OutboxSender::Say(const std::string& line)

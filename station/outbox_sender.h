@@ -47,9 +47,11 @@ public:
     // Sends what waits, unless a request is on its way or a wait runs: a
     // new item never cuts a wait short.
     void Kick();
-    // Calls `done` once no request is on its way any more (at once when
-    // none is), so that a stop does not leave an answer unread.
-    void WhenIdle(std::function<void()> done);
+    // For an orderly stop: no new try starts, a batch being gathered goes
+    // at once, and `done` is called once no request is on its way any more
+    // (at once when none is), so that an item the server took is not sent
+    // again by the next run, nor is one left behind that could have gone.
+    void Drain(std::function<void()> done);
 
 signals:
     // What the sender also writes to `err`: a server away, back, refusing.
@@ -80,6 +82,7 @@ private:
     std::optional<std::uint64_t> singlyUpTo_;
     std::string lastProblem_;  // said once, not once per retry
     std::function<void()> whenIdle_;
+    bool draining_ = false;
 };
 
 }  // namespace orva

@@ -58,6 +58,7 @@ void LiveReception::Start()
 
 void LiveReception::SetReceiving(bool ticked)
 {
+    ++receptions_;
     if (ticked) {
         if (!client_->Connect())
             Report(true, client_->ErrorText(), {});
@@ -67,7 +68,34 @@ void LiveReception::SetReceiving(bool ticked)
         client_->Close();
         RefreshConnectionState();
         status_.refresh()->stop();
+        // The folder goes once what is on its way to a server was answered.
+        forwarding_->Stop([this, reception = receptions_] {
+            if (reception == receptions_)
+                folderLock_.Release();
+        });
     }
+}
+
+bool LiveReception::HoldLogFolder(const QString& logPath)
+{
+    const Status taken = folderLock_.Take(QFile::encodeName(dayLogFolder_).toStdString());
+    if (!taken.ok() && !folderLock_.refused()) {
+        Report(true, logPath + " could not be written: " + QString::fromStdString(taken.reason()), logPath);
+        return false;
+    }
+    if (!taken.ok()) {
+        const std::string refusal = UserMessage(taken);
+        if (refusal != folderRefusal_)
+            Report(true,
+                   QString::fromStdString(refusal) + "; live frames are shown here but neither logged nor forwarded",
+                   {});
+        folderRefusal_ = refusal;
+        return false;
+    }
+    if (!folderRefusal_.empty())
+        Report(false, "Took over " + dayLogFolder_ + ": live frames are logged and forwarded from now on", {});
+    folderRefusal_.clear();
+    return true;
 }
 
 void LiveReception::RefreshConnectionState()
@@ -132,9 +160,10 @@ void LiveReception::OnFrame(const QByteArray& raw, const QByteArray& unescaped)
 std::optional<QString> LiveReception::LogFrame(const QByteArray& raw, const Clock& now)
 {
     // Every beacon goes into the day's log, also once the window lets old
-    // records go. Its folder is made when the first beacon needs it.
-    QDir().mkpath(dayLogFolder_);
+    // records go; the lock makes its folder when the first beacon needs it.
     const QString path = QString::fromStdString(DayLogPath(dayLogFolder_.toStdString(), now));
+    if (!HoldLogFolder(path))
+        return std::nullopt;
     const Status appended = AppendToDayLog(
         path.toStdString(), std::string_view(raw.constData(), static_cast<std::size_t>(raw.size())), now);
     if (!appended.ok()) {

@@ -8,6 +8,7 @@
 #include "config/conf_ini.h"
 #include "decoder/decode_sink.h"
 #include "decoder/decoder_session.h"
+#include "station/log_folder_lock.h"
 #include "timebase/clock.h"
 #include "ui/status_message.h"
 
@@ -25,6 +26,9 @@ struct InputFiles;
 // Live reception from a KISS server: connect and close with "TCP client",
 // the state on the lamp every second, and every beacon decoded into the
 // records, appended to the day's KISS log and forwarded as conf.ini asks.
+// The log folder has one live writer: while a receiver (or another window)
+// holds it, beacons are shown but neither logged nor forwarded, and the
+// folder is taken over as soon as the other lets it go.
 class LiveReception final : public QObject {
     Q_OBJECT
 public:
@@ -58,6 +62,9 @@ private:
     QString FramesText() const;
     // Appends the beacon to the day's log; the log's path, or nothing when it could not be written.
     std::optional<QString> LogFrame(const QByteArray& raw, const Clock& now);
+    // Takes the day's log folder, or says why not (who holds it: once);
+    // true when held. `logPath` is the day's log the frame is for.
+    bool HoldLogFolder(const QString& logPath);
     void Report(bool error, const QString& text, const QString& path);
 
     DecoderSession& session_;
@@ -71,6 +78,9 @@ private:
     SystemClock systemClock_;
     const Clock* clock_ = &systemClock_;
     QString dayLogInput_;  // the day's log, while it names the exports
+    LogFolderLock folderLock_;
+    std::string folderRefusal_;  // who holds the folder, as last said
+    int receptions_ = 0;          // ticks of "TCP client": a late stop lets go of nothing newer
     int frames_ = 0;       // beacons on this connection
     std::chrono::system_clock::time_point lastFrame_;
 };

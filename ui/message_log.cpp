@@ -71,7 +71,12 @@ bool MessageLog::Collapses(const StatusMessage& previous, const StatusMessage& n
 {
     if (previous.kind != next.kind || previous.error != next.error)
         return false;
-    return previous.text == next.text || (next.kind == StatusMessage::Kind::Live && !next.error);
+    // Frame news (a day's log grew) collapses; other live news, such as a
+    // log folder taken over, keeps its own line.
+    const auto frameNews = [](const StatusMessage& m) {
+        return m.kind == StatusMessage::Kind::Live && !m.error && !m.path.isEmpty();
+    };
+    return previous.text == next.text || (frameNews(previous) && frameNews(next));
 }
 
 int MessageLog::rowCount(const QModelIndex& parent) const

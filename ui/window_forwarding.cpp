@@ -35,15 +35,34 @@ void WindowForwarding::Close()
 {
     forwardings_.clear();
     sidsOutbox_ = influxOutbox_ = nullptr;
-    lock_.reset();  // a receiver may take the folder over now
     folder_.clear();
-    usable_ = false;
+    triedAt_ = {};
+}
+
+void WindowForwarding::Stop(std::function<void()> done)
+{
+    auto busy = std::make_shared<std::size_t>(1);
+    auto oneDone = [this, busy, done = std::move(done)] {
+        if (--*busy > 0)
+            return;
+        // Not from within a sender's own answer: closing deletes the senders.
+        QMetaObject::invokeMethod(this, [this, done] {
+            Close();
+            done();
+        }, Qt::QueuedConnection);
+    };
+    for (const auto& forwarding : forwardings_) {
+        ++*busy;
+        forwarding->sender->Drain(oneDone);
+    }
+    oneDone();
 }
 
 void WindowForwarding::Configure(const ConfIni& conf)
 {
-    if (!conf.sidsProblem.empty())
-        emit Message(true, QString::fromStdString(conf.sidsProblem));
+    for (const std::string& problem : {conf.sidsProblem, conf.influxProblem})
+        if (!problem.empty())
+            emit Message(true, QString::fromStdString(problem));
     // The same settings again keep the senders: a request on its way is
     // answered and marked, not sent a second time by new ones.
     if (conf.sids == sids_ && conf.influxUrl == influxUrl_)
@@ -56,21 +75,25 @@ void WindowForwarding::Configure(const ConfIni& conf)
 
 bool WindowForwarding::Open(const std::string& folder)
 {
-    if (folder == folder_)
-        return usable_;
-    Close();
-    folder_ = folder;
-    lock_ = std::make_unique<OutboxLock>();
-    if (Status locked = lock_->Take(folder); !locked.ok()) {
-        emit Message(true, QString::fromStdString(UserMessage(locked) + "; nothing is forwarded from the window"));
-        return false;
+    using namespace std::chrono_literals;
+    if (folder != folder_) {
+        Close();
+        folder_ = folder;
     }
+    // An outbox that could not be opened is tried again now and then; the
+    // day's log and the other outbox go on meanwhile.
+    const bool missing = (sids_ && !sidsOutbox_) || (!influxUrl_.empty() && !influxOutbox_);
+    const auto now = std::chrono::steady_clock::now();
+    if (!missing || now - triedAt_ < 1min)
+        return sidsOutbox_ || influxOutbox_;
+    triedAt_ = now;
     const auto open = [&](Forwarder forwarder) -> Forwarding* {
         // What an earlier run left goes first.
         auto opened =
             Forwarding::Open(folder, std::move(forwarder), kOutboxLimitBytes, OutboxSender::Waits{}, Nowhere(), systemClock_);
         if (!opened.ok()) {
-            emit Message(true, QString::fromStdString(UserMessage(opened.status())));
+            emit Message(true, QString::fromStdString(UserMessage(opened.status(), "the outbox cannot be used")
+                                                      + "; frames are still logged, forwarding waits"));
             return nullptr;
         }
         connect(opened.value()->sender.get(), &OutboxSender::Said, this,
@@ -78,16 +101,15 @@ bool WindowForwarding::Open(const std::string& folder)
         forwardings_.push_back(std::move(opened.value()));
         return forwardings_.back().get();
     };
-    if (sids_) {
+    if (sids_ && !sidsOutbox_) {
         SidsStation station{sids_->url, sids_->noradId, sids_->callsign, sids_->latitude, sids_->longitude};
         sidsOutbox_ = open(SidsForwarder(station));
     }
-    if (!influxUrl_.empty()) {
+    if (!influxUrl_.empty() && !influxOutbox_) {
         const char* token = std::getenv("ORVA_INFLUX_TOKEN");
         influxOutbox_ = open(InfluxForwarder(influxUrl_, token ? token : ""));
     }
-    usable_ = true;
-    return true;
+    return sidsOutbox_ || influxOutbox_;
 }
 
 void WindowForwarding::Forward(const std::string& folder, std::string_view frame, const Clock& now)

@@ -9,8 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include <chrono>
+#include <functional>
+
 #include "config/conf_ini.h"
-#include "station/outbox_lock.h"
 #include "timebase/clock.h"
 
 namespace orva {
@@ -22,8 +24,8 @@ namespace orva::ui {
 // Forwarding from the window, as the headless receiver does it: each live
 // beacon goes into the outboxes under `<day-log-folder>/outbox/` (SiDS,
 // InfluxDB, as conf.ini asks) and on to the servers. Off unless conf.ini
-// turns it on. The outbox lock keeps a receiver on the same folder from
-// sending the same items too: while another holds it, nothing is forwarded.
+// turns it on. Whoever calls Forward holds the log folder: the outboxes
+// belong to its one live writer.
 class WindowForwarding final : public QObject {
     Q_OBJECT
 public:
@@ -38,6 +40,9 @@ public:
     // A beacon frame (unescaped, with its KISS command byte) received at
     // `now`, already in the day's log in `folder`.
     void Forward(const std::string& folder, std::string_view frame, const Clock& now);
+    // Ends forwarding in good order, for the folder to be let go: requests
+    // on their way are answered, then the outboxes close and `done` runs.
+    void Stop(std::function<void()> done);
 
 signals:
     void Message(bool error, const QString& text);
@@ -45,7 +50,7 @@ signals:
 private:
     // Stops forwarding and lets the lock go.
     void Close();
-    // Opens the outboxes in `folder` once; false when they cannot be used.
+    // Opens the outboxes in `folder` that are not open yet; false when none is.
     bool Open(const std::string& folder);
     void Enqueue(Forwarding& forwarding, const std::string& item);
 
@@ -53,8 +58,7 @@ private:
     std::string influxUrl_;
     std::string station_;  // the InfluxDB points' station tag: the callsign
     std::string folder_;   // where the outboxes were opened, or tried
-    bool usable_ = false;
-    std::unique_ptr<OutboxLock> lock_;  // held while forwarding from folder_
+    std::chrono::steady_clock::time_point triedAt_;  // the last try to open them
     SystemClock systemClock_;
     std::vector<std::unique_ptr<Forwarding>> forwardings_;
     Forwarding* sidsOutbox_ = nullptr;

@@ -594,6 +594,28 @@ TEST_F(DecodeCliTest, SidsOptionsAreUsageErrorsUnlessWholeAndValid)
     EXPECT_EQ(ParseDecodeOptions(station).options.receiver->outboxLimitBytes, 512u << 20);
 }
 
+// Every forwarder keeps an outbox, so the limit goes with any of them.
+TEST_F(DecodeCliTest, TheOutboxLimitGoesWithEveryForwarderAndOnlyWithOne)
+{
+    const std::vector<std::string> connect = {"--connect", "localhost:8001", "--outbox-limit", "3"};
+    const auto plus = [&](std::vector<std::string> more) {
+        std::vector<std::string> args = connect;
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    };
+    for (const auto& args : {plus({"--influx", "http://127.0.0.1:8086/write?db=orva"}),
+                             plus({"--limits", "limits.ini", "--notify", "http://127.0.0.1/alarms"}),
+                             plus({"--sids", "http://127.0.0.1/x", "--norad-id", "1", "--callsign", "X", "--latitude",
+                                   "1", "--longitude", "2"})}) {
+        const ParsedOptions parsed = ParseDecodeOptions(args);
+        ASSERT_EQ(parsed.error, "") << args.back();
+        EXPECT_EQ(parsed.options.receiver->outboxLimitBytes, 3u << 20) << args.back();
+    }
+    for (const auto& args : {connect, plus({"--sids", "http://127.0.0.1/x", "--norad-id", "1", "--callsign", "X",
+                                             "--latitude", "1", "--longitude", "2", "--sids-dry-run"})})
+        EXPECT_EQ(ParseDecodeOptions(args).error, "--outbox-limit only goes with --sids, --influx or --notify");
+}
+
 // --callsign names the SiDS source and tags the InfluxDB points, with
 // either or both forwarders.
 TEST_F(DecodeCliTest, TheCallsignTagsTheInfluxPointsWithOrWithoutSids)

@@ -12,6 +12,7 @@
 #include "station/outbox_sender.h"
 #include "station/influx_forwarder.h"
 #include "station/outbox.h"
+#include "tests/support/gtest_qtry.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/temp_dir.h"
 
@@ -104,6 +105,44 @@ TEST_F(InfluxBatchTest, NoMoreThanTheForwardersBatchGoesInOneRequest)
     ASSERT_EQ(bodies.size(), 2u);
     EXPECT_EQ(std::count(bodies[0].begin(), bodies[0].end(), '\n'), static_cast<long>(kInfluxBatchPoints));
     EXPECT_EQ(bodies[1], Point(static_cast<int>(kInfluxBatchPoints) + 1) + "\n");
+}
+
+TEST_F(InfluxBatchTest, AStopSendsWhatIsGatheredOnceAndWaitsForItsAnswer)
+{
+    OutboxSender::Waits waits;
+    waits.gather = 1h;  // only the stop sends it
+    const std::string url = "http://127.0.0.1:" + std::to_string(server.port()) + "/write?db=orva";
+    OutboxSender sender(*outbox, InfluxForwarder(url, ""), waits, said, clock);
+    Append({Point(1), Point(2)});
+    sender.Kick();
+    bool done = false;
+    sender.Drain([&] { done = true; });
+    QTRY_VERIFY(done);
+    EXPECT_EQ(Bodies(), std::vector<std::string>{Point(1) + "\n" + Point(2) + "\n"});
+    EXPECT_EQ(outbox->heldItems(), 0u);
+}
+
+TEST_F(InfluxBatchTest, AStopStartsNoRetry)
+{
+    server.SetAnswer([](const HttpTestServer::Request&) { return HttpTestServer::Answer{503, {}}; });
+    OutboxSender::Waits waits;
+    waits.first = waits.longest = 10ms;
+    waits.gather = 0ms;
+    const std::string url = "http://127.0.0.1:" + std::to_string(server.port()) + "/write?db=orva";
+    OutboxSender sender(*outbox, InfluxForwarder(url, ""), waits, said, clock);
+    Append({Point(1)});
+    sender.Kick();
+    bool done = false;
+    sender.Drain([&] { done = true; });  // while the first request is on its way
+    QTRY_VERIFY(done);
+    EXPECT_EQ(server.requests().size(), 1u);
+    // A retry would have gone within a few of its 10 ms waits.
+    QTest::qWait(200);
+    EXPECT_EQ(server.requests().size(), 1u);
+    sender.Kick();  // new items wait for the next run too
+    QTest::qWait(50);
+    EXPECT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(outbox->heldItems(), 1u);
 }
 
 }  // namespace

@@ -186,7 +186,8 @@ TEST_F(SidsForwardingTest, EveryAcceptedFrameArrivesInOrderThroughFailuresAKillA
                                       QString::fromStdString(dir.path())});
     ASSERT_TRUE(intruder.waitForFinished(10000));
     EXPECT_EQ(intruder.exitCode(), 1);
-    EXPECT_TRUE(Says(intruder.readAllStandardError().toStdString(), "in use by another receiver"));
+    EXPECT_TRUE(Says(intruder.readAllStandardError().toStdString(),
+                     "in use by process " + std::to_string(second.processId()) + ", which logs live frames into it"));
 
     Send(10, 14);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Accepted().empty() && Accepted().back() == 14; }, 20000))

@@ -26,6 +26,8 @@
 #include "app/station_receiver.h"
 #include "examples/beacon_builder.h"
 #include "export/day_log.h"
+#include "station/log_folder_lock.h"
+#include "station/outbox.h"
 #include "sources/live_frame.h"
 #include "sources/kiss_file_reader.h"
 #include "sources/kiss_framing.h"
@@ -205,7 +207,8 @@ protected:
     {
         const ReceiverSettings settings = Settings(server.serverPort(), dir.path(), reconnectSeconds);
         auto receiver = std::make_unique<StationReceiver>(settings, out, err, clock);
-        receiver->Start();
+        const Status started = receiver->Start();
+        EXPECT_TRUE(started.ok()) << UserMessage(started);
         return receiver;
     }
     QTcpSocket* Accept()
@@ -310,6 +313,7 @@ TEST_F(StationReceiverTest, WithoutRetriesALossEndsTheRun)
     QTRY_COMPARE(finished.size(), 1);
     EXPECT_EQ(finished[0][0].toInt(), 0);
     EXPECT_EQ(MarksIn(DayLog()), std::vector<int>{7});
+    receiver.reset();  // the folder has one live writer
 
     // No server at all: a failure, said on standard error.
     const quint16 port = server.serverPort();
@@ -358,8 +362,6 @@ TEST_F(StationReceiverTest, FramesThatCouldNotBeLoggedFailTheRunAndAreCounted)
     };
     const Case cases[] = {
         {"a folder to write in", [](const TempDir& d) { return d.path(); }, 0, nullptr},
-        {"a folder that cannot be made", [](const TempDir& d) { return d.Write("plain", "a file") + "/logs"; }, 1,
-         ": cannot be made: "},
         {"the day's log a device",
          [](const TempDir& d) {
              std::filesystem::create_symlink("/dev/null", d.File("2026-12-12_orva.kss"));
@@ -375,7 +377,7 @@ TEST_F(StationReceiverTest, FramesThatCouldNotBeLoggedFailTheRunAndAreCounted)
         const ReceiverSettings settings = Settings(server.serverPort(), logDir, 10);
         StationReceiver receiver(settings, out, err, clock);
         QSignalSpy finished(&receiver, &StationReceiver::Finished);
-        receiver.Start();
+        ASSERT_TRUE(receiver.Start().ok());
         QTcpSocket* peer = Accept();
         for (int m = 0; m < 3; ++m)
             peer->write(Bytes(KissDataFrame(MarkedBeacon(m))));
@@ -392,6 +394,97 @@ TEST_F(StationReceiverTest, FramesThatCouldNotBeLoggedFailTheRunAndAreCounted)
             EXPECT_EQ(err.str().find(line, said + 1), std::string::npos) << err.str();
         }
     }
+}
+
+TEST_F(StationReceiverTest, AFolderThatIsHeldOrCannotBeMadeIsRefusedBeforeReceptionStarts)
+{
+    LogFolderLock window;  // another program receiving into the folder
+    ASSERT_TRUE(window.Take(dir.path()).ok());
+    const std::string plain = dir.Write("plain", "a file");
+    struct Case {
+        std::string folder;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {dir.path(), "in use by process " + std::to_string(::getpid()) + ", which logs live frames into it"},
+        {plain + "/logs", "Not a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        StationReceiver receiver(Settings(server.serverPort(), c.folder, 10), out, err, clock);
+        const Status refused = receiver.Start();
+        EXPECT_EQ(refused.reason(), c.reason);
+        EXPECT_EQ(std::filesystem::path(refused.subject()).parent_path(), std::filesystem::path(c.folder).parent_path());
+        EXPECT_FALSE(server.waitForNewConnection(50));
+    }
+    EXPECT_FALSE(std::filesystem::exists(DayLogPath(dir.path(), clock)));
+
+    // Once the holder is gone, the folder is free.
+    window.Release();
+    auto receiver = Receiver(10);
+    Accept()->write(Bytes(KissDataFrame(MarkedBeacon(1))));
+    QTRY_COMPARE(receiver->frames(), 1);
+    EXPECT_EQ(MarksIn(DayLog()), std::vector<int>{1});
+}
+
+TEST_F(StationReceiverTest, AnOutboxThatCannotBeUsedLeavesTheLogAloneAndEachFrameIsCountedOnce)
+{
+    ReceiverSettings settings = Settings(server.serverPort(), dir.path(), 10);
+    settings.sids = SidsStation{"http://127.0.0.1:9/x", 99999, "N0CALL", 1, 2};
+    settings.influx = InfluxTarget{"http://127.0.0.1:9/write?db=orva", ""};
+    dir.Write("outbox", "a file where the outbox folder goes");
+    StationReceiver receiver(settings, out, err, clock);
+    QSignalSpy finished(&receiver, &StationReceiver::Finished);
+    OutboxSender::Waits waits;
+    waits.first = waits.longest = milliseconds{20};
+    waits.sizeReport = milliseconds{50};
+    ASSERT_TRUE(receiver.Open(waits).ok());
+    ASSERT_TRUE(receiver.Start().ok());
+    QTcpSocket* peer = Accept();
+    for (int m = 0; m < 3; ++m)
+        peer->write(Bytes(KissDataFrame(MarkedBeacon(m))));
+    QTRY_COMPARE(receiver.frames(), 3);
+    EXPECT_EQ(MarksIn(DayLog()), Counting(0, 2));
+    // Said once as it happens, then in each report; not once per retry.
+    const std::string once = "the outbox cannot be used: ";
+    const std::string said = "; frames are still logged, forwarding to sids waits";
+    QTRY_VERIFY(Says(err.str(), "; forwarding to influx waits\n"));
+    std::size_t saidOnce = 0;
+    for (const std::string& line : Lines(err.str()))
+        saidOnce += Says(line, once) && Says(line, said);
+    EXPECT_EQ(saidOnce, 1u) << err.str();
+
+    // The folder made usable, forwarding goes on with the next frame.
+    std::filesystem::remove(dir.File("outbox"));
+    QTRY_VERIFY(Says(err.str(), "outbox sids can be used again; forwarding goes on"));
+    QTRY_VERIFY(Says(err.str(), "outbox influx can be used again; forwarding goes on"));
+    peer->write(Bytes(KissDataFrame(MarkedBeacon(3))));
+    QTRY_COMPARE(receiver.frames(), 4);
+    receiver.Stop();
+    QTRY_COMPARE(finished.size(), 1);
+    EXPECT_EQ(finished[0][0].toInt(), 1);
+    EXPECT_TRUE(Says(err.str(), "3 of 4 frames could not be put in the outbox\n")) << err.str();
+    EXPECT_TRUE(Says(err.str(), "1 item wait in the outbox sids for the next run")) << err.str();
+}
+
+TEST_F(StationReceiverTest, WithoutRetriesTheRunEndsOnlyOnceTheServerAnsweredWhatWasSent)
+{
+    HttpTestServer sids([](const HttpTestServer::Request&) { return HttpTestServer::Answer{200, {}}; });
+    ReceiverSettings settings = Settings(server.serverPort(), dir.path(), 0);
+    settings.sids = SidsStation{"http://127.0.0.1:" + std::to_string(sids.port()) + "/x", 99999, "N0CALL", 1, 2};
+    auto receiver = std::make_unique<StationReceiver>(settings, out, err, clock);
+    QSignalSpy finished(receiver.get(), &StationReceiver::Finished);
+    ASSERT_TRUE(receiver->Start().ok());
+    QTcpSocket* peer = Accept();
+    peer->write(Bytes(KissDataFrame(MarkedBeacon(5))));
+    peer->disconnectFromHost();
+    QTRY_COMPARE(finished.size(), 1);
+    EXPECT_EQ(finished[0][0].toInt(), 0) << err.str();
+    receiver.reset();
+    ASSERT_EQ(sids.requests().size(), 1u);
+    auto opened = Outbox::Open(dir.path(), "sids", settings.outboxLimitBytes);
+    ASSERT_TRUE(opened.ok());
+    EXPECT_EQ(opened.value()->heldItems(), 0u);  // the next run sends nothing twice
 }
 
 TEST_F(StationReceiverTest, EveryBeaconReadsBackWithThePrintedTime)
@@ -436,17 +529,24 @@ TEST_F(StationReceiverTest, AnOutboxBeyondItsLimitDropsTheOldestAndWhatWaitsIsRe
     OutboxSender::Waits waits;
     waits.first = waits.longest = milliseconds{50};
     waits.sizeReport = milliseconds{100};
-    ASSERT_TRUE(receiver->OpenOutbox(waits).ok());
+    ASSERT_TRUE(receiver->Open(waits).ok());
     receiver->Start();
     QTcpSocket* peer = Accept();
     for (int m = 0; m < 4; ++m)
         peer->write(Bytes(KissDataFrame(MarkedBeacon(m))));
     QTRY_COMPARE(receiver->frames(), 4);
-    EXPECT_TRUE(Says(err.str(), "outbox sids over its limit of 0 MB: dropped the 1 oldest items")) << err.str();
+    // Said once a minute at most: at the limit every frame drops an item.
+    const std::string drops = "outbox sids over its limit of 0 MB: dropped the oldest items, ";
+    EXPECT_TRUE(Says(err.str(), drops + "1 so far\n")) << err.str();
+    EXPECT_FALSE(Says(err.str(), drops + "2 so far\n")) << err.str();
     QTRY_VERIFY(Says(err.str(), "outbox sids: 2 items, " + std::to_string(2 * kItemBytes) + " bytes wait for the server"));
     // The size report runs on its own timer, so under a slow build it may be
     // printed before the first refused connection is.
     QTRY_VERIFY(Says(err.str(), "Connection refused"));
+    QSignalSpy finished(receiver.get(), &StationReceiver::Finished);
+    receiver->Stop();
+    QTRY_COMPARE(finished.size(), 1);
+    EXPECT_TRUE(Says(err.str(), drops + "2 so far\n")) << err.str();  // the run's total, at its end
     receiver.reset();
 
     // The two newest wait for the next run.
@@ -560,6 +660,66 @@ TEST(AlarmProgram, ARunThatHangsIsKilledAndTheNextOneRuns)
     std::vector<std::string> said = Lines(err.str());
     std::sort(said.begin(), said.end());
     EXPECT_EQ(said, (std::vector<std::string>{failed, killed, killed, killed, killed}));
+}
+
+// True while `pid` runs: neither gone nor a zombie waiting to be reaped.
+bool Running(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return false;
+    const std::size_t afterName = line.rfind(')');
+    return afterName != std::string::npos && afterName + 2 < line.size() && line[afterName + 2] != 'Z';
+}
+
+TEST(AlarmProgram, AKilledRunTakesWhatItStartedWithIt)
+{
+    TempDir dir;
+    const std::string path = Script(dir, "spawn.sh",
+                                    "sleep 60 &\n"
+                                    "echo $! > \"$0.child\"\n"
+                                    "wait\n");
+    std::ostringstream err;
+    AlarmProgram program(path, err, milliseconds{300});
+    QSignalSpy idle(&program, &AlarmProgram::Idle);
+    program.Raise(AlarmEvent{});
+    QTRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, 10000);
+    const pid_t child = static_cast<pid_t>(std::stol(ReadFile(path + ".child")));
+    QTRY_VERIFY_WITH_TIMEOUT(!Running(child), 5000);
+    EXPECT_TRUE(Says(err.str(), "killed after 0.3 s")) << err.str();
+}
+
+TEST(AlarmProgram, TheProgramGetsTheAlarmButNoSecret)
+{
+    TempDir dir;
+    const std::string path = Script(dir, "env.sh", "env > \"$0.env\"\n");
+    qputenv("ORVA_INFLUX_TOKEN", "influx-secret");
+    qputenv("ORVA_SATNOGS_TOKEN", "satnogs-secret");
+    qputenv("ORVA_ALARM_TEST_KEPT", "kept");
+    std::ostringstream err;
+    AlarmProgram program(path, err);
+    QSignalSpy idle(&program, &AlarmProgram::Idle);
+    AlarmEvent event;
+    event.field = "bus_voltage";
+    program.Raise(event);
+    QTRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, 10000);
+    qunsetenv("ORVA_INFLUX_TOKEN");
+    qunsetenv("ORVA_SATNOGS_TOKEN");
+    qunsetenv("ORVA_ALARM_TEST_KEPT");
+    const std::string environment = ReadFile(path + ".env");
+    EXPECT_FALSE(Says(environment, "secret")) << environment;
+    EXPECT_TRUE(Says(environment, "ORVA_ALARM_FIELD=bus_voltage\n"));
+    EXPECT_TRUE(Says(environment, "ORVA_ALARM_TEST_KEPT=kept\n"));
+    EXPECT_TRUE(Says(environment, "PATH="));
+}
+
+TEST(AlarmProgram, SecretsAreTheTokenVariablesOfThisProgram)
+{
+    for (const char* secret : {"ORVA_INFLUX_TOKEN", "ORVA_SATNOGS_TOKEN", "ORVA_SIDS_TOKEN"})
+        EXPECT_TRUE(IsSecretVariable(secret)) << secret;
+    for (const char* kept : {"ORVA_ALARM_FIELD", "TOKEN", "HOME", "ORVA_TOKENS_DIR"})
+        EXPECT_FALSE(IsSecretVariable(kept)) << kept;
 }
 
 TEST(StationReceiverLine, TimeRecordAndTheValuesCheckedFirst)
@@ -764,6 +924,22 @@ TEST(StationReceiverProcess, AFifoAsTheDayLogIsRefusedAndSigtermStillEnds)
     const std::string said = ReadFile(dir.File("err.txt"));
     EXPECT_TRUE(Says(said, "not a regular file")) << said;
     EXPECT_TRUE(Says(said, "3 of 3 frames could not be logged")) << said;
+}
+
+TEST(StationReceiverProcess, ASecondReceiverOnAFolderIsRefusedNamingTheFolderAndTheHolder)
+{
+    TempDir dir;
+    LogFolderLock holder;  // this test stands for the receiver already running
+    ASSERT_TRUE(holder.Take(dir.path()).ok());
+    SendingServer server(KissDataFrame(MarkedBeacon(1)));
+    QProcess receiver;
+    StartReceiver(receiver, server.port(), dir);
+    ASSERT_TRUE(receiver.waitForFinished(10000));
+    EXPECT_EQ(receiver.exitCode(), 1);
+    const std::string said = ReadFile(dir.File("err.txt"));
+    EXPECT_EQ(said, "orva-decode: " + dir.path() + ": in use by process " + std::to_string(::getpid())
+                        + ", which logs live frames into it\n");
+    EXPECT_EQ(ReadFile(dir.File("out.txt")), "");
 }
 
 TEST(StationReceiverProcess, AlarmsGoToStandardErrorAndRunTheProgramWithTheirEnvironment)

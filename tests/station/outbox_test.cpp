@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "station/outbox.h"
-#include "station/outbox_lock.h"
+#include "station/log_folder_lock.h"
 #include "station/sent_mark.h"
 #include "tests/support/temp_dir.h"
 
@@ -270,30 +270,35 @@ TEST(SentMark, TheNewestWholeMarkHoldsEvenWhenTheLastWriteWasTorn)
     ::close(folder);
 }
 
-TEST(OutboxLock, OneHolderAtATimeAndADeadOneBlocksNobody)
+TEST(LogFolderLock, OneHolderAtATimeNamedByItsPidAndADeadOneBlocksNobody)
 {
     TempDir dir;
-    EXPECT_FALSE(OutboxLock::Exists(dir.path()));
+    const std::string folder = dir.File("logs");  // made by the first to take it
     {
-        OutboxLock first;
-        ASSERT_TRUE(first.Take(dir.path()).ok());
-        EXPECT_TRUE(OutboxLock::Exists(dir.path()));
-        OutboxLock second;
-        const Status refused = second.Take(dir.path());
-        EXPECT_EQ(refused.reason(), "in use by another receiver");
-        EXPECT_EQ(refused.subject(), dir.File("outbox/lock"));
+        LogFolderLock first;
+        ASSERT_TRUE(first.Take(folder).ok());
+        EXPECT_TRUE(first.Take(folder).ok());  // its own, again
+        LogFolderLock second;
+        const Status refused = second.Take(folder);
+        EXPECT_EQ(refused.reason(), "in use by process " + std::to_string(::getpid()) + ", which logs live frames into it");
+        EXPECT_EQ(refused.subject(), folder);
+        EXPECT_FALSE(second.held());
+        first.Release();
+        EXPECT_TRUE(second.Take(folder).ok());  // let go, taken at once
     }
     // A holder that died without a word leaves the file, not the lock.
     const pid_t child = ::fork();
     if (child == 0) {
-        OutboxLock held;
-        ::_exit(held.Take(dir.path()).ok() ? 0 : 1);
+        LogFolderLock held;
+        ::_exit(held.Take(folder).ok() ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_EQ(WEXITSTATUS(status), 0);
-    OutboxLock after;
-    EXPECT_TRUE(after.Take(dir.path()).ok());
+    EXPECT_EQ(LogFolderLock::Holder(folder), std::optional<pid_t>(child));
+    LogFolderLock after;
+    EXPECT_TRUE(after.Take(folder).ok());
+    EXPECT_EQ(LogFolderLock::Holder(folder), std::optional<pid_t>(::getpid()));
 }
 
 }  // namespace

@@ -10,13 +10,13 @@
 #include "sources/kiss_file_reader.h"
 #include "sources/kiss_framing.h"
 #include "sources/tcp_kiss_client.h"
-#include "station/outbox_lock.h"
 #include "tests/support/gtest_qtry.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/marked_beacon.h"
 #include "tests/ui/window_fixture.h"
 #include "timebase/timestamp_text.h"
 #include "ui/frame_log_model.h"
+#include "station/log_folder_lock.h"
 #include "ui/frame_log_view.h"
 #include "ui/parameter_chart.h"
 #include "ui/pass_list.h"
@@ -587,22 +587,50 @@ TEST_F(WindowForwardingTest, APartialSetOfKeysLeavesItOffAndSaysWhy)
     EXPECT_TRUE(sids.requests().empty());
 }
 
-TEST_F(WindowForwardingTest, WhileAReceiverHoldsTheOutboxNothingIsForwarded)
+TEST_F(WindowForwardingTest, WhileAReceiverHoldsTheFolderFramesAreOnlyShownAndTheFolderIsTakenOverAfter)
 {
-    OutboxLock receiver;
-    ASSERT_TRUE(receiver.Take(dir.path() + "/").ok());
+    auto receiver = std::make_unique<LogFolderLock>();
+    ASSERT_TRUE(receiver->Take(dir.path() + "/").ok());
     Start(Conf());
     Connect();
     Send(KissDataFrame(Beacon(2)) + KissDataFrame(Beacon(3)));
     ASSERT_TRUE(QTest::qWaitFor([&] { return Records() == 2; }));
-    // Said once on the Messages tab, not once per beacon.
+    // Said once, in the status line and on the Messages tab, not once per beacon.
+    const std::string held = dir.path() + "/: in use by process " + std::to_string(::getpid())
+                             + ", which logs live frames into it; live frames are shown here but neither logged"
+                               " nor forwarded";
+    EXPECT_EQ(Text4().toStdString(), held);
     const QAbstractItemModel& messages = *Find<ui::FrameLogView>("MessageList")->model();
-    int said = 0;
-    for (int row = 0; row < messages.rowCount(); ++row)
-        said += messages.index(row, 0).data().toString().contains("nothing is forwarded from the window");
-    EXPECT_EQ(said, 1);
+    const auto said = [&](const QString& text) {
+        int count = 0;
+        for (int row = 0; row < messages.rowCount(); ++row)
+            count += messages.index(row, 0).data().toString().contains(text);
+        return count;
+    };
+    EXPECT_EQ(said("neither logged nor forwarded"), 1);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("2022-08-18_orva.kss")));
     EXPECT_FALSE(std::filesystem::exists(dir.File("outbox/sids.items")));
-    EXPECT_TRUE(sids.requests().empty());
+
+    // The receiver stops: the next beacon is logged and forwarded from here.
+    receiver.reset();
+    Send(KissDataFrame(Beacon(4)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sids.requests().size() == 1; }, 10000));
+    EXPECT_EQ(FormFields(sids.requests()[0].body)[3].second, Hex(Beacon(4)));
+    EXPECT_EQ(DayLog("2022-08-18"), KissTimestampFrame("2022-08-18 14:43:28.123 UTC") + KissDataFrame(Beacon(4)));
+    EXPECT_EQ(said("Took over " + QString::fromStdString(dir.path()) + "/"), 1);
+    EXPECT_EQ(LogFolderLock::Holder(dir.path() + "/"), std::optional<pid_t>(::getpid()));
+    EXPECT_EQ(Records(), 3);
+}
+
+TEST_F(WindowForwardingTest, AnInfluxUrlThatIsNotHttpIsRefusedWithItsReason)
+{
+    Start(Conf("INFLUX_URL = localhost:8086/write?db=orva\n"));
+    EXPECT_EQ(Text4(), "InfluxDB forwarding is off: conf.ini's INFLUX_URL needs an http:// or https:// URL"
+                       " (http://HOST:8086/write?db=NAME), not 'localhost:8086/write?db=orva'");
+    Connect();
+    Send(KissDataFrame(Beacon(2)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sids.requests().size() == 1; }, 10000));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("outbox/influx.items")));
 }
 
 }  // namespace

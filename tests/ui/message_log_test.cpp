@@ -53,7 +53,10 @@ TEST_P(StatusLineRule, TheNewestMessageAndAnErrorThatStandsUntilTheNextOfItsKind
 const ui::StatusMessage kExportFailed =
     Message(Kind::Export, true, "/data/day.csv could not be written: is a directory");
 const ui::StatusMessage kExported = Message(Kind::Export, false, "/data/day.csv has been written");
-const ui::StatusMessage kFrame = Message(Kind::Live, false, "276 bytes has been added to /data/2026-12-12_orva.kss");
+// A live frame's news, as the program words it: the day's log is its path.
+ui::StatusMessage FrameNews(const QString& text, const QString& path) { return {Kind::Live, false, text, path}; }
+const ui::StatusMessage kFrame =
+    FrameNews("276 bytes has been added to /data/2026-12-12_orva.kss", "/data/2026-12-12_orva.kss");
 const ui::StatusMessage kGoToFailed = Message(Kind::GoTo, true, "999 is beyond the last record (1-40)");
 const ui::StatusMessage kGoToFailedAgain = Message(Kind::GoTo, true, "there are no records to go to");
 const ui::StatusMessage kWentTo = Message(Kind::GoTo, false, "#5: 2022-08-18 08:00:40");
@@ -109,7 +112,7 @@ TEST(MessageLog, ConsecutiveLiveFrameMessagesAreOneEntryWithACountAndTheLatestTi
     ui::MessageLog log;
     log.Add(kExported, At(0));
     for (int bytes = 270; bytes < 275; ++bytes)
-        log.Add(Message(Kind::Live, false, QString("%1 bytes has been added to /data/day.kss").arg(bytes)), At(bytes));
+        log.Add(FrameNews(QString("%1 bytes has been added to /data/day.kss").arg(bytes), "/data/day.kss"), At(bytes));
     ASSERT_EQ(log.rowCount(), 2);
     EXPECT_EQ(log.entry(1).count, 5);
     EXPECT_EQ(log.entry(1).time, At(274));
@@ -123,6 +126,10 @@ TEST(MessageLog, ConsecutiveLiveFrameMessagesAreOneEntryWithACountAndTheLatestTi
     log.Add(kFrame, At(303));
     EXPECT_EQ(log.rowCount(), 6);
     EXPECT_EQ(log.entry(5).count, 1);
+    // Live news that is not a frame's keeps its own line.
+    log.Add(Message(Kind::Live, false, "Took over /data/: live frames are logged and forwarded from now on"), At(304));
+    log.Add(kFrame, At(305));
+    EXPECT_EQ(log.rowCount(), 8);
 }
 
 TEST(MessageLog, TheSameMessageAgainIsCountedNotRepeated)
