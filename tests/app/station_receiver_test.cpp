@@ -793,10 +793,10 @@ void StartReceiver(QProcess& receiver, int port, const TempDir& dir, bool output
 }
 
 // Every day's log in `dir`, oldest first, as one: a run may pass midnight.
-std::string LogsIn(const TempDir& dir)
+std::string LogsIn(const std::string& folder)
 {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
         if (entry.path().extension() == ".kss" && entry.is_regular_file())
             names.push_back(entry.path().string());
     std::sort(names.begin(), names.end());
@@ -805,6 +805,8 @@ std::string LogsIn(const TempDir& dir)
         logs += ReadFile(name);
     return logs;
 }
+
+std::string LogsIn(const TempDir& dir) { return LogsIn(dir.path()); }
 
 bool IsStopped(qint64 pid)
 {
@@ -924,6 +926,77 @@ TEST(StationReceiverProcess, AFifoAsTheDayLogIsRefusedAndSigtermStillEnds)
     const std::string said = ReadFile(dir.File("err.txt"));
     EXPECT_TRUE(Says(said, "not a regular file")) << said;
     EXPECT_TRUE(Says(said, "3 of 3 frames could not be logged")) << said;
+}
+
+// A small tmpfs mounted on a folder for one test, so that a disk can be
+// filled without touching the machine's; needs root (skipped without it).
+class SmallDisk {
+public:
+    SmallDisk(const std::string& folder, const char* size) : folder_(folder)
+    {
+        std::filesystem::create_directories(folder);
+        const std::string options = std::string("size=") + size;
+        mounted_ = ::geteuid() == 0
+                   && QProcess::execute("mount", {"-t", "tmpfs", "-o", QString::fromStdString(options), "tmpfs",
+                                                  QString::fromStdString(folder)}) == 0;
+    }
+    ~SmallDisk()
+    {
+        if (mounted_)
+            QProcess::execute("umount", {QString::fromStdString(folder_)});
+    }
+    bool mounted() const { return mounted_; }
+    // Fills the disk up to `leave` bytes.
+    void Fill(std::uintmax_t leave) const
+    {
+        std::ofstream filler(folder_ + "/filler", std::ios::binary);
+        const std::string block(4096, 'f');
+        while (std::filesystem::space(folder_).available > leave + block.size() && filler.write(block.data(), block.size()))
+            filler.flush();
+    }
+
+private:
+    std::string folder_;
+    bool mounted_ = false;
+};
+
+TEST(StationReceiverProcess, ARestartOnANearlyFullDiskGoesOnLoggingWhateverTheOutbox)
+{
+    TempDir dir;
+    const std::string logs = dir.File("logs");
+    SmallDisk disk(logs, "2m");
+    if (!disk.mounted())
+        GTEST_SKIP() << "needs root to mount a small tmpfs";
+    {
+        // What an earlier run left: items half sent, so that a start that
+        // copies what waits needs room the disk no longer has.
+        auto opened = Outbox::Open(logs, "sids", std::uint64_t{512} << 20);
+        ASSERT_TRUE(opened.ok());
+        Outbox& outbox = *opened.value();
+        const std::string item(600, 'A');
+        for (int i = 0; i < 1000; ++i)
+            ASSERT_TRUE(outbox.Append(std::to_string(i) + item).ok());
+        for (int i = 0; i < 400; ++i)
+            ASSERT_TRUE(outbox.MarkSent(*outbox.Front()).ok());
+    }
+    disk.Fill(16 * 1024);
+
+    std::string stream;
+    for (int m = 0; m < 5; ++m)
+        stream += KissDataFrame(MarkedBeacon(m));
+    SendingServer kiss(stream);
+    QProcess receiver;
+    receiver.setStandardOutputFile(QString::fromStdString(dir.File("out.txt")));
+    receiver.setStandardErrorFile(QString::fromStdString(dir.File("err.txt")));
+    receiver.start(ORVA_DECODE_PATH, {"--connect", QString("127.0.0.1:%1").arg(kiss.port()), "--log-dir",
+                                      QString::fromStdString(logs), "--sids", "http://127.0.0.1:9/x", "--norad-id",
+                                      "99999", "--callsign", "N0CALL", "--latitude", "1", "--longitude", "2"});
+    ASSERT_TRUE(receiver.waitForStarted());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return LinesIn(ReadFile(dir.File("out.txt"))) == 5; }, 10000))
+        << ReadFile(dir.File("err.txt"));
+    receiver.terminate();
+    ASSERT_TRUE(receiver.waitForFinished(15000));
+    EXPECT_EQ(MarksIn(LogsIn(logs)), Counting(0, 4)) << ReadFile(dir.File("err.txt"));
 }
 
 TEST(StationReceiverProcess, ASecondReceiverOnAFolderIsRefusedNamingTheFolderAndTheHolder)
