@@ -8,6 +8,8 @@ function(orva_set_warnings target)
     -Wconversion    # silent narrowing of byte and index arithmetic
     -Wno-sign-conversion)
   if(ORVA_WERROR)
-    target_compile_options(${target} PRIVATE -Werror)
+    # GCC 12 at -O3 reports overlaps inside std::string's own copies that
+    # cannot happen (GCC bug 105329): shown, but no reason to stop a build.
+    target_compile_options(${target} PRIVATE -Werror -Wno-error=restrict)
   endif()
 endfunction()
