@@ -14,7 +14,7 @@ namespace orva {
 // usually a path. The core fills in the facts; UserMessage() alone turns
 // them into the line the user sees, so that the command line and the
 // window say the same thing the same way.
-class Status {
+class [[nodiscard]] Status {
 public:
     Status() = default;  // ok
 
@@ -65,7 +65,7 @@ inline std::string UserMessage(const Status& status, std::string_view consequenc
 
 // A value, or the Status that says why there is none.
 template <typename T>
-class Result {
+class [[nodiscard]] Result {
 public:
     Result(T value) : value_(std::move(value)) {}  // NOLINT: a value is a success
     Result(Status failure) : status_(std::move(failure))  // NOLINT: so is a failure a Result

@@ -51,13 +51,15 @@ void CopyBytes(const std::string& log, const std::string& out, std::uintmax_t ou
     std::size_t read = 0;
     ForEachPiece(**input, 0, [&read](std::string_view piece) { read += piece.size(); });
     const std::string block(ByteSource::kPieceBytes, 'x');
-    WriteFileAtomically(out, [&](std::ostream& o) {
+    const Status written = WriteFileAtomically(out, [&](std::ostream& o) {
         for (std::uintmax_t left = outBytes; left > 0;) {
             const std::size_t n = static_cast<std::size_t>(std::min<std::uintmax_t>(left, block.size()));
             o.write(block.data(), static_cast<std::streamsize>(n));
             left -= n;
         }
     });
+    if (!written.ok())
+        std::fprintf(stderr, "copy floor: %s\n", UserMessage(written).c_str());
 }
 
 // In a child of its own, so that this process stays small: a forked child

@@ -1,6 +1,7 @@
 // Decoding a month's worth of beacons: a 50,000-frame KISS log and the same
 // frames as a SatNOGS export, against just reading the files into memory.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -59,7 +60,8 @@ int main(int argc, char** argv)
     timing.Add("decode kss", [&] { Load(kiss, true); });
     timing.Add("decode kss + csv", [&] {
         auto session = Load(kiss, true);
-        WriteFileAtomically(csv, [&](std::ostream& out) { WriteCsvExport(out, session->store, 50000, '.'); });
+        if (!WriteFileAtomically(csv, [&](std::ostream& out) { WriteCsvExport(out, session->store, 50000, '.'); }).ok())
+            std::abort();
     });
     timing.Add("read csv", [&] { (void)ReadWholeFile(satnogs); });
     timing.Add("decode satnogs", [&] { Load(satnogs, false); });

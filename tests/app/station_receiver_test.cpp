@@ -321,7 +321,7 @@ TEST_F(StationReceiverTest, WithoutRetriesALossEndsTheRun)
     const ReceiverSettings settings = Settings(port, dir.path(), 0);
     StationReceiver unreachable(settings, out, err, clock);
     QSignalSpy failed(&unreachable, &StationReceiver::Finished);
-    unreachable.Start();
+    ASSERT_TRUE(unreachable.Start().ok());
     QTRY_COMPARE(failed.size(), 1);
     EXPECT_EQ(failed[0][0].toInt(), 1);
     EXPECT_NE(err.str().find("refused"), std::string::npos) << err.str();
@@ -496,7 +496,7 @@ TEST_F(StationReceiverTest, EveryBeaconReadsBackWithThePrintedTime)
     TickingClock ticking(clock.Now());
     const ReceiverSettings settings = Settings(server.serverPort(), dir.path(), 10);
     StationReceiver receiver(settings, out, err, ticking);
-    receiver.Start();
+    ASSERT_TRUE(receiver.Start().ok());
     QTcpSocket* peer = Accept();
     for (int m = 0; m < count; ++m)
         peer->write(Bytes(KissDataFrame(MarkedBeacon(m), commands[m])));
@@ -530,7 +530,7 @@ TEST_F(StationReceiverTest, AnOutboxBeyondItsLimitDropsTheOldestAndWhatWaitsIsRe
     waits.first = waits.longest = milliseconds{50};
     waits.sizeReport = milliseconds{100};
     ASSERT_TRUE(receiver->Open(waits).ok());
-    receiver->Start();
+    ASSERT_TRUE(receiver->Start().ok());
     QTcpSocket* peer = Accept();
     for (int m = 0; m < 4; ++m)
         peer->write(Bytes(KissDataFrame(MarkedBeacon(m))));
@@ -591,7 +591,7 @@ TEST_F(StationReceiverTest, RecordsCrossingALimitRaiseAnAlarmForEachLastingChang
         std::ostringstream alarms;
         AlarmPrinter printer(alarms);
         receiver.AddAlarmSink(printer);
-        receiver.Start();
+        ASSERT_TRUE(receiver.Start().ok());
         QTcpSocket* peer = Accept();
         for (const unsigned reading : c.readings)
             peer->write(Bytes(KissDataFrame(BusBeacon(reading))));

@@ -183,10 +183,10 @@ TEST_P(InterruptedWrite, LeavesNoTemporaryFile)
     ASSERT_GE(child, 0);
     if (child == 0) {
         RemoveTemporaryFilesOnSignals();
-        WriteFileAtomically(path, [signal](std::ostream& o) {
+        static_cast<void>(WriteFileAtomically(path, [signal](std::ostream& o) {
             o << std::string(1 << 20, 'x') << std::flush;
             ::kill(::getpid(), signal);
-        });
+        }));
         ::_exit(0);  // not reached: the signal ends the child
     }
     int status = 0;

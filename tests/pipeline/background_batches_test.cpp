@@ -81,7 +81,7 @@ TEST(BackgroundBatches, WritesEveryRecordOnceInTheOrderAdded)
                 },
                 workers);
             AddNumbered(batches, records);
-            batches.Finish();
+            EXPECT_TRUE(batches.Finish().ok());
             EXPECT_EQ(written, Numbers(0, records));
             EXPECT_TRUE(firstNumbersRight);
         }
@@ -115,7 +115,7 @@ TEST(BackgroundBatches, ASlowWriterKeepsWhatIsInFlightWithinTheBound)
         },
         4);
     AddNumbered(batches, kBatches * kBatch);
-    batches.Finish();
+    EXPECT_TRUE(batches.Finish().ok());
     EXPECT_EQ(output, Numbers(0, kBatches * kBatch));
     EXPECT_EQ(batches.MaxInFlight(), 8u);
     EXPECT_LE(seenInFlight, batches.MaxInFlight());
@@ -152,7 +152,7 @@ TEST(BackgroundBatches, OtherWorkersGoOnFormattingWhileOneWrites)
         },
         2);
     AddNumbered(batches, 3 * kBatch);
-    batches.Finish();
+    EXPECT_TRUE(batches.Finish().ok());
     EXPECT_FALSE(waitedInVain);
 }
 
