@@ -253,7 +253,7 @@ void StationReceiver::OnFrame(const QByteArray& raw, const QByteArray& unescaped
     if (settings_.sids)
         Forward(record.rxTimestamp, frame.substr(1));
     if (influx_)
-        if (const std::optional<std::string> point = InfluxPoint(record, settings_.influxStation))
+        if (const std::optional<std::string> point = InfluxPoint(record, settings_.influxStation, influxTimes_))
             Enqueue(*influx_, *point);
     Print(FrameLine(record, frames_));
 

@@ -11,6 +11,7 @@
 
 #include "app/alarm_sink.h"
 #include "app/decode_options.h"
+#include "export/influx_lines.h"
 #include "station/forwarding.h"
 #include "station/outbox_lock.h"
 #include "sources/tcp_kiss_client.h"
@@ -85,6 +86,7 @@ private:
     std::vector<std::unique_ptr<Forwarding>> forwardings_;
     Forwarding* sids_ = nullptr;
     Forwarding* influx_ = nullptr;
+    InfluxPointTimes influxTimes_;  // beacons of one millisecond stay apart
     Forwarding* notify_ = nullptr;
     QTimer sizeReport_;
     bool outputLost_ = false;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "config/conf_ini.h"
+#include "export/influx_lines.h"
 #include "station/outbox_lock.h"
 #include "timebase/clock.h"
 
@@ -59,6 +60,7 @@ private:
     std::vector<std::unique_ptr<Forwarding>> forwardings_;
     Forwarding* sidsOutbox_ = nullptr;
     Forwarding* influxOutbox_ = nullptr;
+    InfluxPointTimes influxTimes_;  // beacons of one millisecond stay apart
     std::string lastProblem_;  // said once, not once per beacon
 };
 
