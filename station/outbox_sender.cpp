@@ -44,6 +44,7 @@ OutboxSender::OutboxSender(Outbox& outbox, Forwarder forwarder, Waits waits, std
 
 void OutboxSender::Kick()
 {
+    SayTidyProblem();  // an outbox that could not be tidied when it opened
     if (reply_ || retry_.isActive())
         return;
     if (gather_.isActive() && outbox_.heldItems() < BatchSize())
