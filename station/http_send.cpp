@@ -42,8 +42,9 @@ QNetworkReply* SendHttpRequest(QNetworkAccessManager& network, const HttpRequest
     // byte beyond the limit, which ends the request.
     reply->setReadBufferSize(static_cast<qint64>(kAnswerLimit) + 1);
     const auto checkLength = [reply] {
+        const auto most = static_cast<qint64>(kAnswerLimit);
         const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-        if (reply->bytesAvailable() > static_cast<qint64>(kAnswerLimit) || announced > static_cast<qint64>(kAnswerLimit))
+        if (reply->bytesAvailable() > most || announced > most)
             EndHere(reply, "an answer longer than " + std::to_string(kAnswerLimit / 1024) + " KiB");
     };
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, checkLength);
@@ -85,12 +86,14 @@ std::optional<std::chrono::milliseconds> RetryAfterWait(const QByteArray& header
     if (std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         bool fits = false;
         const qulonglong seconds = text.toULongLong(&fits);
-        const auto longest = static_cast<qulonglong>(std::chrono::duration_cast<std::chrono::seconds>(kLongestPause).count());
+        const auto longest =
+            static_cast<qulonglong>(std::chrono::duration_cast<std::chrono::seconds>(kLongestPause).count());
         return milliseconds(fits ? std::min(seconds, longest) * 1000 : longest * 1000);
     }
     // An HTTP date: "Wed, 21 Oct 2026 07:28:00 GMT", in English whatever
     // the locale; Qt's RFC 2822 reading wants a numeric zone instead.
-    QDateTime when = QLocale::c().toDateTime(QString::fromLatin1(text), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"));
+    QDateTime when =
+        QLocale::c().toDateTime(QString::fromLatin1(text), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"));
     when.setTimeSpec(Qt::UTC);
     if (!when.isValid())
         when = QDateTime::fromString(QString::fromLatin1(text), Qt::RFC2822Date);

@@ -83,7 +83,8 @@ TEST(InfluxBackfill, AnAnswerThatNeverEndsIsAFailedRequestTriedAgain)
 TEST(InfluxBackfill, ASignalLeavesNoTemporaryFileBehind)
 {
     // A server that never answers keeps the run sending.
-    HttpTestServer server([](const HttpTestServer::Request&) -> std::optional<HttpTestServer::Answer> { return std::nullopt; });
+    HttpTestServer server(
+        [](const HttpTestServer::Request&) -> std::optional<HttpTestServer::Answer> { return std::nullopt; });
     ASSERT_TRUE(server.listening());
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(signal);

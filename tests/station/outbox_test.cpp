@@ -212,13 +212,15 @@ std::uint64_t DiskBytes(const std::string& path)
 TEST_F(OutboxTest, SentItemsGiveTheirRoomBack)
 {
     auto outbox = Open();
-    constexpr int kItems = 200;  // over 64 KiB, which starts a tidying
+    constexpr int kItems = 400;  // about 240 KB; every 64 KiB sent are given back
     for (int n = 1; n <= kItems; ++n)
         ASSERT_TRUE(outbox->Append(Item(n, 570)).ok());
     for (int n = 1; n < kItems; ++n)
         ASSERT_TRUE(outbox->MarkSent(*outbox->Front()).ok());
     EXPECT_EQ(outbox->Front()->text, Item(kItems, 570));
-    EXPECT_LT(DiskBytes(dir.File("outbox/sids.items")), 64u * 1024u);
+    // About the header's block, under 64 KiB sent since the last time and the
+    // item that waits: far from the 240 KB written.
+    EXPECT_LT(DiskBytes(dir.File("outbox/sids.items")), 96u * 1024u);
     EXPECT_TRUE(outbox->tidyProblem().ok()) << UserMessage(outbox->tidyProblem());
     EXPECT_EQ(Waiting(dir.path()), std::vector<std::string>{Item(kItems, 570)});
 

@@ -51,7 +51,8 @@ public:
     void FillFiles() const
     {
         for (int n = 0;; ++n) {
-            const int fd = ::open((path() + "/empty" + std::to_string(n)).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+            const std::string name = path() + "/empty" + std::to_string(n);
+            const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
             if (fd < 0)
                 return;
             ::close(fd);
