@@ -156,7 +156,9 @@ Status Outbox::Load()
     const std::optional<SentMark::Mark> mark = mark_.Read();
     // No mark of this generation: nothing sent yet, or a crash between a
     // compaction and its mark. Either way all of the file waits.
-    const std::uint64_t offset = mark && mark->generation == generation_ ? mark->offset : headerBytes_;
+    std::uint64_t offset = mark && mark->generation == generation_ ? mark->offset : headerBytes_;
+    if (!mark || mark->generation != generation_)
+        offset = FirstItemAfterHoles(size);
     sentOffset_ = std::clamp(offset, headerBytes_, size);
 
     // Only what was not sent is read: the sent part may be a long run of
@@ -182,6 +184,40 @@ Status Outbox::Load()
     // Opening needs no room: a start on a full disk must still log and send.
     Tidy(true);
     return {};
+}
+
+std::uint64_t Outbox::FirstItemAfterHoles(std::uint64_t size) const
+{
+    // Sent items given back (Tidy) read as NUL bytes, or are holes after
+    // the header's block, which a folder copied without them turns into
+    // NULs: without a mark, "from the first item" means the first whole
+    // one after them. An item itself never holds a NUL.
+    std::uint64_t start = headerBytes_;
+    bool midLine = false;
+    constexpr off_t kHeaderBlock = 4096;
+    if (::lseek(fd_, kHeaderBlock, SEEK_HOLE) == kHeaderBlock) {
+        const off_t data = ::lseek(fd_, kHeaderBlock, SEEK_DATA);
+        start = data < 0 ? size : static_cast<std::uint64_t>(data);
+        midLine = true;
+    }
+    std::uint64_t first = start;
+    std::vector<char> buffer(kChunk);
+    for (std::uint64_t at = start; at < size;) {
+        const ssize_t got = ReadAt(fd_, buffer.data(), buffer.size(), at);
+        if (got <= 0)
+            break;
+        for (ssize_t i = 0; i < got; ++i) {
+            const char c = buffer[static_cast<std::size_t>(i)];
+            if (c == '\0') {
+                midLine = true;
+            } else if (c == '\n' && midLine) {
+                first = at + static_cast<std::uint64_t>(i) + 1;
+                midLine = false;
+            }
+        }
+        at += static_cast<std::uint64_t>(got);
+    }
+    return midLine ? size : first;
 }
 
 Result<std::uint64_t> Outbox::Append(std::string_view item)

@@ -80,6 +80,7 @@ public:
 private:
     Outbox(std::string base, std::string name, std::uint64_t limitBytes);
     Status Load();
+    std::uint64_t FirstItemAfterHoles(std::uint64_t size) const;
     // The line that starts at `offset`, without its line break.
     std::optional<std::string> LineAt(std::uint64_t offset) const;
     Status Advance(std::uint64_t items, std::uint64_t bytes);

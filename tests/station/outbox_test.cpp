@@ -231,6 +231,37 @@ TEST_F(OutboxTest, SentItemsGiveTheirRoomBack)
     EXPECT_EQ(ReadFile(dir.File("outbox/sids.items")), "orva-outbox 2\n");
 }
 
+TEST_F(OutboxTest, WithoutItsMarkTheWaitingStartsAtTheFirstWholeItemAfterTheRoomGivenBack)
+{
+    {
+        auto outbox = Open();
+        for (int n = 1; n <= 400; ++n)
+            ASSERT_TRUE(outbox->Append(Item(n, 570)).ok());
+        for (int n = 1; n <= 300; ++n)
+            ASSERT_TRUE(outbox->MarkSent(*outbox->Front()).ok());
+    }
+    std::filesystem::remove(dir.File("outbox/sids.sent"));
+    // As a copy that filled the holes in, and as the file is, with them.
+    const std::vector<std::string> copied = Waiting(dir.path());
+    const std::vector<std::string> inPlace = [&] {
+        auto outbox = Open();
+        std::vector<std::string> items;
+        for (std::optional<Outbox::Item> item; (item = outbox->Front()) && items.size() < 400;) {
+            items.push_back(item->text);
+            EXPECT_TRUE(outbox->MarkSent(*item).ok());
+        }
+        return items;
+    }();
+    for (const std::vector<std::string>& waiting : {copied, inPlace}) {
+        ASSERT_GE(waiting.size(), 100u);
+        EXPECT_LT(waiting.size(), 300u);  // those given back do not come again
+        // Whole items, in order, up to the last.
+        const std::size_t first = 401 - waiting.size();
+        for (std::size_t i = 0; i < waiting.size(); ++i)
+            ASSERT_EQ(waiting[i], Item(static_cast<int>(first + i), 570)) << i;
+    }
+}
+
 TEST_F(OutboxTest, OnAFullDiskAnOutboxOpensAndItsItemsAreMarkedSent)
 {
     SmallDisk disk(1024);
