@@ -12,6 +12,7 @@
 #include "export/jsonl_export.h"
 #include "export/atomic_file.h"
 #include "export/output_path.h"
+#include "export/temporary_files.h"
 #include "export/pass_report.h"
 #include "pipeline/streamed_outputs.h"
 #include "sources/open_files.h"
@@ -102,20 +103,25 @@ std::optional<int> CheckOutputPaths(const DecodeOptions& options, std::ostream& 
 }
 
 // The points for InfluxDB, in a folder of their own under TMPDIR that goes
-// with the run.
+// with the run, also when a signal ends it while the points are sent.
 class PointsFolder {
 public:
     PointsFolder()
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "orva-decode-XXXXXX").string();
-        if (::mkdtemp(pattern.data()))
+        if (::mkdtemp(pattern.data())) {
             folder_ = pattern;
+            heldFolder_ = HoldTemporaryFile(folder_);
+            heldFile_ = HoldTemporaryFile(file());
+        }
     }
     ~PointsFolder()
     {
         std::error_code ignored;
         if (!folder_.empty())
             std::filesystem::remove_all(folder_, ignored);
+        ReleaseTemporaryFile(heldFile_);
+        ReleaseTemporaryFile(heldFolder_);
     }
     PointsFolder(const PointsFolder&) = delete;
     PointsFolder& operator=(const PointsFolder&) = delete;
@@ -125,6 +131,8 @@ public:
 
 private:
     std::string folder_;
+    int heldFolder_ = -1;
+    int heldFile_ = -1;
 };
 
 int RunAndWrite(const ParsedOptions& parsed, std::ostream& out, std::ostream& err, bool showProgress,

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "export/influx_lines.h"
 #include "station/http_send.h"
 #include "station/influx_forwarder.h"
 #include "timebase/backoff.h"
@@ -23,9 +24,7 @@ namespace {
 
 struct Answer {
     Verdict verdict = Verdict::Retry;
-    int status = 0;  // 0: no answer (no connection, or none in time)
-    std::string body;
-    std::string problem;
+    HttpAnswer http;
 };
 
 // Posts one request at a time and waits for its answer. The request and
@@ -43,18 +42,15 @@ public:
     Answer Post(std::string_view points)
     {
         points.remove_suffix(1);  // the request adds the last line break
-        network_.setTransferTimeout(static_cast<int>(answer_.count()));
-        std::unique_ptr<QNetworkReply> reply(SendHttpRequest(network_, forwarder_.request(points)));
+        std::unique_ptr<QNetworkReply> reply(SendHttpRequest(network_, forwarder_.request(points), answer_));
         QEventLoop loop;
         QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec();
+        if (!reply->isFinished())
+            loop.exec();
         Answer answer;
-        answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        answer.verdict = forwarder_.judge(answer.status);
-        answer.body = reply->read(200).toStdString();
         // The reason, never the request: the token would be in its headers.
-        if (answer.status == 0)
-            answer.problem = reply->errorString().toStdString();
+        answer.http = ReadAnswer(*reply, std::chrono::system_clock::now());
+        answer.verdict = forwarder_.judge(answer.http.status);
         return answer;
     }
 
@@ -63,6 +59,22 @@ private:
     std::chrono::milliseconds answer_;
     QNetworkAccessManager network_;
 };
+
+// What a server that did not take a request said, on one line.
+std::string Why(const Answer& answer)
+{
+    if (answer.http.status == 0)
+        return answer.http.problem;
+    std::string why = "HTTP " + std::to_string(answer.http.status);
+    if (answer.verdict == Verdict::Refusing && !answer.http.body.empty()) {
+        std::string body = answer.http.body;
+        std::replace_if(body.begin(), body.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }, ' ');
+        why += " (" + body + ")";
+    }
+    return why;
+}
+
+std::string Points(std::size_t count) { return std::to_string(count) + (count == 1 ? " point" : " points"); }
 
 std::string Joined(const std::vector<std::string>& lines, std::size_t from, std::size_t to)
 {
@@ -80,22 +92,31 @@ public:
     }
 
     // The answer to `body` once the server took or refused it; nothing when
-    // patience ran out first.
+    // patience ran out first. What keeps it from taking them is said once,
+    // not at every try.
     std::optional<Answer> PostPatiently(const std::string& body)
     {
         for (;;) {
             Answer answer = poster_.Post(body);
-            if (answer.verdict != Verdict::Retry)
+            if (answer.verdict == Verdict::Accepted || answer.verdict == Verdict::Rejected) {
+                if (answer.verdict == Verdict::Accepted && !lastProblem_.empty())
+                    err_ << "orva-decode: InfluxDB accepts again\n";
+                lastProblem_.clear();
                 return answer;
-            const std::string why = answer.status ? "HTTP " + std::to_string(answer.status) : answer.problem;
-            const std::chrono::milliseconds wait = backoff_.Next();
+            }
+            const std::string why = Why(answer);
+            const bool paused = answer.verdict == Verdict::TryLater && answer.http.retryAfter;
+            const std::chrono::milliseconds wait = paused ? *answer.http.retryAfter : backoff_.Next();
             if (waited_ + wait > waits_.patience) {
                 err_ << "orva-decode: InfluxDB: " << why << "; gave up after waiting "
                      << std::chrono::duration_cast<std::chrono::seconds>(waited_).count() << " s in all\n";
                 return std::nullopt;
             }
-            err_ << "orva-decode: InfluxDB: " << why << "; trying again in "
-                 << std::chrono::duration<double>(wait).count() << " s\n";
+            if (why != lastProblem_)
+                err_ << "orva-decode: InfluxDB: " << why << "; trying again in "
+                     << std::chrono::duration<double>(wait).count() << " s" << (paused ? " as asked" : "")
+                     << (answer.verdict == Verdict::Refusing ? ", nothing left out" : "") << '\n';
+            lastProblem_ = why;
             std::this_thread::sleep_for(wait);
             waited_ += wait;
         }
@@ -114,7 +135,7 @@ public:
         if (to - from == 1) {
             std::string point = lines[from];
             point.pop_back();
-            err_ << "orva-decode: InfluxDB refused a point (HTTP " << answer->status << ": " << answer->body
+            err_ << "orva-decode: InfluxDB refused a point (HTTP " << answer->http.status << ": " << answer->http.body
                  << "): " << point.substr(0, 120) << (point.size() > 120 ? "...\n" : "\n");
             return 1;
         }
@@ -137,6 +158,7 @@ private:
     InfluxWaits waits_;
     Backoff backoff_;
     std::chrono::milliseconds waited_{0};
+    std::string lastProblem_;
 };
 
 }  // namespace
@@ -174,20 +196,27 @@ int SendInfluxLines(const InfluxTarget& target, const std::string& linesPath, st
         }
         batch.clear();
     };
+    // Each point gets its own time here, as live: the file holds them in
+    // the order of their records.
+    InfluxPointTimes times;
     while (std::getline(in, line)) {
         ++total;
         if (gaveUp) {
             ++notAccepted;
             continue;
         }
+        GiveOwnTime(line, times);
         batch.push_back(line + '\n');
         if (batch.size() == backfill.batchPoints())
             flush();
     }
     flush();
-    if (notAccepted == 0)
+    if (notAccepted == 0) {
+        err << "orva-decode: InfluxDB accepted " << Points(total) << '\n';
         return 0;
-    err << "orva-decode: InfluxDB: " << notAccepted << " of " << total << " points were not accepted\n";
+    }
+    err << "orva-decode: InfluxDB: " << notAccepted << " of " << Points(total) << (notAccepted == 1 ? " was" : " were")
+        << " not accepted\n";
     return 1;
 }
 

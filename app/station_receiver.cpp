@@ -160,8 +160,8 @@ void StationReceiver::OpenOutlet(Outlet& outlet)
     outlet.forwarding = std::move(opened.value());
     const Outbox& outbox = *outlet.forwarding->outbox;
     if (outbox.heldItems() > 0)
-        err_ << kProgram << ": " << ItemCount(outbox.heldItems()) << " of an earlier run wait in the outbox "
-             << outbox.name() << "; sent first\n";
+        err_ << kProgram << ": " << ItemsWaiting(outbox.heldItems()) << " in the outbox " << outbox.name()
+             << " from an earlier run; sent first\n";
 }
 
 void StationReceiver::ReopenOutlets()
@@ -256,7 +256,7 @@ void StationReceiver::Finish(int status)
         if (!outlet->forwarding)
             continue;
         if (const Outbox& outbox = *outlet->forwarding->outbox; outbox.heldItems() > 0)
-            err_ << kProgram << ": " << ItemCount(outbox.heldItems()) << " wait in the outbox " << outbox.name()
+            err_ << kProgram << ": " << ItemsWaiting(outbox.heldItems()) << " in the outbox " << outbox.name()
                  << " for the next run\n";
     }
     emit Finished(status);
@@ -312,7 +312,7 @@ void StationReceiver::OnFrame(const QByteArray& raw, const QByteArray& unescaped
     if (settings_.sids)
         forwarded = Forward(record.rxTimestamp, frame.substr(1));
     if (influx_)
-        if (const std::optional<std::string> point = InfluxPoint(record, settings_.influxStation))
+        if (const std::optional<std::string> point = InfluxPoint(record, settings_.influxStation, influxTimes_))
             forwarded = Enqueue(influx_, *point) && forwarded;
     if (!forwarded)
         ++unforwarded_;

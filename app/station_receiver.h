@@ -13,6 +13,7 @@
 
 #include "app/alarm_sink.h"
 #include "app/decode_options.h"
+#include "export/influx_lines.h"
 #include "station/forwarding.h"
 #include "station/log_folder_lock.h"
 #include "sources/tcp_kiss_client.h"
@@ -111,6 +112,7 @@ private:
     Outlet* sids_ = nullptr;
     Outlet* influx_ = nullptr;
     Outlet* notify_ = nullptr;
+    InfluxPointTimes influxTimes_;  // beacons of one millisecond stay apart
     QTimer sizeReport_;
     QTimer reopen_;
     Backoff reopenBackoff_;

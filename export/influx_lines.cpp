@@ -1,5 +1,6 @@
 #include "export/influx_lines.h"
 
+#include <charconv>
 #include <cmath>
 
 #include "decoder/field_catalogue.h"
@@ -84,6 +85,37 @@ std::optional<std::string> InfluxPoint(const TelemetryRecord& record, std::strin
     line += std::to_string(time->time_since_epoch().count());
     line += "000000";
     return line;
+}
+
+long long InfluxPointTimes::Next(long long nanoseconds)
+{
+    place_ = nanoseconds == last_ ? place_ + 1 : 0;
+    last_ = nanoseconds;
+    return nanoseconds + place_;
+}
+
+bool GiveOwnTime(std::string& point, InfluxPointTimes& times)
+{
+    const std::size_t space = point.rfind(' ');
+    if (space == std::string::npos)
+        return false;
+    long long nanoseconds = 0;
+    const char* begin = point.data() + space + 1;
+    const char* end = point.data() + point.size();
+    const auto [stop, error] = std::from_chars(begin, end, nanoseconds);
+    if (error != std::errc{} || stop != end || begin == end)
+        return false;
+    point.replace(space + 1, std::string::npos, std::to_string(times.Next(nanoseconds)));
+    return true;
+}
+
+std::optional<std::string> InfluxPoint(const TelemetryRecord& record, std::string_view station,
+                                       InfluxPointTimes& times)
+{
+    std::optional<std::string> point = InfluxPoint(record, station);
+    if (point)
+        GiveOwnTime(*point, times);
+    return point;
 }
 
 std::optional<std::string> InfluxLine(const TelemetryRecord& record, std::string_view station)

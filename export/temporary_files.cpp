@@ -24,6 +24,10 @@ void RemoveHeldFilesAndEnd(int signal)
     for (Slot& slot : slots)
         if (slot.ready.load())
             ::unlink(slot.path);
+    // Folders once the files in them are gone.
+    for (Slot& slot : slots)
+        if (slot.ready.load())
+            ::rmdir(slot.path);
     std::signal(signal, SIG_DFL);
     std::raise(signal);
 }

@@ -12,7 +12,8 @@ namespace orva {
 // of paths that the signal handler can remove without allocating.
 
 // Remembers `path` until it is released; returns the slot, or -1 when every
-// slot is taken (the file is then just not cleaned up on a signal).
+// slot is taken (the file is then just not cleaned up on a signal). A
+// folder is removed too, after the files, once they leave it empty.
 int HoldTemporaryFile(const std::string& path);
 void ReleaseTemporaryFile(int slot);
 

@@ -22,8 +22,11 @@ struct HttpRequest {
 // What a server's answer means for the item it was about.
 enum class Verdict {
     Accepted,  // marked sent
-    Rejected,  // set aside, the next item goes
-    Retry,     // tried again after a wait
+    Rejected,  // about the item: set aside, the next item goes
+    Retry,     // the server away or failing: tried again after a growing wait
+    TryLater,  // the server asks for a pause: tried again after its Retry-After
+    Refusing,  // about the configuration (a wrong URL, token, database):
+               // nothing is set aside, tried again after a growing wait
 };
 
 // A way of passing outbox items on to a server: SiDS, InfluxDB's line
@@ -37,27 +40,42 @@ struct Forwarder {
     std::size_t batchItems = 1;
     std::string joiner = "\n";
     // `status` is the HTTP status, 0 when no answer came (no connection,
-    // or none within kAnswerTimeout).
+    // none within kAnswerTimeout, or one longer than kAnswerLimit).
     std::function<Verdict(int status)> judge = DefaultVerdict;
 
-    // Any 2xx is accepted; 5xx and no answer at all may pass; everything
-    // else (4xx, and a 1xx or 3xx that this sender does not follow) would
-    // only come again.
+    // Any 2xx is accepted. Only 400, 413 and 422 say that the item itself
+    // will never do; 408 and 429 ask for a pause; any other 4xx (401, 403,
+    // 404: a token or URL that is wrong) would refuse every item alike, so
+    // the items wait until the configuration is put right. 5xx and no
+    // answer at all may pass. A 1xx or 3xx, which this sender does not
+    // follow, would only come again for that item.
     static Verdict DefaultVerdict(int status)
     {
         if (status >= 200 && status < 300)
             return Verdict::Accepted;
         if (status == 0 || status >= 500)
             return Verdict::Retry;
+        if (status == 400 || status == 413 || status == 422)
+            return Verdict::Rejected;
+        if (status == 408 || status == 429)
+            return Verdict::TryLater;
+        if (status > 400 && status < 500)
+            return Verdict::Refusing;
         return Verdict::Rejected;
     }
 };
 
 // The waits of a forwarder whose server does not answer well: a request
-// not answered within kAnswerTimeout counts as failed, and the waits
-// before the next try go from kFirstRetry, doubling, up to kLongestRetry.
+// not answered in whole within kAnswerTimeout counts as failed, and the
+// waits before the next try go from kFirstRetry, doubling, up to
+// kLongestRetry. A server's Retry-After is honoured up to kLongestPause.
 inline constexpr std::chrono::milliseconds kAnswerTimeout{10'000};
 inline constexpr std::chrono::milliseconds kFirstRetry{1'000};
 inline constexpr std::chrono::milliseconds kLongestRetry{300'000};
+inline constexpr std::chrono::milliseconds kLongestPause{3'600'000};
+
+// An answer's body is read up to this many bytes; a longer one counts as
+// no answer, so that a server cannot fill the memory.
+inline constexpr std::size_t kAnswerLimit = 64 * 1024;
 
 }  // namespace orva

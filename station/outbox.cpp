@@ -16,8 +16,8 @@ namespace {
 
 constexpr std::string_view kHeader = "orva-outbox ";
 constexpr std::size_t kChunk = 64 * 1024;
-// Sent items are cut out of the file in one go once this many bytes of
-// them have gathered, so that a fast server does not cost a copy per item.
+// The room of sent items is given back in one go once this many bytes of
+// them have gathered, so that a fast server does not cost a tidying per item.
 constexpr std::uint64_t kCompactBytes = 64 * 1024;
 constexpr std::size_t kAnswerBytes = 200;
 
@@ -156,12 +156,16 @@ Status Outbox::Load()
     const std::optional<SentMark::Mark> mark = mark_.Read();
     // No mark of this generation: nothing sent yet, or a crash between a
     // compaction and its mark. Either way all of the file waits.
-    const std::uint64_t offset = mark && mark->generation == generation_ ? mark->offset : headerBytes_;
+    std::uint64_t offset = mark && mark->generation == generation_ ? mark->offset : headerBytes_;
+    if (!mark || mark->generation != generation_)
+        offset = FirstItemAfterHoles(size);
     sentOffset_ = std::clamp(offset, headerBytes_, size);
 
+    // Only what was not sent is read: the sent part may be a long run of
+    // holes (Tidy).
     std::vector<char> buffer(kChunk);
-    std::uint64_t lastLineEnd = headerBytes_;
-    for (std::uint64_t at = headerBytes_; at < size;) {
+    std::uint64_t lastLineEnd = sentOffset_;
+    for (std::uint64_t at = sentOffset_; at < size;) {
         const ssize_t got = ReadAt(fd_, buffer.data(), buffer.size(), at);
         if (got <= 0)
             return got < 0 ? Errno(path) : Status::Failure("shorter than expected", path);
@@ -169,16 +173,51 @@ Status Outbox::Load()
             if (buffer[static_cast<std::size_t>(i)] != '\n')
                 continue;
             lastLineEnd = at + static_cast<std::uint64_t>(i) + 1;
-            if (lastLineEnd > sentOffset_)
-                ++heldItems_;
+            ++heldItems_;
         }
         at += static_cast<std::uint64_t>(got);
     }
     if (lastLineEnd < size && ::ftruncate(fd_, static_cast<off_t>(lastLineEnd)) != 0)
         return Errno(path);
     fileBytes_ = lastLineEnd;
-    sentOffset_ = std::min(sentOffset_, fileBytes_);
-    return sentOffset_ > headerBytes_ ? Compact() : Status{};
+    punchedUpTo_ = headerBytes_;
+    // Opening needs no room: a start on a full disk must still log and send.
+    Tidy(true);
+    return {};
+}
+
+std::uint64_t Outbox::FirstItemAfterHoles(std::uint64_t size) const
+{
+    // Sent items given back (Tidy) read as NUL bytes, or are holes after
+    // the header's block, which a folder copied without them turns into
+    // NULs: without a mark, "from the first item" means the first whole
+    // one after them. An item itself never holds a NUL.
+    std::uint64_t start = headerBytes_;
+    bool midLine = false;
+    constexpr off_t kHeaderBlock = 4096;
+    if (::lseek(fd_, kHeaderBlock, SEEK_HOLE) == kHeaderBlock) {
+        const off_t data = ::lseek(fd_, kHeaderBlock, SEEK_DATA);
+        start = data < 0 ? size : static_cast<std::uint64_t>(data);
+        midLine = true;
+    }
+    std::uint64_t first = start;
+    std::vector<char> buffer(kChunk);
+    for (std::uint64_t at = start; at < size;) {
+        const ssize_t got = ReadAt(fd_, buffer.data(), buffer.size(), at);
+        if (got <= 0)
+            break;
+        for (ssize_t i = 0; i < got; ++i) {
+            const char c = buffer[static_cast<std::size_t>(i)];
+            if (c == '\0') {
+                midLine = true;
+            } else if (c == '\n' && midLine) {
+                first = at + static_cast<std::uint64_t>(i) + 1;
+                midLine = false;
+            }
+        }
+        at += static_cast<std::uint64_t>(got);
+    }
+    return midLine ? size : first;
 }
 
 Result<std::uint64_t> Outbox::Append(std::string_view item)
@@ -318,7 +357,10 @@ Status Outbox::Advance(std::uint64_t items, std::uint64_t bytes)
     front_.reset();
     if (Status written = WriteSentOffset(); !written.ok())
         return written;
-    return WorthCompacting() ? Compact() : Status{};
+    // The items are done once their mark is written: a tidying that fails
+    // is no failed send.
+    Tidy(false);
+    return {};
 }
 
 Status Outbox::WriteSentOffset()
@@ -326,7 +368,43 @@ Status Outbox::WriteSentOffset()
     return mark_.Write({generation_, sentOffset_});
 }
 
-bool Outbox::WorthCompacting() const
+void Outbox::Tidy(bool starting)
+{
+    Status status;
+    if (canPunch_ && sentOffset_ - punchedUpTo_ >= kCompactBytes)
+        status = PunchOutSent();
+    const bool empty = heldItems_ == 0 && sentOffset_ > headerBytes_;
+    if (((empty && starting) || ((empty || !canPunch_) && WorthCopying())) && sentOffset_ >= nextCopyAt_) {
+        status = CopyWaitingItems();
+        // A copy that failed (a full disk) is not tried again at every
+        // acceptance: each would read everything that waits.
+        nextCopyAt_ = status.ok() ? 0 : sentOffset_ + kCompactBytes;
+    }
+    tidyProblem_ = status;
+}
+
+Status Outbox::PunchOutSent()
+{
+    // Whole blocks only, so that what the disk gives back is whole too;
+    // the header's block stays, and so does the block of the first item
+    // that waits.
+    constexpr std::uint64_t kBlock = 4096;
+    const std::uint64_t from = (std::max(punchedUpTo_, headerBytes_) + kBlock - 1) / kBlock * kBlock;
+    const std::uint64_t to = sentOffset_ / kBlock * kBlock;
+    if (to > from
+        && ::fallocate(fd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(from),
+                       static_cast<off_t>(to - from))
+               != 0) {
+        if (errno != EOPNOTSUPP && errno != ENOSYS)
+            return Errno(base_ + ".items");
+        canPunch_ = false;
+        return {};
+    }
+    punchedUpTo_ = std::max(punchedUpTo_, to);
+    return {};
+}
+
+bool Outbox::WorthCopying() const
 {
     // Copying what waits costs as much as the bytes held: only once the
     // sent part is as large (and at least kCompactBytes), or a sixteenth
@@ -335,7 +413,7 @@ bool Outbox::WorthCompacting() const
     return sentBytes >= std::max(kCompactBytes, std::min(heldBytes(), limitBytes_ / 16));
 }
 
-Status Outbox::Compact()
+Status Outbox::CopyWaitingItems()
 {
     const std::string path = base_ + ".items";
     const std::string header = Header(generation_ + 1);
@@ -364,6 +442,7 @@ Status Outbox::Compact()
     fileBytes_ = header.size() + (fileBytes_ - sentOffset_);
     headerBytes_ = header.size();
     sentOffset_ = headerBytes_;
+    punchedUpTo_ = headerBytes_;
     return WriteSentOffset();
 }
 

@@ -22,9 +22,14 @@ namespace orva {
 //                  yet accepted, written and fdatasynced after each
 //                  acceptance (SentMark: safe against a torn write);
 //   NAME.rejected  one line per item a server refused (SetAside).
-// Compacting copies the items not yet sent into a new file of the next
+// The room of sent items goes back to the disk without needing any: their
+// blocks are punched out of the file, whose offsets stay as they are. Once
+// nothing waits, the file starts afresh as a new one of the next
 // generation; a NAME.sent of an older generation then means "from the
-// first item", so a crash at any point loses nothing and sends nothing twice.
+// first item", so a crash at any point loses nothing and sends nothing
+// twice. Where the file system cannot punch holes, the items not yet sent
+// are copied into the new file instead. Either way a tidying that fails
+// (a full disk) leaves the file as it was and sending goes on.
 class Outbox {
 public:
     // An item waiting; `index` tells it apart from later ones even when
@@ -34,8 +39,8 @@ public:
         std::string text;
     };
 
-    // Opens NAME's outbox in `folder`/outbox (made when missing), drops a
-    // last line cut short by a crash, and compacts it. At most `limitBytes`
+    // Opens NAME's outbox in `folder`/outbox (made when missing) and drops a
+    // last line cut short by a crash; it needs no room for a copy. At most `limitBytes`
     // of items wait; Append drops the oldest beyond that.
     static Result<std::unique_ptr<Outbox>> Open(const std::string& folder, const std::string& name,
                                                 std::uint64_t limitBytes);
@@ -68,16 +73,25 @@ public:
     std::uint64_t heldBytes() const { return fileBytes_ - sentOffset_; }
     const std::string& name() const { return name_; }
     std::string rejectedPath() const { return base_ + ".rejected"; }
+    // Why the room of sent items could not be given back the last time it
+    // was tried; ok when it could, or was not needed.
+    const Status& tidyProblem() const { return tidyProblem_; }
 
 private:
     Outbox(std::string base, std::string name, std::uint64_t limitBytes);
     Status Load();
+    std::uint64_t FirstItemAfterHoles(std::uint64_t size) const;
     // The line that starts at `offset`, without its line break.
     std::optional<std::string> LineAt(std::uint64_t offset) const;
     Status Advance(std::uint64_t items, std::uint64_t bytes);
     Status WriteSentOffset();
-    Status Compact();
-    bool WorthCompacting() const;
+    // Gives back the room of sent items when it is worth it; `starting`:
+    // the file starts afresh whenever nothing waits, however little was sent.
+    void Tidy(bool starting);
+    Status PunchOutSent();
+    Status StartAfresh();
+    Status CopyWaitingItems();
+    bool WorthCopying() const;
 
     std::string base_;  // "<folder>/outbox/NAME"
     std::string name_;
@@ -89,6 +103,10 @@ private:
     std::uint64_t headerBytes_ = 0;
     std::uint64_t fileBytes_ = 0;
     std::uint64_t sentOffset_ = 0;
+    std::uint64_t punchedUpTo_ = 0;  // sent bytes before this are holes
+    bool canPunch_ = true;           // false where the file system cannot
+    std::uint64_t nextCopyAt_ = 0;   // after a failed copy, the next waits for more sent
+    Status tidyProblem_;
     std::uint64_t heldItems_ = 0;
     std::uint64_t frontIndex_ = 0;
     std::optional<Item> front_;  // read once, kept while it is retried

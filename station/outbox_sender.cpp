@@ -18,24 +18,25 @@ std::string IsoNow(const Clock& clock)
     return FormatIsoUtc(std::chrono::floor<std::chrono::milliseconds>(clock.Now()));
 }
 
-std::string Seconds(std::chrono::milliseconds wait)
+// An answer's body within one line of a message.
+std::string OneLine(std::string text)
 {
-    if (wait.count() % 1000 == 0)
-        return std::to_string(wait.count() / 1000) + " s";
-    return std::to_string(wait.count()) + " ms";
+    const auto control = [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; };
+    std::replace_if(text.begin(), text.end(), control, ' ');
+    return text;
 }
 
 }  // namespace
+
+std::string ItemsWaiting(std::uint64_t count)
+{
+    return std::to_string(count) + (count == 1 ? " item waits" : " items wait");
+}
 
 OutboxSender::OutboxSender(Outbox& outbox, Forwarder forwarder, Waits waits, std::ostream& err, const Clock& clock)
     : outbox_(outbox), forwarder_(std::move(forwarder)), waits_(waits), err_(err), clock_(clock),
       backoff_(waits.first, waits.longest)
 {
-    answerTimeout_.setSingleShot(true);
-    connect(&answerTimeout_, &QTimer::timeout, this, [this] {
-        if (reply_)
-            reply_->abort();  // finishes it, as a request without an answer
-    });
     retry_.setSingleShot(true);
     connect(&retry_, &QTimer::timeout, this, &OutboxSender::Send);
     gather_.setSingleShot(true);
@@ -44,6 +45,7 @@ OutboxSender::OutboxSender(Outbox& outbox, Forwarder forwarder, Waits waits, std
 
 void OutboxSender::Kick()
 {
+    SayTidyProblem();  // an outbox that could not be tidied when it opened
     if (draining_ || reply_ || retry_.isActive())
         return;
     if (gather_.isActive() && outbox_.heldItems() < BatchSize())
@@ -95,20 +97,18 @@ void OutboxSender::Send()
     std::string items = batch_.front().text;
     for (std::size_t i = 1; i < batch_.size(); ++i)
         items += forwarder_.joiner + batch_[i].text;
-    reply_ = SendHttpRequest(network_, forwarder_.request(items));
+    reply_ = SendHttpRequest(network_, forwarder_.request(items), waits_.answer);
     connect(reply_, &QNetworkReply::finished, this, &OutboxSender::OnFinished);
-    answerTimeout_.start(waits_.answer);
 }
 
 void OutboxSender::OnFinished()
 {
     QNetworkReply* reply = reply_;
     reply_ = nullptr;
-    answerTimeout_.stop();
     reply->deleteLater();
-    const bool timedOut = reply->error() == QNetworkReply::OperationCanceledError;
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray answer = reply->read(200);
+    const HttpAnswer answer = ReadAnswer(*reply, clock_.Now());
+    const int status = answer.status;
+    const std::string said = "HTTP " + std::to_string(status);
 
     const Verdict verdict = forwarder_.judge(status);
     Status stored;
@@ -123,24 +123,24 @@ void OutboxSender::OnFinished()
         // each goes again on its own.
         singlyUpTo_ = batch_.back().index;
         Say(forwarder_.name + ": the server refused a batch of " + std::to_string(batch_.size())
-            + " items (HTTP " + std::to_string(status) + "); sending them one at a time");
+            + " items (" + said + "); sending them one at a time");
     } else if (verdict == Verdict::Rejected) {
-        const std::string_view body(answer.constData(), static_cast<std::size_t>(answer.size()));
-        stored = outbox_.SetAside(batch_.front(), IsoNow(clock_), status, body);
-        Say(forwarder_.name + ": the server refused an item (HTTP " + std::to_string(status) + "); set aside in "
+        stored = outbox_.SetAside(batch_.front(), IsoNow(clock_), status, answer.body);
+        Say(forwarder_.name + ": the server refused an item (" + said + "); set aside in "
             + outbox_.rejectedPath());
+    } else if (verdict == Verdict::TryLater) {
+        Retry(said + (answer.retryAfter ? ", asking to wait " + WaitText(*answer.retryAfter) : std::string()),
+              answer.retryAfter);
+    } else if (verdict == Verdict::Refusing) {
+        // About the configuration: what the server said is what to put right.
+        const std::string body = OneLine(answer.body);
+        Retry(said + (body.empty() ? std::string() : " (" + body + ")") + ", nothing set aside", std::nullopt);
     } else {
-        std::string why;
-        if (timedOut)
-            why = "no answer within " + Seconds(waits_.answer);
-        else if (status != 0)
-            why = "HTTP " + std::to_string(status);
-        else
-            why = reply->errorString().toStdString();
-        Retry(why);
+        Retry(status != 0 ? said : answer.problem, std::nullopt);
     }
     if (!stored.ok())
         Say(UserMessage(stored, "could not be updated"));
+    SayTidyProblem();
 
     if (whenIdle_) {
         auto done = std::move(whenIdle_);
@@ -148,19 +148,30 @@ void OutboxSender::OnFinished()
         done();
         return;
     }
-    if (verdict != Verdict::Retry && stored.ok())
+    if (!retry_.isActive() && stored.ok())
         Next();
 }
 
-void OutboxSender::Retry(const std::string& why)
+void OutboxSender::Retry(const std::string& why, std::optional<std::chrono::milliseconds> wait)
 {
-    const auto wait = backoff_.Next();
+    const std::chrono::milliseconds next = wait ? *wait : backoff_.Next();
     if (why != lastProblem_)
-        Say(forwarder_.name + ": " + why + "; " + std::to_string(outbox_.heldItems())
-            + " items wait, trying again with growing waits");
+        Say(forwarder_.name + ": " + why + "; " + ItemsWaiting(outbox_.heldItems())
+            + (wait ? ", trying again then" : ", trying again with growing waits"));
     lastProblem_ = why;
     if (!draining_)
-        retry_.start(wait);
+        retry_.start(next);
+}
+
+void OutboxSender::SayTidyProblem()
+{
+    const Status& problem = outbox_.tidyProblem();
+    const std::string text = problem.ok() ? std::string() : UserMessage(problem);
+    if (text == lastTidyProblem_)
+        return;
+    lastTidyProblem_ = text;
+    if (!text.empty())
+        Say(forwarder_.name + ": the outbox could not be compacted (" + text + "); sending goes on");
 }
 
 void OutboxSender::Say(const std::string& line)

@@ -21,10 +21,14 @@ class QNetworkReply;
 
 namespace orva {
 
+// "1 item waits", "3 items wait".
+std::string ItemsWaiting(std::uint64_t count);
+
 // Sends an outbox's items to its server over HTTP, in order, one request
-// at a time: an item is marked sent only once the server accepted it, a
-// refused one is set aside, and while the server is away or failing the same
-// items are tried again after growing waits. A forwarder that takes batches
+// at a time: an item is marked sent only once the server accepted it, one
+// refused for what it is (Verdict::Rejected) is set aside, and while the
+// server is away, failing or refusing every item alike the same items are
+// tried again after growing waits (or after the pause it asks for). A forwarder that takes batches
 // gets up to its batchItems in one request, gathered for up to
 // Waits::gather after the first; a batch refused whole is sent again one
 // item at a time, so that only the items the server refuses are set aside.
@@ -63,7 +67,10 @@ private:
     void Next();
     std::size_t BatchSize();
     void OnFinished();
-    void Retry(const std::string& why);
+    // Tries the same items again after `wait`, or after the next growing
+    // wait; `why` is said once however often it comes.
+    void Retry(const std::string& why, std::optional<std::chrono::milliseconds> wait);
+    void SayTidyProblem();
     void Say(const std::string& line);
 
     Outbox& outbox_;
@@ -73,7 +80,6 @@ private:
     const Clock& clock_;
     QNetworkAccessManager network_;
     QPointer<QNetworkReply> reply_;
-    QTimer answerTimeout_;
     QTimer retry_;
     QTimer gather_;
     Backoff backoff_;
@@ -81,6 +87,7 @@ private:
     // Items up to this index go one at a time: their batch was refused.
     std::optional<std::uint64_t> singlyUpTo_;
     std::string lastProblem_;  // said once, not once per retry
+    std::string lastTidyProblem_;
     std::function<void()> whenIdle_;
     bool draining_ = false;
 };

@@ -124,7 +124,7 @@ void WindowForwarding::Forward(const std::string& folder, std::string_view frame
         // The record as the receiver makes it: the window's store may have
         // let it go by the time the point is made.
         const TelemetryRecord record = DecodeBeacon(BeaconPayload(frame), rxTimestamp);
-        if (const std::optional<std::string> point = InfluxPoint(record, station_))
+        if (const std::optional<std::string> point = InfluxPoint(record, station_, influxTimes_))
             Enqueue(*influxOutbox_, *point);
     }
 }

@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "config/conf_ini.h"
+#include "export/influx_lines.h"
 #include "timebase/clock.h"
 
 namespace orva {
@@ -63,6 +64,7 @@ private:
     std::vector<std::unique_ptr<Forwarding>> forwardings_;
     Forwarding* sidsOutbox_ = nullptr;
     Forwarding* influxOutbox_ = nullptr;
+    InfluxPointTimes influxTimes_;  // beacons of one millisecond stay apart
     std::string lastProblem_;  // said once, not once per beacon
 };
 

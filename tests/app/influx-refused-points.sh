@@ -50,7 +50,7 @@ ORVA_INFLUX_TOKEN=s3cret "$decode" --influx "http://127.0.0.1:$port/write?db=orv
   >"$work/out" 2>"$work/err" || status=$?
 fail() { echo "influx-refused-points: $1"; cat "$work/err"; exit 1; }
 [ "$status" -eq 1 ] || fail "exit $status, not 1"
-grep -q "1 of 180 points were not accepted" "$work/err" || fail "no count of the points left out"
+grep -q "1 of 180 points was not accepted" "$work/err" || fail "no count of the points left out"
 grep -q "refused a point (HTTP 400: {\"error\":\"field type conflict\"}): orva_kx " "$work/err" || fail "the refused point is not named"
 [ "$(wc -l < "$work/accepted")" -eq 179 ] || fail "$(wc -l < "$work/accepted") points accepted, not 179"
 [ "$(sort "$work/accepted" | uniq -d | wc -l)" -eq 0 ] || fail "a point arrived twice"

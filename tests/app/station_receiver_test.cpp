@@ -35,6 +35,7 @@
 #include "tests/support/http_test_server.h"
 #include "tests/support/marked_beacon.h"
 #include "tests/support/sending_server.h"
+#include "tests/support/small_disk.h"
 #include "tests/support/temp_dir.h"
 
 namespace orva::test {
@@ -464,7 +465,7 @@ TEST_F(StationReceiverTest, AnOutboxThatCannotBeUsedLeavesTheLogAloneAndEachFram
     QTRY_COMPARE(finished.size(), 1);
     EXPECT_EQ(finished[0][0].toInt(), 1);
     EXPECT_TRUE(Says(err.str(), "3 of 4 frames could not be put in the outbox\n")) << err.str();
-    EXPECT_TRUE(Says(err.str(), "1 item wait in the outbox sids for the next run")) << err.str();
+    EXPECT_TRUE(Says(err.str(), "1 item waits in the outbox sids for the next run")) << err.str();
 }
 
 TEST_F(StationReceiverTest, WithoutRetriesTheRunEndsOnlyOnceTheServerAnsweredWhatWasSent)
@@ -928,45 +929,13 @@ TEST(StationReceiverProcess, AFifoAsTheDayLogIsRefusedAndSigtermStillEnds)
     EXPECT_TRUE(Says(said, "3 of 3 frames could not be logged")) << said;
 }
 
-// A small tmpfs mounted on a folder for one test, so that a disk can be
-// filled without touching the machine's; needs root (skipped without it).
-class SmallDisk {
-public:
-    SmallDisk(const std::string& folder, const char* size) : folder_(folder)
-    {
-        std::filesystem::create_directories(folder);
-        const std::string options = std::string("size=") + size;
-        mounted_ = ::geteuid() == 0
-                   && QProcess::execute("mount", {"-t", "tmpfs", "-o", QString::fromStdString(options), "tmpfs",
-                                                  QString::fromStdString(folder)}) == 0;
-    }
-    ~SmallDisk()
-    {
-        if (mounted_)
-            QProcess::execute("umount", {QString::fromStdString(folder_)});
-    }
-    bool mounted() const { return mounted_; }
-    // Fills the disk up to `leave` bytes.
-    void Fill(std::uintmax_t leave) const
-    {
-        std::ofstream filler(folder_ + "/filler", std::ios::binary);
-        const std::string block(4096, 'f');
-        while (std::filesystem::space(folder_).available > leave + block.size() && filler.write(block.data(), block.size()))
-            filler.flush();
-    }
-
-private:
-    std::string folder_;
-    bool mounted_ = false;
-};
-
 TEST(StationReceiverProcess, ARestartOnANearlyFullDiskGoesOnLoggingWhateverTheOutbox)
 {
     TempDir dir;
-    const std::string logs = dir.File("logs");
-    SmallDisk disk(logs, "2m");
+    SmallDisk disk(2048);
     if (!disk.mounted())
         GTEST_SKIP() << "needs root to mount a small tmpfs";
+    const std::string logs = disk.path();
     {
         // What an earlier run left: items half sent, so that a start that
         // copies what waits needs room the disk no longer has.
@@ -979,7 +948,10 @@ TEST(StationReceiverProcess, ARestartOnANearlyFullDiskGoesOnLoggingWhateverTheOu
         for (int i = 0; i < 400; ++i)
             ASSERT_TRUE(outbox.MarkSent(*outbox.Front()).ok());
     }
-    disk.Fill(16 * 1024);
+    disk.FillRoom();
+    // Room for the day's log of a few frames, none for a copy of the outbox.
+    const std::string filler = logs + "/filler";
+    std::filesystem::resize_file(filler, std::filesystem::file_size(filler) - 16 * 1024);
 
     std::string stream;
     for (int m = 0; m < 5; ++m)
@@ -996,7 +968,11 @@ TEST(StationReceiverProcess, ARestartOnANearlyFullDiskGoesOnLoggingWhateverTheOu
         << ReadFile(dir.File("err.txt"));
     receiver.terminate();
     ASSERT_TRUE(receiver.waitForFinished(15000));
-    EXPECT_EQ(MarksIn(LogsIn(logs)), Counting(0, 4)) << ReadFile(dir.File("err.txt"));
+    const std::string said = ReadFile(dir.File("err.txt"));
+    EXPECT_EQ(MarksIn(LogsIn(logs)), Counting(0, 4)) << said;
+    // The outbox opened without room for a copy, and took every beacon.
+    EXPECT_FALSE(Says(said, "cannot be used")) << said;
+    EXPECT_FALSE(Says(said, "could not be put in the outbox")) << said;
 }
 
 TEST(StationReceiverProcess, ASecondReceiverOnAFolderIsRefusedNamingTheFolderAndTheHolder)

@@ -78,7 +78,7 @@ start_server() {
 query() {
   python3 - "$base" "$1" <<'PY'
 import json, sys, urllib.parse, urllib.request
-data = urllib.parse.urlencode({"q": sys.argv[2], "db": "orva", "epoch": "ms"}).encode()
+data = urllib.parse.urlencode({"q": sys.argv[2], "db": "orva", "epoch": "ns"}).encode()
 print(json.dumps(json.load(urllib.request.urlopen(sys.argv[1] + "/query", data))))
 PY
 }
@@ -97,17 +97,22 @@ result = json.load(open(sys.argv[1]))["results"][0]
 series = result["series"][0]
 columns = series["columns"]
 points = [dict(zip(columns, row)) for row in series["values"]]
-# Records received within one millisecond are one point: the later wins.
-by_time = {}
+# Every record is a point of its own: its millisecond in nanoseconds, plus
+# its place among the records one after another within that millisecond.
+timed = []
+last, place = None, 0
 for line in open(sys.argv[2]):
     record = json.loads(line)
-    by_time[record["time"]] = record
-records = sorted(by_time.values(), key=lambda record: record["time"])
-if len(points) != len(records):
-    sys.exit("%d points in InfluxDB for %d records" % (len(points), len(records)))
-for point, record in zip(points, records):
     when = datetime.datetime.strptime(record["time"], "%Y-%m-%dT%H:%M:%S.%fZ").replace(tzinfo=datetime.timezone.utc)
-    if point["time"] != round(when.timestamp() * 1000):
+    ms = round(when.timestamp() * 1000)
+    place = place + 1 if ms == last else 0
+    last = ms
+    timed.append((ms * 1000000 + place, record))
+timed.sort(key=lambda pair: pair[0])
+if len(points) != len(timed):
+    sys.exit("%d points in InfluxDB for %d records" % (len(points), len(timed)))
+for point, (time, record) in zip(points, timed):
+    if point["time"] != time:
         sys.exit("record %d: time %s, point %s" % (record["record"], record["time"], point["time"]))
     if point["station"] != "TE5T":
         sys.exit("record %d: station %r" % (record["record"], point["station"]))

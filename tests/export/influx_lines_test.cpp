@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "decoder/field_catalogue.h"
 #include "export/influx_lines.h"
@@ -115,6 +117,41 @@ TEST(InfluxLines, TheTimeIsTheReceiveTimeInNanoseconds)
     TelemetryRecord noTime = Sample();
     noTime.rxTimestamp = "yesterday";
     EXPECT_FALSE(InfluxLine(noTime, ""));
+}
+
+TEST(InfluxLines, RecordsOfOneMillisecondGetTimesOfTheirOwnTheSameOnEveryResend)
+{
+    // Two beacons of one millisecond: the second has no name for its state,
+    // so a merged point would show the first one's text beside its code.
+    TelemetryRecord first = Sample();
+    first.values[0] = 2;
+    TelemetryRecord second = Sample();
+    second.values[0] = 9;
+    TelemetryRecord later = Sample();
+    later.rxTimestamp = "2026-12-12 08:14:05.124 UTC";
+    const std::vector<TelemetryRecord> received{first, second, second, later, first};
+    const std::vector<std::string> expected{"1797063245123000000", "1797063245123000001", "1797063245123000002",
+                                            "1797063245124000000", "1797063245123000000"};
+
+    const auto times = [&received] {
+        InfluxPointTimes pointTimes;
+        std::vector<std::string> made;
+        for (const TelemetryRecord& record : received)
+            made.push_back(Parse(*InfluxPoint(record, "DL1ABC", pointTimes) + "\n").time);
+        return made;
+    };
+    EXPECT_EQ(times(), expected);
+    EXPECT_EQ(times(), expected);  // sent again: the same points
+
+    // Points read back from a file get the same times as those made live.
+    InfluxPointTimes fileTimes;
+    for (std::size_t i = 0; i < received.size(); ++i) {
+        std::string point = *InfluxPoint(received[i], "DL1ABC");
+        ASSERT_TRUE(GiveOwnTime(point, fileTimes));
+        EXPECT_EQ(Parse(point + "\n").time, expected[i]);
+    }
+    std::string noTime = "orva_kx bus_voltage=1";
+    EXPECT_FALSE(GiveOwnTime(noTime, fileTimes));
 }
 
 TEST(InfluxLines, TheStationTagIsEscaped)

@@ -4,6 +4,7 @@
 #include <functional>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include "station/outbox.h"
 #include "station/log_folder_lock.h"
 #include "station/sent_mark.h"
+#include "tests/support/small_disk.h"
 #include "tests/support/temp_dir.h"
 
 namespace orva::test {
@@ -141,13 +143,17 @@ TEST_F(OutboxTest, ALineCutShortByACrashIsDroppedAndTheWholeOnesStay)
 
 TEST_F(OutboxTest, AMarkOfAnOlderGenerationMeansEverythingInTheFileWaits)
 {
-    // A crash after compaction renamed the new file, before it wrote its mark.
+    // A crash after the file started afresh, before it wrote its mark.
     {
         auto outbox = Open();
         Append(*outbox, 1, 3);
-        ASSERT_TRUE(outbox->MarkSent(*outbox->Front()).ok());
+        for (int n = 1; n <= 3; ++n)
+            ASSERT_TRUE(outbox->MarkSent(*outbox->Front()).ok());
     }
-    Open();  // compacts at the start: generation 2 holds items 2 and 3
+    {
+        auto outbox = Open();  // nothing waits: generation 2 starts empty
+        Append(*outbox, 4, 5);
+    }
     ASSERT_EQ(ReadFile(dir.File("outbox/sids.items")).rfind("orva-outbox 2\n", 0), 0u);
     {
         SentMark stale;
@@ -157,7 +163,7 @@ TEST_F(OutboxTest, AMarkOfAnOlderGenerationMeansEverythingInTheFileWaits)
         ASSERT_TRUE(stale.Write({1, 99999}).ok());
         ::close(folder);
     }
-    EXPECT_EQ(Waiting(dir.path()), (std::vector<std::string>{Item(2), Item(3)}));
+    EXPECT_EQ(Waiting(dir.path()), (std::vector<std::string>{Item(4), Item(5)}));
 }
 
 TEST_F(OutboxTest, ARefusedItemIsSetAsideOnOneLineAndTheNextGoes)
@@ -195,17 +201,100 @@ TEST_F(OutboxTest, BeyondTheLimitTheOldestAreDroppedAndCounted)
     EXPECT_EQ(outbox->heldItems(), 3u);
 }
 
-TEST_F(OutboxTest, SentItemsAreCutOutOfTheFile)
+// The bytes a file takes on the disk, holes left out.
+std::uint64_t DiskBytes(const std::string& path)
+{
+    struct stat status{};
+    EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+    return static_cast<std::uint64_t>(status.st_blocks) * 512;
+}
+
+TEST_F(OutboxTest, SentItemsGiveTheirRoomBack)
 {
     auto outbox = Open();
-    constexpr int kItems = 200;  // over 64 KiB, which starts a compaction
+    constexpr int kItems = 400;  // about 240 KB; every 64 KiB sent are given back
     for (int n = 1; n <= kItems; ++n)
         ASSERT_TRUE(outbox->Append(Item(n, 570)).ok());
     for (int n = 1; n < kItems; ++n)
         ASSERT_TRUE(outbox->MarkSent(*outbox->Front()).ok());
     EXPECT_EQ(outbox->Front()->text, Item(kItems, 570));
-    EXPECT_LT(std::filesystem::file_size(dir.File("outbox/sids.items")), 64u * 1024u);
+    // About the header's block, under 64 KiB sent since the last time and the
+    // item that waits: far from the 240 KB written.
+    EXPECT_LT(DiskBytes(dir.File("outbox/sids.items")), 96u * 1024u);
+    EXPECT_TRUE(outbox->tidyProblem().ok()) << UserMessage(outbox->tidyProblem());
     EXPECT_EQ(Waiting(dir.path()), std::vector<std::string>{Item(kItems, 570)});
+
+    // Once nothing waits, the file starts afresh.
+    ASSERT_TRUE(outbox->MarkSent(*outbox->Front()).ok());
+    outbox.reset();
+    Open();
+    EXPECT_EQ(ReadFile(dir.File("outbox/sids.items")), "orva-outbox 2\n");
+}
+
+TEST_F(OutboxTest, WithoutItsMarkTheWaitingStartsAtTheFirstWholeItemAfterTheRoomGivenBack)
+{
+    {
+        auto outbox = Open();
+        for (int n = 1; n <= 400; ++n)
+            ASSERT_TRUE(outbox->Append(Item(n, 570)).ok());
+        for (int n = 1; n <= 300; ++n)
+            ASSERT_TRUE(outbox->MarkSent(*outbox->Front()).ok());
+    }
+    std::filesystem::remove(dir.File("outbox/sids.sent"));
+    // As a copy that filled the holes in, and as the file is, with them.
+    const std::vector<std::string> copied = Waiting(dir.path());
+    const std::vector<std::string> inPlace = [&] {
+        auto outbox = Open();
+        std::vector<std::string> items;
+        for (std::optional<Outbox::Item> item; (item = outbox->Front()) && items.size() < 400;) {
+            items.push_back(item->text);
+            EXPECT_TRUE(outbox->MarkSent(*item).ok());
+        }
+        return items;
+    }();
+    for (const std::vector<std::string>& waiting : {copied, inPlace}) {
+        ASSERT_GE(waiting.size(), 100u);
+        EXPECT_LT(waiting.size(), 300u);  // those given back do not come again
+        // Whole items, in order, up to the last.
+        const std::size_t first = 401 - waiting.size();
+        for (std::size_t i = 0; i < waiting.size(); ++i)
+            ASSERT_EQ(waiting[i], Item(static_cast<int>(first + i), 570)) << i;
+    }
+}
+
+TEST_F(OutboxTest, OnAFullDiskAnOutboxOpensAndItsItemsAreMarkedSent)
+{
+    SmallDisk disk(1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << "a small disk of its own needs root";
+    constexpr int kItems = 800;  // about 480 KB
+    constexpr int kSentBefore = 100;
+    {
+        auto opened = Outbox::Open(disk.path(), "sids", kNoLimit);
+        ASSERT_TRUE(opened.ok()) << UserMessage(opened.status());
+        for (int n = 1; n <= kItems; ++n)
+            ASSERT_TRUE(opened.value()->Append(Item(n, 570)).ok()) << n;
+        for (int n = 1; n <= kSentBefore; ++n)
+            ASSERT_TRUE(opened.value()->MarkSent(*opened.value()->Front()).ok());
+    }
+    disk.FillRoom();
+
+    // No room for a copy of what waits: it opens all the same, and sending
+    // needs no room either.
+    auto opened = Outbox::Open(disk.path(), "sids", kNoLimit);
+    ASSERT_TRUE(opened.ok()) << UserMessage(opened.status());
+    Outbox& outbox = *opened.value();
+    EXPECT_EQ(outbox.heldItems(), static_cast<std::uint64_t>(kItems - kSentBefore));
+    for (int n = kSentBefore + 1; n <= kItems; ++n) {
+        const std::optional<Outbox::Item> front = outbox.Front();
+        ASSERT_TRUE(front);
+        ASSERT_EQ(front->text, Item(n, 570));
+        ASSERT_TRUE(outbox.MarkSent(*front).ok()) << n;
+    }
+    EXPECT_EQ(outbox.heldItems(), 0u);
+    // The room of the sent items is back: new ones fit.
+    ASSERT_TRUE(outbox.Append(Item(1, 570)).ok());
+    EXPECT_EQ(outbox.Front()->text, Item(1, 570));
 }
 
 TEST_F(OutboxTest, AnItemIsOneLine)

@@ -71,16 +71,19 @@ TEST(SidsForm, TheBodyHasEveryFieldInOrder)
     EXPECT_EQ(SidsForwarder(station).name, "sids");
 }
 
-TEST(ForwarderVerdict, Any2xxIsAcceptedA4xxRejectedA5xxOrNoAnswerRetried)
+TEST(ForwarderVerdict, OnlyAnItemsOwnFaultSetsItAsideAPauseOrAWrongConfigurationHoldsEveryItem)
 {
     struct Case {
         int status;
         Verdict verdict;
     };
     for (const Case& c : {Case{200, Verdict::Accepted}, Case{201, Verdict::Accepted}, Case{204, Verdict::Accepted},
-                          Case{299, Verdict::Accepted}, Case{400, Verdict::Rejected}, Case{404, Verdict::Rejected},
-                          Case{422, Verdict::Rejected}, Case{301, Verdict::Rejected}, Case{500, Verdict::Retry},
-                          Case{503, Verdict::Retry}, Case{0, Verdict::Retry}}) {
+                          Case{299, Verdict::Accepted}, Case{400, Verdict::Rejected}, Case{413, Verdict::Rejected},
+                          Case{422, Verdict::Rejected}, Case{301, Verdict::Rejected}, Case{408, Verdict::TryLater},
+                          Case{429, Verdict::TryLater}, Case{401, Verdict::Refusing}, Case{403, Verdict::Refusing},
+                          Case{404, Verdict::Refusing}, Case{405, Verdict::Refusing}, Case{418, Verdict::Refusing},
+                          Case{499, Verdict::Refusing}, Case{500, Verdict::Retry}, Case{503, Verdict::Retry},
+                          Case{0, Verdict::Retry}}) {
         EXPECT_EQ(Forwarder::DefaultVerdict(c.status), c.verdict) << c.status;
     }
 }

@@ -37,6 +37,7 @@ public:
     struct Answer {
         int status = 200;
         QByteArray body;
+        QList<std::pair<QByteArray, QByteArray>> headers = {};  // besides Content-Type and Content-Length
     };
     using Decide = std::function<std::optional<Answer>(const Request&)>;
 
@@ -86,8 +87,11 @@ private:
             const std::optional<Answer> answer = answer_(request);
             if (answer) {
                 request.status = answer->status;
-                socket->write("HTTP/1.1 " + QByteArray::number(answer->status) + " Test\r\nContent-Type: text/plain\r\n"
-                              + "Content-Length: " + QByteArray::number(answer->body.size()) + "\r\n\r\n" + answer->body);
+                QByteArray head = "HTTP/1.1 " + QByteArray::number(answer->status) + " Test\r\nContent-Type: text/plain\r\n";
+                for (const auto& [name, value] : answer->headers)
+                    head += name + ": " + value + "\r\n";
+                socket->write(head + "Content-Length: " + QByteArray::number(answer->body.size()) + "\r\n\r\n"
+                              + answer->body);
             }
             requests_.push_back(request);
         }

@@ -1,0 +1,146 @@
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+
+#include "tests/support/endless_answer_server.h"
+#include "tests/support/http_test_server.h"
+#include "tests/support/temp_dir.h"
+
+namespace orva::test {
+namespace {
+
+// orva-decode back-filling the bundled sample (180 records) to a server on
+// `port`, its waits cut to a twentieth (an answer limit of 0.5 s, retries
+// from 50 ms, patience 15 s) and its temporary files under `dir`/tmp.
+void StartBackfill(QProcess& backfill, quint16 port, const TempDir& dir)
+{
+    std::filesystem::create_directory(dir.File("tmp"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("ORVA_TEST_WAIT_SCALE", "0.05");
+    environment.insert("TMPDIR", QString::fromStdString(dir.File("tmp")));
+    backfill.setProcessEnvironment(environment);
+    backfill.setStandardOutputFile(QProcess::nullDevice());
+    backfill.setStandardErrorFile(QString::fromStdString(dir.File("err.txt")));
+    backfill.start(ORVA_DECODE_PATH,
+                   {"--influx", QString("http://127.0.0.1:%1/write?db=orva").arg(port), ORVA_SAMPLE_LOG});
+    ASSERT_TRUE(backfill.waitForStarted());
+}
+
+// Ends a run that would go on waiting, whatever the test's end.
+struct EndsWithTheTest {
+    QProcess& process;
+    ~EndsWithTheTest()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(10000);
+        }
+    }
+};
+
+std::size_t Count(const std::string& text, const std::string& what)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++count;
+    return count;
+}
+
+TEST(InfluxBackfill, AnAnswerThatNeverEndsIsAFailedRequestTriedAgain)
+{
+    const struct Case {
+        const char* what;
+        int status;
+        qint64 length;
+        QByteArray piece;
+        int interval;
+        std::string said;
+    } cases[] = {
+        {"an endless 200", 200, 0, QByteArray(16384, 'x'), 0, "orva-decode: InfluxDB: an answer longer than 64 KiB"},
+        // A byte every 100 ms: within any wait between two bytes, never whole
+        // within the limit for the request.
+        {"a trickling 500", 500, 1000, "x", 100, "orva-decode: InfluxDB: no answer within 500 ms"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EndlessAnswerServer server(c.status, c.length, c.piece, c.interval);
+        ASSERT_TRUE(server.listening());
+        TempDir dir;
+        QProcess backfill;
+        EndsWithTheTest ending{backfill};
+        StartBackfill(backfill, server.port(), dir);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests() >= 2; }, 10000)) << ReadFile(dir.File("err.txt"));
+        EXPECT_EQ(Count(ReadFile(dir.File("err.txt")), c.said), 1u) << ReadFile(dir.File("err.txt"));
+    }
+}
+
+TEST(InfluxBackfill, ASignalLeavesNoTemporaryFileBehind)
+{
+    // A server that never answers keeps the run sending.
+    HttpTestServer server(
+        [](const HttpTestServer::Request&) -> std::optional<HttpTestServer::Answer> { return std::nullopt; });
+    ASSERT_TRUE(server.listening());
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        const std::size_t before = server.requests().size();
+        TempDir dir;
+        QProcess backfill;
+        EndsWithTheTest ending{backfill};
+        StartBackfill(backfill, server.port(), dir);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() > before; }, 10000));
+        ASSERT_FALSE(std::filesystem::is_empty(dir.File("tmp")));  // the points wait in their file
+        ASSERT_EQ(::kill(static_cast<pid_t>(backfill.processId()), signal), 0);
+        ASSERT_TRUE(backfill.waitForFinished(10000));
+        EXPECT_EQ(backfill.exitStatus(), QProcess::CrashExit);
+        EXPECT_TRUE(std::filesystem::is_empty(dir.File("tmp")))
+            << std::filesystem::directory_iterator(dir.File("tmp"))->path();
+    }
+}
+
+TEST(InfluxBackfill, AWrongDatabaseOrAPauseHoldsThePointsAndIsSaidOnce)
+{
+    int answered = 0;
+    HttpTestServer server([&](const HttpTestServer::Request&) {
+        ++answered;
+        if (answered <= 3)
+            return HttpTestServer::Answer{404, "{\"error\":\"database not found: orva\"}"};
+        if (answered == 4)
+            return HttpTestServer::Answer{429, {}, {{"Retry-After", "1"}}};
+        return HttpTestServer::Answer{204, {}};
+    });
+    ASSERT_TRUE(server.listening());
+    TempDir dir;
+    QProcess backfill;
+    EndsWithTheTest ending{backfill};
+    StartBackfill(backfill, server.port(), dir);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return backfill.state() == QProcess::NotRunning; }, 20000));
+    const std::string said = ReadFile(dir.File("err.txt"));
+    EXPECT_EQ(backfill.exitCode(), 0) << said;
+
+    EXPECT_EQ(Count(said, "HTTP 404"), 1u) << said;
+    EXPECT_EQ(Count(said, "orva-decode: InfluxDB: HTTP 404 ({\"error\":\"database not found: orva\"}); trying again"),
+              1u)
+        << said;
+    EXPECT_EQ(Count(said, "orva-decode: InfluxDB: HTTP 429; trying again in 1 s as asked"), 1u) << said;
+    EXPECT_EQ(Count(said, "orva-decode: InfluxDB accepts again\n"), 1u) << said;
+    EXPECT_EQ(Count(said, "orva-decode: InfluxDB accepted 180 points\n"), 1u) << said;
+    EXPECT_EQ(Count(said, "refused"), 0u) << said;
+
+    // Every point arrived once, and every request named the program.
+    std::size_t points = 0;
+    for (const auto& request : server.requests()) {
+        EXPECT_EQ(request.Header("user-agent"), "orva-decode/" ORVA_VERSION);
+        if (request.status == 204)
+            points += static_cast<std::size_t>(request.body.count('\n'));
+    }
+    EXPECT_EQ(points, 180u);
+}
+
+}  // namespace
+}  // namespace orva::test
