@@ -18,6 +18,13 @@ void Join(Pass& into, const Pass& from)
     into.beyondRed += from.beyondRed;
 }
 
+// Pieces without a readable time first (they only start the input), then
+// by their first time.
+bool Earlier(const auto& a, const auto& b)
+{
+    return a.timed && b.timed ? a.startMs < b.startMs : !a.timed && b.timed;
+}
+
 }  // namespace
 
 double Pass::framesPerMinute() const
@@ -54,6 +61,26 @@ void PassFinder::StartPiece(std::int64_t number)
     piece.pass.start = piece.pass.end = std::nan("");
 }
 
+void PassFinder::JoinOverlapping()
+{
+    Piece newest = std::move(pieces_.back());
+    pieces_.pop_back();
+    std::stable_sort(pieces_.begin(), pieces_.end(), [](const Piece& a, const Piece& b) { return Earlier(a, b); });
+    std::vector<Piece> joined;
+    for (Piece& piece : pieces_) {
+        Piece* last = joined.empty() ? nullptr : &joined.back();
+        if (last && last->timed && piece.timed && piece.startMs <= last->endMs) {
+            Join(last->pass, piece.pass);
+            last->endMs = std::max(last->endMs, piece.endMs);
+        } else {
+            joined.push_back(std::move(piece));
+        }
+    }
+    joined.push_back(std::move(newest));
+    pieces_ = std::move(joined);
+    joinAt_ = 2 * pieces_.size() + 64;
+}
+
 void PassFinder::Add(const TelemetryRecord& record)
 {
     const std::int64_t number = ++records_;
@@ -72,8 +99,11 @@ void PassFinder::Add(const TelemetryRecord& record)
             // Unsure (nothing measured yet) is a cut: pieces are joined
             // again at the end, but never split.
             const std::int64_t spacing = MedianSpacing();
-            if (step < 0 || (step > 0 && (spacing == 0 || step > kPieceSpacings * spacing)))
+            if (step < 0 || (step > 0 && (spacing == 0 || step > kPieceSpacings * spacing))) {
                 StartPiece(number);
+                if (pieces_.size() > joinAt_)
+                    JoinOverlapping();
+            }
         }
     }
     Piece& piece = pieces_.back();
@@ -106,9 +136,7 @@ std::vector<Pass> PassFinder::Passes() const
     ordered.reserve(pieces_.size());
     for (const Piece& piece : pieces_)
         ordered.push_back(&piece);
-    std::stable_sort(ordered.begin(), ordered.end(), [](const Piece* a, const Piece* b) {
-        return a->timed && b->timed ? a->startMs < b->startMs : !a->timed && b->timed;
-    });
+    std::stable_sort(ordered.begin(), ordered.end(), [](const Piece* a, const Piece* b) { return Earlier(*a, *b); });
 
     std::vector<Pass> passes;
     std::int64_t startMs = 0, endMs = 0;

@@ -69,6 +69,10 @@ private:
     std::int64_t MedianSpacing() const { return median_; }
     void CountSpacing(std::int64_t milliseconds);
     void StartPiece(std::int64_t number);
+    // Joins the pieces before the newest that overlap in time: they are one
+    // pass whatever the gap turns out to be. Files that cover the same hours
+    // over and over then cost no more pieces than their passes.
+    void JoinOverlapping();
 
     const Limits* limits_;
     std::int64_t records_ = 0;
@@ -79,6 +83,7 @@ private:
     std::int64_t median_ = 0;
     std::int64_t shorter_ = 0;
     std::vector<Piece> pieces_;
+    std::size_t joinAt_ = 64;  // JoinOverlapping when there are more pieces
 };
 
 }  // namespace orva

@@ -201,6 +201,28 @@ TEST(Passes, HoldWhatThePassesNeedNotTheRecords)
     EXPECT_LT(many, few + 16u * 1024) << few;
 }
 
+// The same day's log given again and again (or by many stations) holds no
+// more than its passes either.
+TEST(Passes, HoldNoMoreForTheSameHoursOverAndOver)
+{
+    if (HeapInUse() == 0)
+        GTEST_SKIP() << "the allocator does not count its bytes";
+    const std::size_t before = HeapInUse();
+    PassFinder finder;
+    TelemetryRecord record = At(0);
+    for (int copy = 0; copy < 3000; ++copy)
+        for (int pass = 0; pass < 3; ++pass)
+            for (int i = 0; i < 20; ++i) {
+                record.rxTimestamp = AtMs(3600000LL * 2 * pass + 10000LL * i + copy % 7).rxTimestamp;
+                finder.Add(record);
+            }
+    const std::size_t held = HeapInUse() - before;
+    const std::vector<Pass> passes = finder.Passes();
+    ASSERT_EQ(passes.size(), 3u);
+    EXPECT_EQ(passes[1].frames, 3000 * 20);
+    EXPECT_LT(held, 64u * 1024);
+}
+
 // One definition of "beyond yellow": a record beyond a red limit is beyond
 // a yellow one as well, in the passes as in the statistics.
 TEST(Passes, CountBeyondYellowAsTheStatisticsDo)
