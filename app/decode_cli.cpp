@@ -68,7 +68,7 @@ void PrintSummary(std::ostream& out, const DecodeOptions& options, const LoadRun
         << "frames:    " << run.counts.decoded << '\n'
         << "records:   " << outputs.count() << '\n';
     if (const std::string span = outputs.TimeSpan(); !span.empty())
-        out << EscapedInput(span) << '\n';
+        out << EscapedInput(span, 2 * kQuotedCharacters) << '\n';  // two receive times as the files wrote them
 }
 
 // Refuses outputs that name a file the run reads or each other; the exit

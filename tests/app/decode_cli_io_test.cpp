@@ -80,6 +80,23 @@ TEST_F(DecodeCliIoTest, ArgumentsAreQuotedEscaped)
     }
 }
 
+// A SatNOGS export's time texts are input too: the summary quotes them.
+TEST_F(DecodeCliIoTest, TheSummaryQuotesTheTimesEscaped)
+{
+    samples::SampleShape shape;
+    shape.frames = 2;
+    std::string csv;
+    std::istringstream lines(samples::SampleSatnogsExport(shape));
+    for (std::string line; std::getline(lines, line);)
+        csv += "\x1b]0;owned\x07" + std::string(300, '\x1b') + line + "\n";
+    const CliResult r = RunCli({dir.Write("export.csv", csv)});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("records:   2"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\\x1b]0;owned\\x07"), std::string::npos) << r.out;
+    EXPECT_TRUE(Printable(r.out)) << r.out;
+    EXPECT_LT(r.out.size(), 2000u) << r.out;
+}
+
 // --from and --to take what the go-to box takes, which is every form the
 // program writes a time in.
 TEST_F(DecodeCliIoTest, FromAndToTakeEveryFormOfTime)
