@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <random>
 
 #include "decoder/field_statistics.h"
 #include "decoder/passes.h"
@@ -165,6 +166,65 @@ TEST(Passes, FiveSpacingsAreComparedInWholeMilliseconds)
                 finder.Add(AtMs(ms));
             EXPECT_EQ(finder.Passes().size(), extra == 0 ? 1u : 2u) << spacing << " + " << extra;
         }
+    }
+}
+
+// The passes of records sorted by time, split at every step beyond the
+// gap the chart measures over the records as they came: what the finder
+// must find, the slow way.
+std::vector<std::pair<long long, long long>> PassesTheSlowWay(const std::vector<long long>& cameMs)
+{
+    std::vector<double> seconds;
+    for (const long long ms : cameMs)
+        seconds.push_back(kDay + static_cast<double>(ms) / 1000);
+    const long long gap = WholeMilliseconds(MeasureGapRule(seconds).gapSeconds);
+    std::vector<long long> sorted = cameMs;
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<std::pair<long long, long long>> passes;
+    for (std::size_t i = 0; i < sorted.size(); ++i)
+        if (i == 0 || sorted[i] - sorted[i - 1] > gap)
+            passes.emplace_back(sorted[i], sorted[i]);
+        else
+            passes.back().second = sorted[i];
+    return passes;
+}
+
+// Days of passes with a jittery rhythm and lost frames, the days given in
+// any order: the passes are those of the records in time order.
+TEST(Passes, AreThoseOfTheRecordsInTimeOrder)
+{
+    std::mt19937 random(27);
+    for (int round = 0; round < 40; ++round) {
+        std::vector<std::vector<long long>> days(1 + random() % 4);
+        for (std::size_t day = 0; day < days.size(); ++day) {
+            long long ms = 86400000LL * static_cast<long long>(day) + 3600000LL * (1 + random() % 3);
+            for (int pass = 0; pass < 1 + static_cast<int>(random() % 4); ++pass) {
+                for (int frame = 0; frame < 5 + static_cast<int>(random() % 60); ++frame) {
+                    days[day].push_back(ms);
+                    const int lost = random() % 10 == 0 ? 1 + static_cast<int>(random() % 3) : 0;
+                    ms += (10000 + static_cast<long long>(random() % 600) - 300) * (1 + lost);
+                }
+                ms += 3600000LL + static_cast<long long>(random() % 3600000);
+            }
+        }
+        std::shuffle(days.begin(), days.end(), random);
+        std::vector<long long> came;
+        PassFinder finder;
+        for (const auto& day : days)
+            for (const long long ms : day) {
+                came.push_back(ms);
+                finder.Add(AtMs(ms));
+            }
+        const auto expected = PassesTheSlowWay(came);
+        const std::vector<Pass> passes = finder.Passes();
+        ASSERT_EQ(passes.size(), expected.size()) << round;
+        std::int64_t frames = 0;
+        for (std::size_t p = 0; p < passes.size(); ++p) {
+            EXPECT_EQ(WholeMilliseconds(passes[p].start), static_cast<long long>(kDay) * 1000 + expected[p].first) << round << ' ' << p;
+            EXPECT_EQ(WholeMilliseconds(passes[p].end), static_cast<long long>(kDay) * 1000 + expected[p].second) << round << ' ' << p;
+            frames += passes[p].frames;
+        }
+        EXPECT_EQ(frames, static_cast<std::int64_t>(came.size())) << round;
     }
 }
 
