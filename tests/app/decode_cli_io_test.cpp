@@ -120,7 +120,7 @@ TEST_F(DecodeCliIoTest, FromAndToTakeEveryFormOfTime)
         const std::string csv = test::ReadFile(dir.File("range.csv"));
         EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), c.records + 1) << c.from << " to " << c.to;
     }
-    for (const std::string& wrong : {"2026-12-12T08:14:15+01:00", "2026-12-12T08:14:15ZZ", "2026-12-12 UTC UTC"})
+    for (const char* wrong : {"2026-12-12T08:14:15+01:00", "2026-12-12T08:14:15ZZ", "2026-12-12 UTC UTC"})
         EXPECT_EQ(RunCli({"--from", wrong, kiss}).status, 2) << wrong;
 }
 
