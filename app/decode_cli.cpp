@@ -6,6 +6,8 @@
 #include <string_view>
 #include <unistd.h>
 
+#include "app/standard_output.h"
+#include "base/quoted_input.h"
 #include "config/limits_file.h"
 #include "decoder/decoder_session.h"
 #include "decoder/number_text.h"
@@ -41,7 +43,7 @@ public:
         if (percent == shownPercent_)
             return;
         shownPercent_ = percent;
-        err_ << '\r' << kProgram << ": reading " << current_ << ' ' << percent << "%" << std::flush;
+        err_ << '\r' << kProgram << ": reading " << EscapedInput(current_) << ' ' << percent << "%" << std::flush;
     }
     void FileFinished(const std::string&) override
     {
@@ -67,7 +69,7 @@ void PrintSummary(std::ostream& out, const DecodeOptions& options, const LoadRun
         << "frames:    " << run.counts.decoded << '\n'
         << "records:   " << outputs.count() << '\n';
     if (const std::string span = outputs.TimeSpan(); !span.empty())
-        out << span << '\n';
+        out << EscapedInput(span, 2 * kQuotedCharacters) << '\n';  // two receive times as the files wrote them
 }
 
 // Refuses outputs that name a file the run reads or each other; the exit
@@ -83,18 +85,23 @@ std::optional<int> CheckOutputPaths(const DecodeOptions& options, std::ostream& 
     for (const auto& [option, path] : outputs) {
         if (path->empty())
             continue;
+        if (*path == StandardOutput::kName && (options.stats || options.passes)) {
+            err << kProgram << ": " << option << " -: standard output is taken by "
+                << (options.stats ? "--stats" : "--passes") << "\n";
+            return 2;
+        }
         for (const std::string& input : options.inputs)
-            if (SameFile(*path, input)) {
-                err << kProgram << ": " << *path << ": is one of the input files; refusing to overwrite it\n";
+            if (*path != StandardOutput::kName && SameFile(*path, input)) {
+                err << kProgram << ": " << EscapedInput(*path) << ": is one of the input files; refusing to overwrite it\n";
                 return 1;
             }
-        if (!options.limitsPath.empty() && SameFile(*path, options.limitsPath)) {
-            err << kProgram << ": " << *path << ": is the --limits file; refusing to overwrite it\n";
+        if (*path != StandardOutput::kName && !options.limitsPath.empty() && SameFile(*path, options.limitsPath)) {
+            err << kProgram << ": " << EscapedInput(*path) << ": is the --limits file; refusing to overwrite it\n";
             return 1;
         }
         for (const std::string& other : chosen)
             if (SameFile(*path, other)) {
-                err << kProgram << ": " << *path << ": named for two outputs\n";
+                err << kProgram << ": " << EscapedInput(*path) << ": named for two outputs\n";
                 return 2;
             }
         chosen.push_back(*path);
@@ -162,6 +169,11 @@ int RunAndWrite(const ParsedOptions& parsed, std::ostream& out, std::ostream& er
     if (const auto refused = CheckOutputPaths(options, err))
         return *refused;
     BatchRequest batch = options.batch;
+    StandardOutput standardOutput;
+    if (const Status taken = standardOutput.Take(batch); !taken.ok()) {
+        err << kProgram << ": " << EscapedInput(UserMessage(taken, "no room for standard output")) << '\n';
+        return 1;
+    }
     std::optional<PointsFolder> points;
     if (options.influx) {
         if (!sendInflux) {
@@ -186,7 +198,7 @@ int RunAndWrite(const ParsedOptions& parsed, std::ostream& out, std::ostream& er
             return 1;
         // Checking against no limit at all would pass every record.
         if (!limits->limits.any()) {
-            err << kProgram << ": " << (options.check ? "" : "warning: ") << options.limitsPath
+            err << kProgram << ": " << (options.check ? "" : "warning: ") << EscapedInput(options.limitsPath)
                 << ": not one usable limit in it\n";
             if (options.check)
                 return 1;
@@ -216,17 +228,17 @@ int RunAndWrite(const ParsedOptions& parsed, std::ostream& out, std::ostream& er
         if (options.forcedKind) {
             const bool kiss = *options.forcedKind == SourceKind::Kiss;
             if (FindsFrames(path, kiss ? SourceKind::Satnogs : SourceKind::Kiss)) {
-                err << kProgram << ": " << path
+                err << kProgram << ": " << EscapedInput(path)
                     << (kiss ? " looks like a SatNOGS export; drop --kiss\n" : " looks like a KISS log; drop --satnogs\n");
                 wrongReader = true;
                 continue;
             }
         }
-        err << kProgram << ": warning: " << path << ": no ORVA-KX frame found\n";
+        err << kProgram << ": warning: " << EscapedInput(path) << ": no ORVA-KX frame found\n";
     }
 
     for (const std::string& failure : observer.failures())
-        err << kProgram << ": " << failure << '\n';
+        err << kProgram << ": " << EscapedInput(failure) << '\n';
     if (!observer.failures().empty() || wrongReader)
         return 1;
 
@@ -237,7 +249,7 @@ int RunAndWrite(const ParsedOptions& parsed, std::ostream& out, std::ostream& er
     }
     // From the workers that format and write the outputs; none is put in place.
     if (const Status finished = outputs.Finish(); !finished.ok()) {
-        err << kProgram << ": " << UserMessage(finished) << '\n';
+        err << kProgram << ": " << EscapedInput(UserMessage(finished)) << '\n';
         return 1;
     }
     if (options.stats)
@@ -256,9 +268,13 @@ int RunAndWrite(const ParsedOptions& parsed, std::ostream& out, std::ostream& er
                 failures.push_back(UserMessage(written.About(batch.passesCsvPath), "could not be written"));
         }
         for (const std::string& failure : failures)
-            err << kProgram << ": " << failure << '\n';
+            err << kProgram << ": " << EscapedInput(failure) << '\n';
         if (!failures.empty())
             return 1;
+        if (const Status copied = standardOutput.CopyTo(out); !copied.ok()) {
+            err << kProgram << ": " << EscapedInput(UserMessage(copied)) << '\n';
+            return 1;
+        }
     }
     if (options.influx)
         if (const int sent = sendInflux(*options.influx, batch.influxPath, err); sent != 0)

@@ -11,6 +11,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/quoted_input.h"
+#include "decoder/record_search.h"
+
 namespace orva {
 namespace {
 
@@ -52,18 +55,6 @@ std::optional<std::chrono::milliseconds> Hours(const std::string& text)
     if (milliseconds < 1)
         return std::nullopt;
     return std::chrono::milliseconds{milliseconds};
-}
-
-// The end of the span a --to time names: the day, minute or second it
-// writes out is taken in whole.
-UtcMilliseconds EndOfSpan(UtcMilliseconds time, std::size_t length)
-{
-    using namespace std::chrono;
-    if (length == 10)
-        return time + days{1};
-    if (length == 16)
-        return time + minutes{1};
-    return time + seconds{1};
 }
 
 // "host:port", "[v6 address]:port"; the port 1 to 65535.
@@ -180,10 +171,10 @@ ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args)
         }
         if (TakesValue(arg) && !hasValue) {
             if (i + 1 >= args.size())
-                return fail("option " + arg + " needs a value");
+                return fail("option " + QuotedInput(arg) + " needs a value");
             value = args[++i];
         } else if (!TakesValue(arg) && hasValue) {
-            return fail("option " + arg + " takes no value");
+            return fail("option " + QuotedInput(arg) + " takes no value");
         }
 
         if (arg == "--help" || arg == "-h") {
@@ -214,7 +205,7 @@ ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args)
         } else if (arg == "--influx") {
             if (value.rfind("http://", 0) != 0 && value.rfind("https://", 0) != 0)
                 return fail("--influx needs an http:// or https:// URL (http://HOST:8086/write?db=NAME), not '"
-                            + value + "'");
+                            + QuotedInput(value) + "'");
             influxUrl = value;
         } else if (arg == "--influx-token") {
             if (value.empty())
@@ -229,34 +220,36 @@ ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args)
         } else if (arg == "--limits") {
             o.limitsPath = value;
         } else if (arg == "--from" || arg == "--to") {
-            const auto time = ParseUtcTime(value);
-            if (!time || (value.size() != 10 && value.size() != 16 && value.size() != 19))
-                return fail(arg + " needs a UTC time YYYY-MM-DD[ HH:MM[:SS]], not '" + value + "'");
+            // Every form the window's go-to box takes, and so every form this program writes.
+            const auto time = ParseTypedTime(value);
+            if (!time)
+                return fail(arg + " needs a UTC time YYYY-MM-DD[ HH:MM[:SS[.fff]]] (or 2026-12-12T08:14:05Z), not '"
+                            + QuotedInput(value) + "'");
             if (arg == "--from")
-                o.batch.from = time;
+                o.batch.from = time->time;
             else
-                o.batch.until = EndOfSpan(*time, value.size());
+                o.batch.until = time->time + time->span;
         } else if (arg == "--connect") {
             ReceiverSettings& live = o.receiver.emplace();
             if (!ParseServer(value, live.host, live.port))
-                return fail("--connect needs HOST:PORT (for example localhost:8001), not '" + value + "'");
+                return fail("--connect needs HOST:PORT (for example localhost:8001), not '" + QuotedInput(value) + "'");
         } else if (arg == "--log-dir") {
             logDir = value;
         } else if (arg == "--reconnect") {
             const auto seconds = WholeNumber(value, 0);
             if (!seconds)
-                return fail("--reconnect needs a number of seconds, 0 or more, not '" + value + "'");
+                return fail("--reconnect needs a number of seconds, 0 or more, not '" + QuotedInput(value) + "'");
             reconnect = *seconds;
             reconnectGiven = true;
         } else if (arg == "--sids") {
             if (!IsHttpUrl(value))
-                return fail("--sids needs an http:// or https:// URL, not '" + value + "'");
+                return fail("--sids needs an http:// or https:// URL, not '" + QuotedInput(value) + "'");
             sids.url = value;
         } else if (arg == "--norad-id") {
             sids.noradId = WholeNumber(value, 1LL);
             if (!sids.noradId)
                 return fail("--norad-id needs the satellite's catalogue number, a whole number from 1, not '"
-                            + value + "'");
+                            + QuotedInput(value) + "'");
         } else if (arg == "--callsign") {
             if (value.empty())
                 return fail("--callsign needs the station's callsign");
@@ -264,11 +257,11 @@ ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args)
         } else if (arg == "--latitude") {
             sids.latitude = ParseDegrees(value, -90, 90);
             if (!sids.latitude)
-                return fail("--latitude needs degrees from -90 to 90 (north positive), not '" + value + "'");
+                return fail("--latitude needs degrees from -90 to 90 (north positive), not '" + QuotedInput(value) + "'");
         } else if (arg == "--longitude") {
             sids.longitude = ParseDegrees(value, -180, 180);
             if (!sids.longitude)
-                return fail("--longitude needs degrees from -180 to 180 (east positive), not '" + value + "'");
+                return fail("--longitude needs degrees from -180 to 180 (east positive), not '" + QuotedInput(value) + "'");
         } else if (arg == "--sids-dry-run") {
             sids.dryRun = true;
         } else if (arg == "--outbox-limit") {
@@ -278,31 +271,31 @@ ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args)
         } else if (arg == "--alarm-persist") {
             const auto records = WholeNumber(value, 1);
             if (!records)
-                return fail("--alarm-persist needs a number of records, 1 or more, not '" + value + "'");
+                return fail("--alarm-persist needs a number of records, 1 or more, not '" + QuotedInput(value) + "'");
             alarms.persist = *records;
             persistGiven = true;
         } else if (arg == "--notify") {
             if (!IsHttpUrl(value))
-                return fail("--notify needs an http:// or https:// URL, not '" + value + "'");
+                return fail("--notify needs an http:// or https:// URL, not '" + QuotedInput(value) + "'");
             alarms.notifyUrl = value;
         } else if (arg == "--on-alarm") {
             const auto program = ExecutableFile(value);
             if (!program)
-                return fail("--on-alarm needs an executable file (a path, no arguments), not '" + value + "'");
+                return fail("--on-alarm needs an executable file (a path, no arguments), not '" + QuotedInput(value) + "'");
             alarms.program = *program;
         } else if (arg == "--silence-alarm") {
             alarms.silence = Hours(value);
             if (!alarms.silence)
-                return fail("--silence-alarm needs a number of hours above 0 (0.5 is half an hour), not '" + value
-                            + "'");
+                return fail("--silence-alarm needs a number of hours above 0 (0.5 is half an hour), not '"
+                            + QuotedInput(value) + "'");
         } else if (arg == "--record") {
             const auto record = WholeNumber(value, 1);
             if (!record)
-                return fail("--record needs a record number from 1, not '" + value + "'");
+                return fail("--record needs a record number from 1, not '" + QuotedInput(value) + "'");
             o.batch.tlmRecord = *record;
             o.recordGiven = true;
         } else {
-            return fail("unknown option " + arg);
+            return fail("unknown option " + QuotedInput(arg));
         }
         if ((arg == "--csv" || arg == "--tlm" || arg == "--mag" || arg == "--frame-log" || arg == "--jsonl"
              || arg == "--table" || arg == "--passes-csv" || arg == "--log-dir" || arg == "--limits")

@@ -1,7 +1,8 @@
 // orva-decode on archives: the CSV of a 50,000-frame KISS log against just
 // copying the same bytes (reading the log, writing a file the size of the
 // CSV), the same frames as SatNOGS exports against the KISS log, and peak
-// memory for a log of 1,000 and one of 1,000,000 frames.
+// memory for a log of 1,000 and one of 1,000,000 frames, of --csv and of
+// --passes.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -85,6 +86,15 @@ long PeakKilobytes(const std::string& program, const std::string& log, const std
     return run.peakKilobytes;
 }
 
+// --passes holds what its passes need, not the records.
+long PassesPeakKilobytes(const std::string& program, const std::string& log)
+{
+    const bench::ChildRun run = bench::RunChild({program, "--passes", log});
+    if (run.status != 0)
+        std::fprintf(stderr, "orva-decode --passes failed on %s\n", log.c_str());
+    return run.peakKilobytes;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -105,6 +115,8 @@ int main(int argc, char** argv)
     WriteLogAside(large, 1000000);
     const long smallPeak = PeakKilobytes(program, small, csv);
     const long largePeak = PeakKilobytes(program, large, csv);
+    const long smallPassesPeak = PassesPeakKilobytes(program, small);
+    const long largePassesPeak = PassesPeakKilobytes(program, large);
     std::filesystem::remove(small);
     std::filesystem::remove(large);
 
@@ -143,6 +155,10 @@ int main(int argc, char** argv)
     std::printf("  %-44s %8.1f MB\n", "1,000 frames", static_cast<double>(smallPeak) / 1024);
     std::printf("  %-44s %8.1f MB  difference %+.1f MB (aim within 10 MB or 10 %%)\n", "1,000,000 frames",
                 static_cast<double>(largePeak) / 1024, static_cast<double>(largePeak - smallPeak) / 1024);
+    std::printf("peak memory of orva-decode --passes (whole program)\n");
+    std::printf("  %-44s %8.1f MB\n", "1,000 frames", static_cast<double>(smallPassesPeak) / 1024);
+    std::printf("  %-44s %8.1f MB  difference %+.1f MB (aim within 10 MB or 10 %%)\n", "1,000,000 frames",
+                static_cast<double>(largePassesPeak) / 1024, static_cast<double>(largePassesPeak - smallPassesPeak) / 1024);
     std::filesystem::remove_all(folder);
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <map>
 #include <vector>
 
+#include "base/quoted_input.h"
 #include "config/file_content.h"
 #include "config/ini_lines.h"
 
@@ -123,14 +124,14 @@ ConfIni ParseConfIni(std::string_view text)
                 conf.logDir = std::string(value);
         } else if (key == "TCP_SERVER") {
             conf.server = value;
-            conf.serverCaption = "[" + conf.server + ":" + portText + "]";
+            conf.serverCaption = "[" + QuotedInput(conf.server) + ":" + portText + "]";
         } else if (key == "TCP_PORT") {
             const auto port = ParseInteger(value);
             if (!port)
                 return;
             conf.port = *port;
             portText = value;
-            conf.serverCaption = "[" + conf.server + ":" + portText + "]";
+            conf.serverCaption = "[" + QuotedInput(conf.server) + ":" + portText + "]";
         } else if (key == "RECONNECT") {
             if (const auto seconds = ParseInteger(value); seconds && *seconds > 0 && *seconds <= 86400)
                 conf.reconnectSeconds = *seconds;

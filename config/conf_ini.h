@@ -27,7 +27,8 @@ struct ConfIni {
     bool screenshotButton = true;          // SCREENSHOT=YES shows it, anything else hides it
     int reconnectSeconds = 0;              // RECONNECT: the longest wait before retrying a dropped connection; 0 never
     bool chartAxisTime = false;            // CHART_AXIS = TIME: charts start along UTC time
-    // "[server:port]" once a TCP_SERVER or TCP_PORT line was read; empty before.
+    // "[server:port]" once a TCP_SERVER or TCP_PORT line was read, the
+    // server as QuotedInput shows it; empty before.
     std::string serverCaption;
     // Forwarding from the window, off unless set. SiDS needs all five keys;
     // with some missing or invalid, `sids` stays empty and `sidsProblem`

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "base/quoted_input.h"
 #include "config/ini_lines.h"
 #include "config/regular_file.h"
 #include "decoder/field_catalogue.h"
@@ -50,19 +51,25 @@ std::optional<double> Number(std::string_view text)
 // held whole.
 class LimitsParser {
 public:
-    explicit LimitsParser(const std::string& fileName) : fileName_(fileName) {}
+    explicit LimitsParser(const std::string& fileName) : fileName_(fileName), problems_(fileName) {}
 
     void operator()(const IniLine& line);
-    LimitsFile& file() { return file_; }
+    LimitsFile& file()
+    {
+        file_.problems = problems_.Lines();
+        return file_;
+    }
 
 private:
     void Line(std::string_view line);
+    // `what` quotes the line only through QuotedInput.
     void Problem(const std::string& what)
     {
-        file_.problems.push_back(std::string(fileName_).append(":").append(std::to_string(lineNumber_)).append(": ").append(what));
+        problems_.Add(EscapedInput(fileName_).append(":").append(std::to_string(lineNumber_)).append(": ").append(what));
     }
 
     const std::string& fileName_;
+    FileProblems problems_;
     LimitsFile file_;
     int lineNumber_ = 0;
 };
@@ -93,7 +100,7 @@ void LimitsParser::Line(std::string_view line)
     const std::string_view name = TrimBlanks(entry->key);
     const auto field = FieldNamed(name);
     if (!field) {
-        Problem(std::string("no field \"").append(name).append("\""));
+        Problem(std::string("no field \"").append(QuotedInput(name)).append("\""));
         return;
     }
     std::vector<std::optional<double>> places;
@@ -106,7 +113,7 @@ void LimitsParser::Line(std::string_view line)
         } else if (const auto value = Number(place)) {
             places.emplace_back(value);
         } else {
-            Problem(std::string("\"").append(place).append("\" is not a number"));
+            Problem(std::string("\"").append(QuotedInput(place)).append("\" is not a number"));
             return;
         }
         if (comma == std::string_view::npos)
@@ -145,7 +152,7 @@ LimitsFile ReadLimits(const std::string& path)
     auto unreadable = [&path](const Status& failure) {
         LimitsFile file;
         file.readStatus = failure.About(path);
-        file.problems.push_back(UserMessage(file.readStatus));
+        file.problems.push_back(EscapedInput(UserMessage(file.readStatus)));
         return file;
     };
     const Result<OpenedFile> file = OpenRegularFile(path);

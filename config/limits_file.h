@@ -11,8 +11,9 @@ namespace orva {
 
 struct LimitsFile {
     Limits limits;
-    // "<file>:<line>: <what is wrong>" for every line that was skipped, and
-    // the read error when there is one.
+    // "<file>:<line>: <what is wrong>" for the first kQuotedLinesPerFile
+    // lines that were skipped (then "<file>: N more"), input in them
+    // escaped and cut (QuotedInput), and the read error when there is one.
     std::vector<std::string> problems;
     // Why the file could not be read (then nothing of it applies); ok when
     // it was read to its end.

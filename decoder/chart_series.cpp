@@ -22,20 +22,26 @@ double ReceiveSeconds(std::string_view rxTimestamp)
 
 GapRule MeasureGapRule(std::span<const double> seconds)
 {
-    std::vector<double> steps;
+    std::vector<std::int64_t> steps;
     double previous = kNone;
     for (const double key : seconds) {
         if (std::isnan(key))
             continue;
-        if (!std::isnan(previous) && key > previous)
-            steps.push_back(key - previous);
+        if (!std::isnan(previous) && WholeMilliseconds(key) > WholeMilliseconds(previous))
+            steps.push_back(WholeMilliseconds(key) - WholeMilliseconds(previous));
         previous = key;
     }
     if (steps.empty())
         return {};
     const auto middle = steps.begin() + static_cast<std::ptrdiff_t>(steps.size() / 2);
     std::nth_element(steps.begin(), middle, steps.end());
-    return {*middle, GapRule::kSpacings * *middle};
+    return GapRuleOfSpacing(*middle);
+}
+
+GapRule GapRuleOfSpacing(std::int64_t milliseconds)
+{
+    const double spacing = static_cast<double>(milliseconds) / 1000.0;
+    return {spacing, GapRule::kSpacings * spacing};
 }
 
 void Summary::Add(double value)

@@ -16,6 +16,11 @@ namespace orva {
 // Seconds since 1970 of a receive time; NaN when it cannot be read.
 double ReceiveSeconds(std::string_view rxTimestamp);
 
+// Receive times are whole milliseconds; seconds as doubles are not quite
+// (10.1 is 10.0999...), so spacings are compared in milliseconds, where
+// five spacings of 10.1 s are 50.5 s exactly.
+inline std::int64_t WholeMilliseconds(double seconds) { return std::llround(seconds * 1000); }
+
 // Where the time axis breaks the line: between neighbouring records more
 // than a few typical spacings apart. A pass is a run of records whose
 // neighbours are at most the gap apart.
@@ -31,13 +36,16 @@ struct GapRule {
     // belong to different passes.
     bool Separates(double before, double after) const
     {
-        return gapSeconds > 0 && !std::isnan(before) && after - before > gapSeconds;
+        return gapSeconds > 0 && !std::isnan(before)
+            && WholeMilliseconds(after) - WholeMilliseconds(before) > WholeMilliseconds(gapSeconds);
     }
 };
 
 // The rule for records received at these times (seconds, NaN for none), in
 // record order.
 GapRule MeasureGapRule(std::span<const double> seconds);
+// The rule for a typical spacing of so many milliseconds.
+GapRule GapRuleOfSpacing(std::int64_t milliseconds);
 
 // Smallest, largest, sum and count of the numbers counted.
 struct Summary {

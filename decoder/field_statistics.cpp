@@ -44,7 +44,7 @@ void StatisticsGatherer::Add(const TelemetryRecord& record)
         if (!limits_)
             continue;
         const LimitLevel level = limits_->Check(static_cast<int>(i), value);
-        field.outsideYellow += level != LimitLevel::Within;
+        field.outsideYellow += BeyondYellow(level);
         field.outsideRed += level == LimitLevel::Red;
         red = red || level == LimitLevel::Red;
     }

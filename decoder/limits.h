@@ -10,6 +10,12 @@ namespace orva {
 // How far outside its limits a value is.
 enum class LimitLevel { Within, Yellow, Red };
 
+// What every count "beyond yellow" counts (the statistics, the passes, the
+// Info tab): beyond a yellow limit, red included. A red value has left the
+// yellow range on its way, and a count that left it out would shrink as
+// things got worse.
+inline bool BeyondYellow(LimitLevel level) { return level != LimitLevel::Within; }
+
 // Which limit a value is beyond: its level, the side it left the range
 // on and the limit itself. Within the limits `limit` is empty.
 struct LimitCrossing {

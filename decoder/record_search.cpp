@@ -46,8 +46,8 @@ std::optional<std::int32_t> FindRecord(const RecordStore& store, std::string_vie
         return std::nullopt;
     if (const auto n = RecordNumberIn(text))
         return *n >= 1 && *n <= count ? std::optional<std::int32_t>(static_cast<std::int32_t>(*n)) : std::nullopt;
-    if (const auto time = ParseUtcTime(WithoutIsoMarks(text)))
-        return NearestRecord(store, *time);
+    if (const auto time = ParseTypedTime(text))
+        return NearestRecord(store, time->time);
     const auto timeOfDay = ParseTimeOfDay(WithTwoDigitHour(text));
     if (!timeOfDay || shown < 1 || shown > count)
         return std::nullopt;
@@ -55,6 +55,25 @@ std::optional<std::int32_t> FindRecord(const RecordStore& store, std::string_vie
     if (!shownTime)
         return std::nullopt;
     return NearestRecord(store, floor<days>(*shownTime) + *timeOfDay);
+}
+
+std::optional<TypedTime> ParseTypedTime(std::string_view text)
+{
+    constexpr std::string_view kZone = " UTC";
+    constexpr std::size_t kDateLength = 10;
+    const bool iso = text.size() > kDateLength && text[kDateLength] == 'T';
+    if (text.ends_with(kZone) && !iso)
+        text.remove_suffix(kZone.size());
+    const std::string plain = WithoutIsoMarks(text);
+    const auto time = ParseUtcTime(plain);
+    if (!time)
+        return std::nullopt;
+    // What the text writes out is taken in whole: "2026-12-12" is that day.
+    const milliseconds span = plain.size() == 10 ? milliseconds(days(1))
+                            : plain.size() == 16 ? milliseconds(minutes(1))
+                            : plain.size() == 19 ? milliseconds(seconds(1))
+                                                 : milliseconds(1);
+    return TypedTime{*time, span};
 }
 
 std::optional<std::int64_t> RecordNumberIn(std::string_view text)

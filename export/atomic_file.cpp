@@ -86,7 +86,8 @@ AtomicFile::AtomicFile(const std::string& path) : path_(path)
         temporary_ = FolderOf(target_) + "/.orva-XXXXXX";
         const int fd = ::mkstemp(temporary_.data());
         if (fd < 0) {
-            Fail(std::strerror(errno));
+            // ENOENT here is about the folder: the file is to be made.
+            Fail(errno == ENOENT ? "the folder " + FolderOf(target_) + " does not exist" : std::strerror(errno));
             temporary_.clear();
             return;
         }
@@ -134,6 +135,11 @@ Status AtomicFile::Commit()
 {
     if (finished_)
         return status_;
+    // A file that could not be opened says why, not that writing to it failed.
+    if (!status_.ok()) {
+        Abandon();
+        return status_;
+    }
     errno = 0;
     out_.flush();
     if (out_)

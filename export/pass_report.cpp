@@ -1,5 +1,6 @@
 #include "export/pass_report.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -57,25 +58,53 @@ double ToMilliseconds(double value) { return std::round(value * 1000) / 1000; }
 
 std::string PassReport(const std::vector<Pass>& passes, bool limits)
 {
-    std::string report = "pass  start (UTC)          end (UTC)            duration  frames  per min";
+    // The columns after the times, right-aligned: each as wide as its
+    // usual values, wider where one is longer, always two spaces apart.
+    struct Column {
+        std::string head;
+        std::size_t width;
+        std::vector<std::string> cells;
+    };
+    std::vector<Column> columns = {{"duration", 8, {}}, {"frames", 8, {}}, {"per min", 9, {}}};
     for (const char* label : kLabels)
-        report += Padded(label, 17);
-    if (limits)
-        report += "  yellow     red";
-    report += '\n';
+        columns.push_back({label, 17, {}});
+    if (limits) {
+        columns.push_back({"yellow", 8, {}});
+        columns.push_back({"red", 8, {}});
+    }
+    std::vector<std::string> times;
     int number = 0;
     for (const Pass& pass : passes) {
         const auto start = TimeOf(pass.start), end = TimeOf(pass.end);
-        report += Padded(std::to_string(++number), 4) + "  ";
-        report += (start ? FormatTimestamp(floor<std::chrono::seconds>(*start)) : std::string(19, '-')) + "  ";
-        report += (end ? FormatTimestamp(floor<std::chrono::seconds>(*end)) : std::string(19, '-')) + "  ";
-        report += Padded(start ? Duration(pass.durationSeconds()) : "-", 8);
-        report += Padded(std::to_string(pass.frames), 8);
-        report += Padded(pass.frames > 1 && pass.durationSeconds() > 0 ? Printed("%.1f", pass.framesPerMinute()) : "-", 9);
+        std::string line = Padded(std::to_string(++number), 4) + "  ";
+        line += (start ? FormatTimestamp(floor<std::chrono::seconds>(*start)) : std::string(19, '-')) + "  ";
+        line += (end ? FormatTimestamp(floor<std::chrono::seconds>(*end)) : std::string(19, '-')) + "  ";
+        times.push_back(std::move(line));
+        std::vector<std::string> cells = {
+            start ? Duration(pass.durationSeconds()) : "-", std::to_string(pass.frames),
+            pass.frames > 1 && pass.durationSeconds() > 0 ? Printed("%.1f", pass.framesPerMinute()) : "-"};
         for (const Summary& range : pass.ranges)
-            report += Padded(range.count ? Printed("%.2f..%.2f", range.min, range.max) : "-", 17);
-        if (limits)
-            report += Padded(std::to_string(pass.beyondYellow), 8) + Padded(std::to_string(pass.beyondRed), 8);
+            cells.push_back(range.count ? Printed("%.2f..%.2f", range.min, range.max) : "-");
+        if (limits) {
+            cells.push_back(std::to_string(pass.beyondYellow));
+            cells.push_back(std::to_string(pass.beyondRed));
+        }
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            // The first column follows the times' own two spaces.
+            const std::size_t gap = c == 0 ? 0 : 2;
+            columns[c].width = std::max(columns[c].width, cells[c].size() + gap);
+            columns[c].cells.push_back(std::move(cells[c]));
+        }
+    }
+
+    std::string report = "pass  start (UTC)          end (UTC)            ";
+    for (const Column& column : columns)
+        report += Padded(column.head, column.width);
+    report += '\n';
+    for (std::size_t p = 0; p < passes.size(); ++p) {
+        report += times[p];
+        for (const Column& column : columns)
+            report += Padded(column.cells[p], column.width);
         report += '\n';
     }
     return report;

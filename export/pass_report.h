@@ -10,7 +10,8 @@ namespace orva {
 
 // One line per pass, under a header: start and end (UTC), duration,
 // frames, frames per minute, the range of each of kPassFields, and with
-// limits the records beyond yellow and red. Numbers with '.', for reading.
+// limits the records beyond a yellow limit (red included) and beyond a red
+// one. Numbers with '.', for reading; a column widens for a longer value.
 std::string PassReport(const std::vector<Pass>& passes, bool limits);
 
 // The same as an RFC 4180 table (see table_export.h): "pass", "start",

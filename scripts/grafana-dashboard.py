@@ -1,23 +1,39 @@
 #!/usr/bin/env python3
-"""Makes examples/grafana-dashboard.json: a Grafana dashboard for the points
-orva-decode --influx writes, a panel per group of values, with the limits of
-examples/limits.ini as thresholds.
-
-    grafana-dashboard.py ORVA_DECODE [--check]
+"""Makes a Grafana dashboard for the points orva-decode --influx writes: a
+panel per group of values, with the limits of a limits.ini as thresholds.
 
 The keys, captions and units come from `orva-decode --json-keys`, so a
-panel can only name a field that exists. --check exits 1 when the file in
-examples/ differs from what this makes (a test runs it).
+panel can only name a field that exists. Run from a checkout or from the
+package (/usr/share/orva-decoder/), it finds the example limits.ini and
+orva-decode by itself; --help says where.
 """
+import argparse
 import json
 import os
 import re
+import shutil
 import subprocess
 import sys
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-DASHBOARD = os.path.join(ROOT, "examples", "grafana-dashboard.json")
-LIMITS = os.path.join(ROOT, "examples", "limits.ini")
+HERE = os.path.dirname(os.path.abspath(__file__))
+NAME = "grafana-dashboard"
+
+
+def first_existing(paths):
+    for path in paths:
+        if os.path.exists(path):
+            return os.path.normpath(path)
+    return os.path.normpath(paths[0])
+
+
+# Beside the script in a checkout (scripts/ and examples/), or as the
+# package installs them (share/orva-decoder/ and share/doc/orva-decoder/examples/).
+DEFAULT_LIMITS = first_existing([os.path.join(HERE, "..", "examples", "limits.ini"),
+                                 os.path.join(HERE, "..", "doc", "orva-decoder", "examples", "limits.ini")])
+SHIPPED_DASHBOARD = first_existing([os.path.join(HERE, "..", "examples", "grafana-dashboard.json"),
+                                    os.path.join(HERE, "grafana-dashboard.json")])
+DEFAULT_DECODE = first_existing([os.path.join(HERE, "..", "build", "bin", "orva-decode"),
+                                 shutil.which("orva-decode") or "orva-decode"])
 
 # The chart groups of the window, then the values an operator watches besides.
 PANELS = [
@@ -36,23 +52,41 @@ UNITS = {"V": "volt", "mA": "mamp", "C": "celsius"}
 
 
 def fields(decode):
-    table = subprocess.run([decode, "--json-keys"], check=True, capture_output=True, text=True).stdout
+    try:
+        table = subprocess.run([decode, "--json-keys"], check=True, capture_output=True, text=True).stdout
+    except (OSError, subprocess.CalledProcessError) as failure:
+        sys.exit("%s: %s --json-keys: %s (name orva-decode with --decode)" % (NAME, decode, failure))
     found = {}
     for match in re.finditer(r"^\| `([a-z0-9_]+)` \| \d+ ([^|]+?) \| ([^|]*?) \|", table, re.M):
         found[match.group(1)] = {"caption": match.group(2), "unit": match.group(3).strip()}
     return found
 
 
-def limits(by_caption):
-    """Caption -> (red low, yellow low, yellow high, red high), None where unset."""
+def number(text):
+    return float(text) if text.strip() else None
+
+
+def limits(path, by_caption):
+    """Key -> (red low, yellow low, yellow high, red high), None where unset.
+    Lines orva-decode would skip are skipped here too."""
     read = {}
-    for line in open(LIMITS, encoding="utf-8"):
-        line = line.split("#")[0].strip()
-        if "=" not in line:
-            continue
-        caption, values = (part.strip() for part in line.split("=", 1))
-        if caption in by_caption:
-            read[by_caption[caption]] = [float(v) if v.strip() else None for v in values.split(",")]
+    try:
+        with open(path, encoding="utf-8", errors="replace") as lines:
+            for line in lines:
+                line = re.split(r"\s[#;]", " " + line)[0].strip()
+                if "=" not in line:
+                    continue
+                caption, values = (part.strip() for part in line.split("=", 1))
+                key = next((k for c, k in by_caption.items() if c.lower() == caption.lower()), None)
+                places = values.split(",")
+                if key is None or len(places) != 4:
+                    continue
+                try:
+                    read[key] = [number(place) for place in places]
+                except ValueError:
+                    continue
+    except OSError as failure:
+        sys.exit("%s: %s: %s" % (NAME, path, failure.strerror))
     return read
 
 
@@ -104,9 +138,9 @@ def panel(number, title, keys, known, limit_of):
     }
 
 
-def dashboard(decode):
+def dashboard(decode, limits_path):
     known = fields(decode)
-    limit_of = limits({info["caption"]: key for key, info in known.items()})
+    limit_of = limits(limits_path, {info["caption"]: key for key, info in known.items()})
     return {
         "__inputs": [{"name": "DS_INFLUXDB", "label": "InfluxDB", "description": "the database orva-decode --influx writes",
                       "type": "datasource", "pluginId": "influxdb", "pluginName": "InfluxDB"}],
@@ -128,14 +162,45 @@ def dashboard(decode):
 
 
 def main():
-    made = json.dumps(dashboard(sys.argv[1]), indent=2) + "\n"
-    if "--check" in sys.argv[2:]:
-        if open(DASHBOARD, encoding="utf-8").read() != made:
-            sys.exit("grafana-dashboard: examples/grafana-dashboard.json is not what scripts/grafana-dashboard.py makes")
-        print("grafana-dashboard: examples/grafana-dashboard.json is up to date")
+    parser = argparse.ArgumentParser(
+        prog=NAME, description="Writes a Grafana dashboard for the points orva-decode --influx sends, with the "
+        "limits of a limits.ini as thresholds. In Grafana: Dashboards, New, Import.")
+    parser.add_argument("--limits", metavar="FILE", default=DEFAULT_LIMITS,
+                        help="the limits to draw (default: the example, %(default)s)")
+    parser.add_argument("--output", metavar="FILE",
+                        help="where the dashboard goes, - for standard output (default: grafana-dashboard.json "
+                        "in the current folder)")
+    parser.add_argument("--decode", metavar="PROGRAM", default=DEFAULT_DECODE,
+                        help="orva-decode, for its keys (default: %(default)s)")
+    parser.add_argument("--check", action="store_true",
+                        help="write nothing: exit 1 when the --output file (default: the shipped dashboard, "
+                        + SHIPPED_DASHBOARD + ") differs from what would be written")
+    parser.add_argument("program", nargs="?", help=argparse.SUPPRESS)  # orva-decode, as --decode once took it
+    arguments = parser.parse_args()
+    decode = arguments.program or arguments.decode
+
+    made = json.dumps(dashboard(decode, arguments.limits), indent=2) + "\n"
+    if arguments.check:
+        output = arguments.output or SHIPPED_DASHBOARD
+        try:
+            with open(output, encoding="utf-8") as shipped:
+                same = shipped.read() == made
+        except OSError as failure:
+            sys.exit("%s: %s: %s" % (NAME, output, failure.strerror))
+        if not same:
+            sys.exit("%s: %s is not what %s makes of %s" % (NAME, output, NAME, arguments.limits))
+        print("%s: %s is up to date" % (NAME, output))
         return
-    with open(DASHBOARD, "w", encoding="utf-8") as out:
-        out.write(made)
+    output = arguments.output or "grafana-dashboard.json"
+    if output == "-":
+        sys.stdout.write(made)
+        return
+    try:
+        with open(output, "w", encoding="utf-8") as out:
+            out.write(made)
+    except OSError as failure:
+        sys.exit("%s: %s: %s" % (NAME, output, failure.strerror))
+    print("%s: wrote %s (limits from %s)" % (NAME, output, arguments.limits), file=sys.stderr)
 
 
 if __name__ == "__main__":

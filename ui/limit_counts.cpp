@@ -10,7 +10,10 @@ namespace orva::ui {
 LimitCounts::LimitCounts(QWidget* parent) : QTableWidget(0, 3, parent)
 {
     setObjectName("LimitCounts");
-    setHorizontalHeaderLabels({"Field", "Yellow", "Red"});
+    setHorizontalHeaderLabels({"Field", "Beyond yellow", "Beyond red"});
+    // The columns say what they count; a red value counts in both.
+    horizontalHeaderItem(1)->setToolTip("Records beyond a yellow limit, red included");
+    horizontalHeaderItem(2)->setToolTip("Records beyond a red limit");
     verticalHeader()->hide();
     horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
@@ -34,7 +37,7 @@ void LimitCounts::Update(const RecordStore& store, const Limits& limits, const s
             if (!field.any())
                 continue;
             const LimitLevel level = field.Check(record.values[static_cast<std::size_t>(k)]);
-            counts[static_cast<std::size_t>(k)].yellow += level == LimitLevel::Yellow;
+            counts[static_cast<std::size_t>(k)].yellow += BeyondYellow(level);
             counts[static_cast<std::size_t>(k)].red += level == LimitLevel::Red;
         }
     }

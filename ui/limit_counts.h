@@ -10,7 +10,7 @@
 namespace orva::ui {
 
 // For each field with limits, how many of the records held are beyond its
-// yellow limits (but within the red ones) and beyond its red ones.
+// yellow limits (red included, BeyondYellow) and beyond its red ones.
 class LimitCounts final : public QTableWidget {
     Q_OBJECT
 public:

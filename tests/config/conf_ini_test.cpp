@@ -30,6 +30,16 @@ TEST(ConfIni, AByteOrderMarkIsNotPartOfTheFirstKey)
     EXPECT_EQ(conf.serverCaption, "[localhost:8001]");
 }
 
+// The caption shows the server as written, its control bytes escaped and
+// a long name cut; the connection takes it as it is.
+TEST(ConfIni, TheCaptionQuotesTheServerEscaped)
+{
+    const std::string server = "\x1b]0;owned\x07" + std::string(300, 'h');
+    const ConfIni conf = ParseConfIni("TCP_SERVER = " + server + "\nTCP_PORT = 8001\n");
+    EXPECT_EQ(conf.server, server);
+    EXPECT_EQ(conf.serverCaption, "[\\x1b]0;owned\\x07" + std::string(200 - 10, 'h') + "...:8001]");
+}
+
 TEST(ConfIni, CaptionFollowsTheLinesInFileOrder)
 {
     EXPECT_EQ(ParseConfIni("TCP_PORT = 8100\n").serverCaption, "[:8100]");

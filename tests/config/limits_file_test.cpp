@@ -44,6 +44,27 @@ TEST(Limits, GoodLinesApplyAndBadOnesAreNamedWithTheirLine)
     EXPECT_FALSE(limits.fields[44].redHigh.has_value());
 }
 
+// A binary file given by mistake: its bytes never reach the terminal, and
+// it is told in a screenful.
+TEST(Limits, AFileOfBytesIsToldEscapedAndInAScreenful)
+{
+    std::string text;
+    for (int i = 0; i < 473; ++i)
+        text += (i % 2 == 0 ? "\xc0\x1b[31m" + std::string(500, '\x07') : std::string("Bus Voltage"))
+            + " = 1, \x1b]0;x\x07, 3, 4\n";
+    const LimitsFile file = ParseLimits(text, "day\x1b.kss");
+    ASSERT_EQ(file.problems.size(), 21u);
+    EXPECT_EQ(file.problems.back(), "day\\x1b.kss: 453 more");
+    for (const std::string& problem : file.problems) {
+        EXPECT_TRUE(std::none_of(problem.begin(), problem.end(), [](char c) {
+            return static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f;
+        })) << problem;
+        EXPECT_LT(problem.size(), 4 * 200 + 100) << problem;
+    }
+    EXPECT_TRUE(file.problems[0].starts_with("day\\x1b.kss:1: no field \"\\xc0\\x1b[31m\\x07")) << file.problems[0];
+    EXPECT_TRUE(file.problems[1].ends_with("\"\\x1b]0;x\\x07\" is not a number")) << file.problems[1];
+}
+
 // limits.ini and conf.ini are read by the same line reader: CR, LF and
 // CR LF end a line, and a byte-order mark is not part of the first.
 TEST(Limits, LinesEndAsInConfIni)

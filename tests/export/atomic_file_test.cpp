@@ -66,6 +66,29 @@ TEST(WriteFileAtomically, ReportsFoldersThatCannotTakeTheFile)
     EXPECT_FALSE(WriteFileAtomically("/proc/version", [](std::ostream& o) { o << "x"; }).ok());
 }
 
+// An export streamed while the inputs are read says at the end why it
+// could not be opened, not that the writes to it failed.
+TEST(AtomicFile, SaysWhyItCouldNotBeOpenedWhenCommitted)
+{
+    test::TempDir dir;
+    struct Case {
+        std::string path;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {dir.File("no/such/out.csv"), "the folder " + dir.File("no/such") + " does not exist"},
+        {dir.path(), "is a directory"},
+    };
+    for (const Case& c : cases) {
+        AtomicFile file(c.path);
+        file.stream() << "records";
+        const Status committed = file.Commit();
+        EXPECT_EQ(committed.reason(), c.reason) << c.path;
+        EXPECT_EQ(UserMessage(committed.About(c.path), "could not be written"),
+                  c.path + ": could not be written: " + c.reason);
+    }
+}
+
 TEST(WriteFileAtomically, DiskFullIsAFailure)
 {
     // /dev/full's folder cannot take a temporary file either, so fake the

@@ -56,7 +56,8 @@ TEST_F(PassesTest, WithLimitsEachPassCountsTheRecordsBeyondThem)
     ASSERT_EQ(table.columnCount(), 6);
     ASSERT_EQ(table.rowCount(), 3);
     for (int r = 0; r < 3; ++r) {
-        EXPECT_EQ(table.item(r, 4)->text(), "0") << r;
+        // Beyond yellow counts red too: every record is both.
+        EXPECT_EQ(table.item(r, 4)->text(), table.item(r, 3)->text()) << r;
         EXPECT_EQ(table.item(r, 5)->text(), table.item(r, 3)->text()) << r;
     }
 }

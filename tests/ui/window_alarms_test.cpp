@@ -179,7 +179,7 @@ TEST_F(LiveAlarmsTest, TheInfoTabCountsFollowLiveFrames)
         Receive(raw);
     // Counted again within a second of the frames, not at each one.
     QTRY_COMPARE(table->item(0, 2)->text(), QString("2"));
-    EXPECT_EQ(table->item(0, 1)->text(), "1");
+    EXPECT_EQ(table->item(0, 1)->text(), "3");  // beyond yellow: red included
 }
 
 TEST_F(WindowAlarmsTest, FramesLoadedFromAFileRaiseNoAlarm)
@@ -258,7 +258,7 @@ TEST_F(WindowAlarmsTest, TheInfoTabCountsTheRecordsBeyondEachFieldsLimits)
             int yellow = 0, red = 0;
             for (int n = 1; n <= store.recordCount(); ++n) {
                 const LimitLevel level = field.Check(store.slot(n).values[static_cast<std::size_t>(k)]);
-                yellow += level == LimitLevel::Yellow;
+                yellow += level != LimitLevel::Within;  // red included
                 red += level == LimitLevel::Red;
             }
             beyond += yellow > 0 && red > 0;
