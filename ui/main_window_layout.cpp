@@ -91,6 +91,10 @@ void MakeStatusBox(QLineEdit* box)
 {
     box->setReadOnly(true);
     box->setFrame(false);
+    // Only a click gives it the focus, never a hidden control (the "S"
+    // button during its picture) passing it on: a box with the focus shows
+    // its text as an editor does, scrolled to the end.
+    box->setFocusPolicy(Qt::ClickFocus);
     QPalette palette = box->palette();
     palette.setColor(QPalette::Base, palette.color(QPalette::Window));
     palette.setColor(QPalette::Text, palette.color(QPalette::PlaceholderText));

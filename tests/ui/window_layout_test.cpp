@@ -442,6 +442,43 @@ TEST_F(WindowLayoutTest, AStatusTooLongEvenWithItsPathShortenedLosesItsEnd)
     EXPECT_TRUE(status->toolTip().isEmpty());
 }
 
+TEST_F(WindowLayoutTest, AfterAScreenshotTheStatusLineShowsTheStartOfItsMessage)
+{
+    // Pictures deep enough that the message is longer than the line.
+    window->ApplySettings(ConfIni{}, QString::fromStdString(dir.path() + "/"),
+                          QString::fromStdString(dir.File("station/archive/screenshots/of/the/december/passes/")));
+    window->SetLauncher([](const QString&, const QStringList&) { return false; });
+    ShowSized({1024, 570 - 25});
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    auto* status = Find<ui::ElidingLineEdit>("Text4");
+    // The operator's click gives the "S" button the focus; the picture is taken without it.
+    QTest::mouseClick(Find<QPushButton>("Command1"), Qt::LeftButton);
+    ASSERT_TRUE(status->text().contains("nconvert is not installed")) << status->text().toStdString();
+    ASSERT_GT(status->fontMetrics().horizontalAdvance(status->text()), status->TextRoom());
+    // Not the box being edited, which would scroll to the message's end.
+    EXPECT_FALSE(status->hasFocus());
+    EXPECT_EQ(status->cursorPosition(), 0);
+    EXPECT_TRUE(status->elided());
+    EXPECT_TRUE(status->shownText().startsWith(QString::fromStdString(dir.path()).left(4)))
+        << status->shownText().toStdString();
+}
+
+TEST_F(WindowLayoutTest, AReadOnlyBoxWithTheFocusShowsTheStartOfANewText)
+{
+    ShowSized({1024, 570 - 25});
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    auto* status = Find<ui::ElidingLineEdit>("Text4");
+    status->setFocus();  // the operator clicked it to copy a message
+    ASSERT_TRUE(status->hasFocus());
+    QString text = "/data/day.png saved (nconvert is not installed: written by this program, beside day.bmp)";
+    while (status->fontMetrics().horizontalAdvance(text) < 2 * status->TextRoom())
+        text += " and more";
+    status->SetTextShorteningPart(text, "/data/day.png");
+    EXPECT_EQ(status->cursorPosition(), 0);
+}
+
 TEST_F(WindowLayoutTest, TheCounterFitsTheLargestStore)
 {
     auto* counter = Find<ui::ElidingLineEdit>("Text2");
