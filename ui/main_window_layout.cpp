@@ -21,6 +21,7 @@
 
 #include "ui/alarm_banner.h"
 #include "ui/chart_panel.h"
+#include "ui/command_keys_first.h"
 #include "ui/eliding_label.h"
 #include "ui/eliding_line_edit.h"
 #include "ui/field_grid.h"
@@ -376,6 +377,7 @@ void MainWindow::BuildMenus()
     fullScreen->setShortcut(QKeySequence(Qt::Key_F11));
     connect(fullScreen, &QAction::triggered, this, [this] { setWindowState(windowState() ^ Qt::WindowFullScreen); });
     addAction(fullScreen);
+    new CommandKeysFirst(this);
 }
 
 }  // namespace orva::ui
