@@ -1,3 +1,4 @@
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QMenuBar>
@@ -12,11 +13,15 @@
 
 #include <cmath>
 
+#include "config/limits_file.h"
 #include "decoder/field_catalogue.h"
 #include "decoder/render_field_value.h"
 #include "tests/support/gtest_qtry.h"
 #include "tests/ui/window_fixture.h"
+#include "ui/connection_lamp.h"
+#include "ui/eliding_label.h"
 #include "ui/eliding_line_edit.h"
+#include "ui/live_status.h"
 #include "ui/field_grid.h"
 #include "ui/parameter_chart.h"
 #include "ui/record_browser.h"
@@ -186,6 +191,8 @@ class RoomTest : public WindowLayoutTest, public ::testing::WithParamInterface<W
 TEST_P(RoomTest, AllFieldsAndAUsefulChartAreInViewTogether)
 {
     ShowSized(GetParam().size);
+    // A chart with records: its time labels take their room below the plot.
+    OpenKiss({SampleLog("sample.kss", 180)});
     std::vector<QRect> taken;
     for (int i = 0; i < kFieldCount; ++i) {
         for (const QString& name : {QString("Option1_%1").arg(i), QString("Text1_%1").arg(i)}) {
@@ -212,10 +219,109 @@ TEST_P(RoomTest, AllFieldsAndAUsefulChartAreInViewTogether)
 
 INSTANTIATE_TEST_SUITE_P(WorkAreas, RoomTest,
                          ::testing::Values(WindowSize{"At1024x570", {1024, 570 - 25}},
+                                           // Inside openbox's frame in a work area of 1024x570.
+                                           WindowSize{"At1016x534", {1016, 534}},
                                            WindowSize{"At1280x680", {1280, 680 - 25}},
                                            WindowSize{"At1366x738", {1366, 738 - 25}},
                                            WindowSize{"At1920x1050", {1920, 1050 - 25}}),
                          [](const auto& instance) { return std::string(instance.param.name); });
+
+// The header's texts that are cut: narrower than they need, or beyond the window's edge.
+std::vector<std::string> CutHeaderTexts(const QWidget& window)
+{
+    std::vector<std::string> cut;
+    const auto check = [&](const QWidget* widget, const QString& text) {
+        const QRect place(widget->mapTo(&window, QPoint(0, 0)), widget->size());
+        const auto* eliding = qobject_cast<const ui::ElidingLabel*>(widget);
+        if (text.isEmpty() || !widget->isVisible())
+            return;
+        if ((eliding && eliding->elided()) || widget->width() < widget->sizeHint().width()
+            || !window.rect().contains(place))
+            cut.push_back(widget->objectName().toStdString() + ": " + text.toStdString());
+    };
+    for (const char* part : {"LiveStatus", "RecordHeader"}) {
+        const auto* header = window.findChild<QWidget*>(part);
+        for (const QLabel* label : header->findChildren<QLabel*>())
+            check(label, label->text());
+        for (const QAbstractButton* button : header->findChildren<QAbstractButton*>())
+            check(button, button->text());
+    }
+    return cut;
+}
+
+TEST_F(WindowLayoutTest, EveryHeaderTextShowsWholeInEveryLiveState)
+{
+    ShowSized({1016, 534});  // inside openbox's frame on a 1024x600 screen
+    OpenKiss({SampleLog("sample.kss", 180)});
+    auto* status = Find<ui::LiveStatus>("LiveStatus");
+    status->toggle()->setChecked(true);
+    const QStringList details = {"Connection lost; retrying in 3600 s", "50000 frames, last 86399 s ago",
+                                 "The remote host closed the connection", "The server reset the connection"};
+    std::vector<std::string> cut;
+    for (int state = 0; state <= 9; ++state)
+        for (const QString& detail : details) {
+            status->ShowState(state);
+            status->ShowDetail(detail);
+            QApplication::processEvents();  // the layouts have their say
+            for (const std::string& text : CutHeaderTexts(*window))
+                cut.push_back(std::to_string(state) + " " + text);
+        }
+    EXPECT_EQ(cut, std::vector<std::string>{});
+}
+
+TEST_F(WindowLayoutTest, TheLampShowsTheColourOfEveryState)
+{
+    ShowSized({1016, 534});
+    auto* status = Find<ui::LiveStatus>("LiveStatus");
+    QWidget* lamp = Find("Shape10");
+    for (int state = 0; state <= 9; ++state) {
+        status->ShowState(state);
+        QApplication::processEvents();
+        const Rgb expected = DisplayOfState(state)->lamp;
+        ASSERT_TRUE(lamp->isVisible());
+        ASSERT_TRUE(window->rect().contains(QRect(lamp->mapTo(window.get(), QPoint(0, 0)), lamp->size())));
+        const QImage picture = lamp->grab().toImage();
+        const QColor middle = picture.pixelColor(picture.width() / 2, picture.height() / 2);
+        EXPECT_EQ(middle.name(), QColor(expected.red, expected.green, expected.blue).name()) << state;
+    }
+}
+
+// The bundled sample with the example limits, as the operator first sees them.
+class SampleWithLimitsTest : public WindowLayoutTest {
+protected:
+    void SetUp() override { window->SetLimits(ReadLimits(ORVA_SOURCE_DIR "/examples/limits.ini").limits); }
+    void OpenSample() const
+    {
+        window->OpenAtStart(QStringList{ORVA_SOURCE_DIR "/examples/2026-12-12_orva.kss"});
+        ASSERT_GT(window->browserMaximum(), 0);
+        QApplication::processEvents();
+    }
+};
+
+TEST_F(SampleWithLimitsTest, InsideOpenboxsFrameOnA1024x600ScreenThePlotIsUseful)
+{
+    ShowSized({1016, 534});
+    OpenSample();
+    const QRect plot = PlotArea();
+    EXPECT_GE(plot.width(), 400);
+    EXPECT_GE(plot.height(), 180);
+    EXPECT_EQ(CutHeaderTexts(*window), std::vector<std::string>{});
+}
+
+// Where the window manager frames the window itself (under openbox on X11).
+TEST_F(SampleWithLimitsTest, WhereTheWindowManagerPutsTheWindowThePlotIsUseful)
+{
+    if (QGuiApplication::platformName() != "xcb")
+        GTEST_SKIP() << "needs a window manager";
+    ShowAt(window->screen()->availableGeometry());
+    QTRY_VERIFY(window->frameGeometry() != window->geometry());  // framed
+    QTest::qWait(200);  // the frame fitted into the work area
+    OpenSample();
+    const QRect plot = PlotArea();
+    EXPECT_GE(plot.width(), 400) << window->width() << "x" << window->height();
+    EXPECT_GE(plot.height(), 180) << window->width() << "x" << window->height();
+    EXPECT_EQ(CutHeaderTexts(*window), std::vector<std::string>{});
+}
 
 TEST_F(WindowLayoutTest, SmallScreensKeepTheWholeFrameAndTheBottomLineInView)
 {
