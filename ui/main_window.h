@@ -153,6 +153,7 @@ public:
     const QString& lastInputPath() const { return inputs_.lastPath; }
     QStringList openedFiles() const { return loader_->openedFiles(); }
     const QStringList& readFailures() const { return loader_->readFailures(); }
+    const QStringList& filesWithoutFrames() const { return loader_->filesWithoutFrames(); }
     const QString& imagePath() const { return imagePath_; }
     FrameLogModel& frameLog() { return *frameLog_; }
     ParameterChart& chart();
