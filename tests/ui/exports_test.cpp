@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "app/decode_cli.h"
@@ -25,6 +26,9 @@ namespace {
 
 class ExportsTest : public WindowTest {
 protected:
+    // Exports that cannot go beside their input land here, not in the home folder.
+    ExportsTest() { window->SetExportFolderRule({"/usr", Documents()}); }
+    QString Documents() const { return QString::fromStdString(dir.File("documents/orva-decoder/")); }
     FixedClock clock{std::chrono::sys_days{std::chrono::year{2026} / 12 / 12} + std::chrono::hours{9}
                      + std::chrono::minutes{30} + std::chrono::seconds{15}};
     QString SatnogsExport(const std::string& name, int frames)
@@ -417,12 +421,38 @@ TEST_F(ExportsTest, AFailedExportKeepsTheOldFileAndSaysSo)
     window->WriteCsvFile();  // still works: the records are in memory
     EXPECT_NE(ReadFile(old), "old export");
 
+    // Where the input's folder is gone, the export goes to the documents folder, and says why.
     window->findChild<QLineEdit*>("Text4")->clear();
     std::filesystem::remove_all(dir.path());
     window->WriteMagFile();
+    EXPECT_EQ(Text4(), Documents() + "day_mag.csv has been written (in the documents folder: "
+                           + QString::fromStdString(dir.path()) + "/ cannot be written)");
+    // ... and where that cannot be written either, nothing is.
+    std::filesystem::remove_all(dir.path());
+    std::ofstream(dir.path()) << "";  // a file where the folders were: none can be made
+    window->WriteMagFile();
     EXPECT_TRUE(Text4().contains("could not be written"));
     EXPECT_FALSE(Text4().contains("has been written"));
+    std::filesystem::remove(dir.path());
     std::filesystem::create_directory(dir.path());
+}
+
+TEST_F(ExportsTest, AnInputInAPackagesFolderIsExportedToTheDocumentsFolder)
+{
+    // The package's folder stands in for /usr: root could write there, and must not.
+    const QString package = QString::fromStdString(dir.File("package"));
+    std::filesystem::create_directories(dir.File("package/share/doc/orva-decoder/examples"));
+    window->SetExportFolderRule({package, Documents()});
+    const QString input = SampleLog("package/share/doc/orva-decoder/examples/2026-12-12_orva.kss", 3);
+    OpenKiss({input});
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window.get(), Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(Text4(), Documents() + "2026-12-12_orva.csv has been written (in the documents folder: "
+                           + package + "/share/doc/orva-decoder/examples/ belongs to an installed program)");
+    EXPECT_TRUE(std::filesystem::exists(dir.File("documents/orva-decoder/2026-12-12_orva.csv")));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("package/share/doc/orva-decoder/examples/2026-12-12_orva.csv")));
 }
 
 TEST_F(ExportsTest, ScreenshotLeavesTheButtonsOutAndStartsTheConverter)
