@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 #include "app/decode_cli.h"
 #include "export/csv_export.h"
@@ -519,8 +520,29 @@ TEST_F(ExportsTest, WithoutTheConverterQtWritesThePngAndEveryPictureKeepsItsName
     dir.Write("file", "");
     window->ApplySettings(ConfIni{}, QString::fromStdString(dir.File("file/missing/")));
     window->SaveScreenshot();
-    EXPECT_TRUE(Text4().endsWith("could not be saved"));
+    EXPECT_TRUE(Text4().endsWith("could not be saved: the folder " + QString::fromStdString(dir.File("file/missing"))
+                                 + " does not exist and cannot be made (Not a directory)"))
+        << Text4().toStdString();
     EXPECT_FALSE(Find<QPushButton>("Command1")->isHidden());
+}
+
+TEST_F(ExportsTest, AScreenshotThatCannotBeWrittenSaysWhy)
+{
+    window->SetClock(clock);
+    window->SetLauncher([](const QString&, const QStringList&) { return false; });
+    // A name chosen in a folder that is not there.
+    const QString chosen = QString::fromStdString(dir.File("gone/shot.png"));
+    window->SetSaveAsDialog([&](const QString&) { return std::optional<QString>(chosen); });
+    Find<QAction>("SaveScreenshotAs")->trigger();
+    EXPECT_EQ(Text4(), chosen + " could not be saved: No such file or directory");
+    if (geteuid() == 0)
+        return;  // root may write anywhere
+    std::filesystem::create_directory(dir.File("locked"));
+    std::filesystem::permissions(dir.File("locked"), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+    window->ApplySettings(ConfIni{}, QString::fromStdString(dir.File("locked/")));
+    window->SaveScreenshot();
+    EXPECT_TRUE(Text4().endsWith("could not be saved: Permission denied")) << Text4().toStdString();
 }
 
 TEST_F(ExportsTest, AboutWindowIsOneNonBlockingInstance)
