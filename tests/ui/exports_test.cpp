@@ -553,7 +553,8 @@ TEST_F(ExportsTest, AboutWindowIsOneNonBlockingInstance)
     ASSERT_EQ(infos.size(), 1);
     EXPECT_FALSE(infos[0]->isModal());
     EXPECT_EQ(infos[0]->windowTitle(), "Info");
-    EXPECT_EQ(infos[0]->findChild<QLabel*>("Version")->text(), "Version 0.1    (18 Aug 2022)");
+    // The version the programs' --version say, from the build.
+    EXPECT_EQ(infos[0]->findChild<QLabel*>("Version")->text(), "Version " + QString(ORVA_VERSION));
     EXPECT_FALSE(infos[0]->findChild<QLabel*>("Image1")->pixmap().isNull());
     EXPECT_TRUE(infos[0]->findChild<QLabel*>("Label11")->text().contains("without warranty"));
 }
