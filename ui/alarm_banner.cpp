@@ -47,6 +47,8 @@ AlarmBanner::AlarmBanner(QWidget* parent) : QFrame(parent)
     line_ = new QLabel(this);
     line_->setObjectName("AlarmText");
     line_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // An alarm is read whole: on a narrow window it takes a second line.
+    line_->setWordWrap(true);
     QFont bold = line_->font();
     bold.setBold(true);
     line_->setFont(bold);

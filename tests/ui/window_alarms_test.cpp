@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QApplication>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTcpServer>
@@ -166,6 +167,14 @@ TEST_F(LiveAlarmsTest, AcknowledgeAllClearsEveryWaitingAlarm)
         Receive(raw);
     EXPECT_EQ(Banner()->unacknowledged(), 3);
     EXPECT_TRUE(Banner()->text().endsWith("(2 more unacknowledged: 1 red, 1 yellow)")) << Banner()->text().toStdString();
+    // Whole, beside both buttons, inside openbox's frame on a 1024x600 screen.
+    window->show();
+    window->resize(1016, 534);
+    QApplication::processEvents();
+    const auto* line = Find<QLabel>("AlarmText");
+    EXPECT_TRUE(line->width() >= line->sizeHint().width()
+                || (line->wordWrap() && line->height() >= line->heightForWidth(line->width())))
+        << line->width() << " of " << line->sizeHint().width();
     Find<QPushButton>("AcknowledgeAllAlarms")->click();
     EXPECT_TRUE(Banner()->isHidden());
     EXPECT_EQ(Banner()->unacknowledged(), 0);
