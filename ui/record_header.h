@@ -23,7 +23,6 @@ public:
     // An empty time span leaves the one shown before.
     void Show(const std::string& linkHeader, const std::string& timeSpan, const std::string& rxTimestamp);
     QString timeSpan() const;
-    bool oneLine() const { return oneLine_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
