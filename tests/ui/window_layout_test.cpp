@@ -7,6 +7,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSplitter>
 #include <QTest>
 
 #include <QAbstractScrollArea>
@@ -18,6 +19,7 @@
 #include "decoder/render_field_value.h"
 #include "tests/support/gtest_qtry.h"
 #include "tests/ui/window_fixture.h"
+#include "ui/alarm_banner.h"
 #include "ui/connection_lamp.h"
 #include "ui/eliding_label.h"
 #include "ui/eliding_line_edit.h"
@@ -306,6 +308,29 @@ TEST_F(SampleWithLimitsTest, InsideOpenboxsFrameOnA1024x600ScreenThePlotIsUseful
     EXPECT_GE(plot.width(), 400);
     EXPECT_GE(plot.height(), 180);
     EXPECT_EQ(CutHeaderTexts(*window), std::vector<std::string>{});
+}
+
+TEST_F(SampleWithLimitsTest, AnAlarmBannerLeavesTheChartBesideTheGrid)
+{
+    ShowSized({1016, 534});
+    OpenSample();
+    const QRect before = PlotArea();
+    AlarmEvent alarm;
+    alarm.state = AlarmState::RedHigh;
+    alarm.text = "ALARM 2026-12-12T08:14:05.000Z EPS Board Temp 43.583 C RED_HIGH (red high 43.5)";
+    auto* banner = Find<ui::AlarmBanner>("AlarmBanner");
+    banner->Raise(alarm);
+    alarm.state = AlarmState::YellowHigh;
+    banner->Raise(alarm);  // a second, and "Acknowledge all"
+    QApplication::processEvents();
+    ASSERT_TRUE(banner->isVisible());
+    const QRect after = PlotArea();
+    EXPECT_EQ(Find<QSplitter>("GridAndChart")->orientation(), Qt::Horizontal);
+    EXPECT_GE(after.width(), 400);
+    // The banner and the fields it pushes over the chart cost height, not half the plot.
+    EXPECT_GE(after.height(), before.height() / 2) << before.height();
+    for (int i = 0; i < kFieldCount; ++i)
+        EXPECT_TRUE(InView(Find(QString("Text1_%1").arg(i)))) << i;
 }
 
 // Where the window manager frames the window itself (under openbox on X11).
