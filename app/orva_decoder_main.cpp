@@ -1,8 +1,13 @@
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QTimer>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <clocale>
 #include <cstdio>
@@ -58,10 +63,25 @@ std::vector<std::filesystem::path> NativeFileArguments(const QStringList& positi
     return paths;
 }
 
+// Without XDG_RUNTIME_DIR (a root shell, a service, a container) Qt warns
+// at every start, --help included, and falls back to a folder of its own.
+// The program takes that same folder outright and has nothing to warn about.
+void ChooseRuntimeFolderWhereNoneIsSet()
+{
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        return;
+    const passwd* user = getpwuid(geteuid());
+    const QByteArray name = user ? QByteArray(user->pw_name) : QByteArray::number(geteuid());
+    const QByteArray folder = QFile::encodeName(QDir::tempPath()) + "/runtime-" + name;
+    ::mkdir(folder.constData(), 0700);  // Qt says so should it be unusable
+    qputenv("XDG_RUNTIME_DIR", folder);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    ChooseRuntimeFolderWhereNoneIsSet();
     if (!HasDisplay()) {
         if (!WorksWithoutDisplay(argc, argv)) {
             std::fprintf(stderr, "orva-decoder: no display found (DISPLAY and WAYLAND_DISPLAY are unset).\n"
@@ -98,7 +118,15 @@ int main(int argc, char** argv)
     parser.addOption(connectAtStart);
     parser.addOption(config);
     parser.addPositionalArgument("FILE", "KISS logs (*.kss) or SatNOGS exports to open at start.", "[FILE...]");
-    parser.process(application);
+    // A usage error exits 2, as orva-decode's does; QCommandLineParser::process would exit 1.
+    if (!parser.parse(QApplication::arguments())) {
+        std::fprintf(stderr, "orva-decoder: %s\nTry 'orva-decoder --help'.\n", qPrintable(parser.errorText()));
+        return 2;
+    }
+    if (parser.isSet("help"))
+        parser.showHelp(0);
+    if (parser.isSet("version"))
+        parser.showVersion();
 
     const orva::app::StartupPaths paths =
         orva::app::FindStartupPaths(QApplication::applicationDirPath(), parser.value(config), parser.value(limitsFile));
@@ -137,9 +165,12 @@ int main(int argc, char** argv)
                 window.OpenAtStart(files);
             if (!quit)
                 return;
-            // Unattended: say which files could not be read, and fail.
+            // Unattended: say which files could not be read, and fail;
+            // warn of files without a frame, as orva-decode does.
             for (const QString& failure : window.readFailures())
                 std::fprintf(stderr, "orva-decoder: %s\n", qPrintable(failure));
+            for (const QString& warning : window.filesWithoutFrames())
+                std::fprintf(stderr, "orva-decoder: warning: %s\n", qPrintable(warning));
             QApplication::exit(window.readFailures().isEmpty() ? 0 : 1);
         });
     return QApplication::exec();

@@ -3,11 +3,27 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QStringList>
 
 namespace orva::ui {
 namespace {
 
-bool IsRed(AlarmState state) { return state == AlarmState::RedLow || state == AlarmState::RedHigh; }
+bool IsRed(AlarmState state) { return SeverityOf(state) == AlarmSeverity::Red; }
+
+// "  (2 more unacknowledged: 1 red, 1 yellow)", or nothing when none waits.
+QString WaitingText(const PendingAlarms::Waiting& waiting)
+{
+    if (waiting.total() == 0)
+        return {};
+    QStringList kinds;
+    if (waiting.red > 0)
+        kinds << QString("%1 red").arg(waiting.red);
+    if (waiting.yellow > 0)
+        kinds << QString("%1 yellow").arg(waiting.yellow);
+    if (waiting.other > 0)
+        kinds << QString("%1 other").arg(waiting.other);
+    return QString("  (%1 more unacknowledged: %2)").arg(waiting.total()).arg(kinds.join(", "));
+}
 
 // Fixed colours rather than the palette's: the banner has to stand out as
 // red or amber on light and dark desktops alike, with text readable on it.
@@ -31,41 +47,57 @@ AlarmBanner::AlarmBanner(QWidget* parent) : QFrame(parent)
     line_ = new QLabel(this);
     line_->setObjectName("AlarmText");
     line_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // An alarm is read whole: on a narrow window it takes a second line.
+    line_->setWordWrap(true);
     QFont bold = line_->font();
     bold.setBold(true);
     line_->setFont(bold);
     acknowledge_ = new QPushButton("Acknowledge", this);
     acknowledge_->setObjectName("AcknowledgeAlarms");
     connect(acknowledge_, &QPushButton::clicked, this, &AlarmBanner::Acknowledge);
+    acknowledgeAll_ = new QPushButton("Acknowledge all", this);
+    acknowledgeAll_->setObjectName("AcknowledgeAllAlarms");
+    connect(acknowledgeAll_, &QPushButton::clicked, this, &AlarmBanner::AcknowledgeAll);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(6, 2, 6, 2);
     row->addWidget(line_, 1);
     row->addWidget(acknowledge_);
+    row->addWidget(acknowledgeAll_);
     hide();
 }
 
 void AlarmBanner::Raise(const AlarmEvent& event)
 {
-    pending_.push_back(event);
-    ShowNewest();
+    pending_.Add(event);
+    ShowMostPressing();
 }
 
 void AlarmBanner::Acknowledge()
 {
-    pending_.clear();
-    hide();
+    pending_.AcknowledgeShown();
+    ShowMostPressing();
+}
+
+void AlarmBanner::AcknowledgeAll()
+{
+    pending_.AcknowledgeAll();
+    ShowMostPressing();
 }
 
 QString AlarmBanner::text() const { return line_->text(); }
 
-void AlarmBanner::ShowNewest()
+void AlarmBanner::ShowMostPressing()
 {
-    const AlarmEvent& newest = pending_.back();
-    QString text = QString::fromStdString(newest.text);
-    if (pending_.size() > 1)
-        text += QString("  (%1 more unacknowledged)").arg(pending_.size() - 1);
-    line_->setText(text);
-    Colour(this, newest.state);
+    const AlarmEvent* shown = pending_.shown();
+    if (!shown) {
+        line_->clear();
+        hide();
+        return;
+    }
+    const PendingAlarms::Waiting waiting = pending_.waitingBesidesShown();
+    line_->setText(QString::fromStdString(shown->text) + WaitingText(waiting));
+    acknowledgeAll_->setVisible(waiting.total() > 0);
+    Colour(this, shown->state);
     show();
 }
 

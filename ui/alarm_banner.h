@@ -2,9 +2,8 @@
 
 #include <QFrame>
 
-#include <vector>
-
 #include "decoder/alarm_watch.h"
+#include "ui/pending_alarms.h"
 
 class QLabel;
 class QPushButton;
@@ -12,9 +11,10 @@ class QPushButton;
 namespace orva::ui {
 
 // The strip above the tabs that tells the operator a live value crossed a
-// limit: the newest alarm's line and how many more wait, in red or amber.
-// It stays until acknowledged, so an alarm at night is still there in the
-// morning even when the value came back long ago.
+// limit: the most pressing alarm's line and how many more wait by severity,
+// in red or amber. Each alarm stays until acknowledged, so an alarm at
+// night is still there in the morning even when the value came back long
+// ago; Acknowledge takes only the alarm the operator is reading.
 class AlarmBanner final : public QFrame {
     Q_OBJECT
 public:
@@ -22,17 +22,20 @@ public:
 
     // A yellow or red alarm; returns to normal do not come here.
     void Raise(const AlarmEvent& event);
-    // Hides the banner until the next alarm.
+    // The alarm shown, and only that one; the next waiting one takes its place.
     void Acknowledge();
-    int unacknowledged() const { return static_cast<int>(pending_.size()); }
+    // Every waiting alarm: the banner hides until the next one.
+    void AcknowledgeAll();
+    int unacknowledged() const { return pending_.size(); }
     QString text() const;
 
 private:
-    void ShowNewest();
+    void ShowMostPressing();
 
-    std::vector<AlarmEvent> pending_;
+    PendingAlarms pending_;
     QLabel* line_ = nullptr;
     QPushButton* acknowledge_ = nullptr;
+    QPushButton* acknowledgeAll_ = nullptr;
 };
 
 }  // namespace orva::ui

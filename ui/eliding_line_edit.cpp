@@ -35,6 +35,12 @@ ElidingLineEdit::ElidingLineEdit(QWidget* parent, Qt::TextElideMode mode) : QLin
 {
     regular_ = font();
     connect(this, &QLineEdit::textChanged, this, &ElidingLineEdit::Fit);
+    // A new message in a read-only box shows from its start even while the
+    // operator has the box (to copy from it): nobody is typing at its end.
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        if (isReadOnly())
+            setCursorPosition(0);
+    });
 }
 
 void ElidingLineEdit::SetNarrowFont(const QFont& font)

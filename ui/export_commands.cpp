@@ -37,9 +37,18 @@ QString ExportCommands::ExportPath(const std::string& suffix, QString& note) con
     std::vector<std::string> loaded;
     for (const std::filesystem::path& input : inputs_.read)
         loaded.push_back(input.native());
-    const ExportName name = ExportNameAvoiding(inputs_.lastPath.toStdString(), suffix, loaded);
+    // Beside the input where that folder will do; else in the documents folder, and said.
+    QString named = inputs_.lastPath;
+    const QFileInfo input(named);
+    const ExportFolder folder = ChooseExportFolder(input.absolutePath(), folderRule_);
+    if (!folder.why.isEmpty()) {
+        named = folder.folder + input.fileName();
+        QDir().mkpath(folder.folder);
+        note = " (in the documents folder: " + folder.why + ")";
+    }
+    const ExportName name = ExportNameAvoiding(named.toStdString(), suffix, loaded);
     if (!name.keptInput.empty())
-        note = " (the input " + QString::fromStdString(name.keptInput) + " is kept as it is)";
+        note += " (the input " + QString::fromStdString(name.keptInput) + " is kept as it is)";
     return QString::fromStdString(name.path);
 }
 

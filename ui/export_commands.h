@@ -12,6 +12,7 @@
 
 #include "decoder/record_store.h"
 #include "export/tlm_report.h"
+#include "ui/export_folder.h"
 #include "ui/save_name.h"
 #include "ui/status_message.h"
 
@@ -41,6 +42,8 @@ public:
 
     // Where exports go before there is any input: beside the screenshots.
     void SetPictureFolder(const QString& folder) { pictureFolder_ = folder; }
+    // Where they go when the input's folder will not do.
+    void SetFolderRule(ExportFolderRule rule) { folderRule_ = std::move(rule); }
     void SetReplaceQuestion(ReplaceQuestion question) { replaceQuestion_ = std::move(question); }
     void SetSaveAsDialog(SaveAsDialog dialog) { saveAsDialog_ = std::move(dialog); }
     // The "Save as…" of the CSV, table and JSON Lines, which also asks which records.
@@ -87,6 +90,7 @@ private:
     GridOnDisplay grid_;
     QWidget* dialogParent_;
     QString pictureFolder_;
+    ExportFolderRule folderRule_ = ExportFolderRule::Default();
     ReplaceQuestion replaceQuestion_;
     SaveAsDialog saveAsDialog_;
     ScopedSaveAsDialog scopedSaveAsDialog_;

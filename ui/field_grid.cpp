@@ -220,8 +220,8 @@ void FieldGrid::ShowValues(const TelemetryRecord& record, char decimalSeparator)
 
 void FieldGrid::Select(int k)
 {
-    // Only the selected field is marked, and only its caption button may
-    // stay checked (a load selects field 1 without its button).
+    // Only the selected field is marked, and its caption button is the one
+    // checked, however it came to be selected (a click, a load, a restart).
     selected_ = k;
     buttons_->setExclusive(false);
     for (int i = 0; i < kFieldCount; ++i) {
@@ -229,8 +229,7 @@ void FieldGrid::Select(int k)
         QFont caption = captions_[at]->font();
         caption.setBold(i == k);
         captions_[at]->setFont(caption);
-        if (i != k)
-            captions_[at]->setChecked(false);
+        captions_[at]->setChecked(i == k);
     }
     buttons_->setExclusive(true);
     Paint();

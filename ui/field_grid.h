@@ -43,7 +43,7 @@ public:
     // leaves its box as it was.
     void ShowValues(const TelemetryRecord& record, char decimalSeparator);
     // Marks field k as the one charted: its caption in bold, its box
-    // highlighted unless a limit colours it; no other caption button stays checked.
+    // highlighted unless a limit colours it; its caption button is the one checked.
     void Select(int k);
     // Values beyond a limit show on a yellow or red box from now on.
     void SetLimits(const Limits* limits);

@@ -85,6 +85,7 @@ public:
         if (!failed_ && RecordsTaken(loader_.session_.store) == takenBefore_) {
             const QString warning = QString::fromStdString(path) + ": no ORVA-KX frame found";
             loader_.frameLog_.Append(warning.toStdString());
+            loader_.filesWithoutFrames_ << warning;
             emit loader_.Message({StatusMessage::Kind::Load, true, warning, QString::fromStdString(path)});
         }
         loader_.frameLog_.Flush();

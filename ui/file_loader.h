@@ -50,6 +50,8 @@ public:
     QStringList openedFiles() const;
     // "<path>: could not be read: <reason>" for every file that failed since start.
     const QStringList& readFailures() const { return readFailures_; }
+    // "<path>: no ORVA-KX frame found" for every file read without a frame since start.
+    const QStringList& filesWithoutFrames() const { return filesWithoutFrames_; }
 
 signals:
     // The records are about to be replaced: whatever shows them starts empty.
@@ -81,6 +83,7 @@ private:
     OpenDialog openDialog_;
     std::vector<std::filesystem::path> openedFiles_;  // the last open command's files, sorted
     QStringList readFailures_;
+    QStringList filesWithoutFrames_;
     bool loading_ = false;
     bool cancelled_ = false;
 };

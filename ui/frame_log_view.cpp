@@ -25,6 +25,8 @@ FrameLogView::FrameLogView(QWidget* parent) : QListView(parent)
 
     auto* copy = new QAction(tr("Copy"), this);
     copy->setShortcut(QKeySequence::Copy);
+    // This list's copy, not the window's: a value box keeps its own Ctrl+C.
+    copy->setShortcutContext(Qt::WidgetShortcut);
     connect(copy, &QAction::triggered, this, &FrameLogView::CopySelection);
     addAction(copy);
     setContextMenuPolicy(Qt::ActionsContextMenu);

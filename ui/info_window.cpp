@@ -12,7 +12,8 @@ namespace orva::ui {
 
 QString InfoWindow::VersionText()
 {
-    return QString("Version ") + "0.1" + "    (" + "18 Aug 2022" + ")";
+    // The build's version, the one both programs' --version say.
+    return QString("Version ") + ORVA_VERSION;
 }
 
 InfoWindow::InfoWindow(QWidget* parent) : QDialog(parent)

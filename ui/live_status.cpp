@@ -1,6 +1,8 @@
 #include "ui/live_status.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QTimer>
@@ -18,6 +20,9 @@ LiveStatus::LiveStatus(QWidget* parent)
     lamp_->setObjectName("Shape10");
     lamp_->setFixedSize(17, 9);
     lamp_->setAutoFillBackground(true);
+    // Filled with the palette's window colour, where SetLamp puts the
+    // state's colour; in the menu bar a child would inherit its button role.
+    lamp_->setBackgroundRole(QPalette::Window);
     SetLamp(QColor(192, 192, 192));
     text_->setObjectName("Label2");
     // The state reads as a note beside the box, in the desktop's own dimmed colour.
@@ -46,11 +51,31 @@ void LiveStatus::ShowState(int state)
         return;
     SetLamp(QColor(display->lamp.red, display->lamp.green, display->lamp.blue));
     text_->setText(QString::fromLatin1(display->text.data(), static_cast<qsizetype>(display->text.size())));
+    TakeRoomForTexts();
 }
 
-void LiveStatus::ShowText(const QString& text) { text_->setText(text); }
+void LiveStatus::ShowText(const QString& text)
+{
+    text_->setText(text);
+    TakeRoomForTexts();
+}
 
-void LiveStatus::ShowDetail(const QString& text) { detail_->setText(text); }
+void LiveStatus::ShowDetail(const QString& text)
+{
+    detail_->setText(text);
+    TakeRoomForTexts();
+}
+
+void LiveStatus::TakeRoomForTexts()
+{
+    // The menu bar sizes its corner widget when the widget is shown and
+    // never again as its texts grow: they would run past the window's edge
+    // ("Connection lo"). Shown once more, it gets the room it needs now.
+    if (size() == sizeHint() || !isVisible())
+        return;
+    QEvent shown(QEvent::ShowToParent);
+    QCoreApplication::sendEvent(this, &shown);
+}
 
 void LiveStatus::SetLamp(const QColor& colour)
 {

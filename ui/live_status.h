@@ -30,6 +30,8 @@ signals:
 
 private:
     void SetLamp(const QColor& colour);
+    // Asks the menu bar, whose corner this is, for the width the texts need.
+    void TakeRoomForTexts();
 
     QCheckBox* toggle_;
     QWidget* lamp_;

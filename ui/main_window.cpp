@@ -228,7 +228,6 @@ void MainWindow::ShowLoadedRecords()
     ShowBrowsedRecord(1);
     shownCount_ = store.recordCount();
     shownDropped_ = store.droppedCount();
-    fieldGrid_->CheckButton(0);
     // The operator's chart, group and all, over the new records.
     const std::vector<int> group = chart().fields();
     const int field = chosenField_.value_or(1);

@@ -132,6 +132,8 @@ public:
     {
         exports_->SetReplaceQuestion(std::move(question));
     }
+    // Where exports go when their input's folder will not do (a package's, a read-only one).
+    void SetExportFolderRule(ExportFolderRule rule) { exports_->SetFolderRule(std::move(rule)); }
     // For every "Save as…", of the exports and of the screenshot.
     void SetSaveAsDialog(const SaveAsDialog& dialog);
     // For the "Save as…" of the CSV, table and JSON Lines, which also asks
@@ -153,6 +155,7 @@ public:
     const QString& lastInputPath() const { return inputs_.lastPath; }
     QStringList openedFiles() const { return loader_->openedFiles(); }
     const QStringList& readFailures() const { return loader_->readFailures(); }
+    const QStringList& filesWithoutFrames() const { return loader_->filesWithoutFrames(); }
     const QString& imagePath() const { return imagePath_; }
     FrameLogModel& frameLog() { return *frameLog_; }
     ParameterChart& chart();

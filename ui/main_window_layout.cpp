@@ -19,8 +19,11 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <optional>
+
 #include "ui/alarm_banner.h"
 #include "ui/chart_panel.h"
+#include "ui/command_keys_first.h"
 #include "ui/eliding_label.h"
 #include "ui/eliding_line_edit.h"
 #include "ui/field_grid.h"
@@ -70,19 +73,32 @@ GridAndChart ChooseLayout(const FieldGrid& fields, const QSize& room, int handle
     const int margins = fields.SizeOf(0, 0, 1).height();
     const int rowHeight = std::max(1, fields.SizeOf(0, 1, 1).height() - margins);
     const int rows = (room.height() - margins) / rowHeight;
+    std::optional<GridAndChart> tallestBeside;  // wide enough, if short of the height
+    int tallestHeight = 0;
     for (int columns = kFewestColumns; columns <= kMostColumnsBeside && rows > 0; ++columns) {
         const int count = std::min(kFieldCount, rows * columns);
         const int gridWidth = fields.SizeOf(0, count, columns).width();
         for (int over = kMostColumnsBeside; over >= 1; --over) {
             const QSize overflow = fields.SizeOf(count, kFieldCount - count, over);
-            if (overflow.width() <= room.width() - gridWidth - handle && chartFits(gridWidth, overflow.height()))
+            if (overflow.width() > room.width() - gridWidth - handle || !chartFits(gridWidth, 0))
+                continue;
+            if (chartFits(gridWidth, overflow.height()))
                 return {Qt::Horizontal, {columns, count, over}};
+            if (room.height() - overflow.height() > tallestHeight) {
+                tallestHeight = room.height() - overflow.height();
+                tallestBeside = GridAndChart{Qt::Horizontal, {columns, count, over}};
+            }
         }
     }
     // Else the grid above the chart, in as many columns as fit across.
     int columns = kFewestColumns;
     while (columns < kFieldCount && fields.SizeOf(0, kFieldCount, columns + 1).width() <= room.width())
         ++columns;
+    // Short of height either way (an alarm banner on a small screen): the
+    // chart stays beside the grid where that leaves it more height than below.
+    const int heightBelow = room.height() - fields.SizeOf(0, kFieldCount, columns).height();
+    if (tallestBeside && tallestHeight > heightBelow)
+        return *tallestBeside;
     return {Qt::Vertical, {columns, kFieldCount, 1}};
 }
 
@@ -91,6 +107,10 @@ void MakeStatusBox(QLineEdit* box)
 {
     box->setReadOnly(true);
     box->setFrame(false);
+    // Only a click gives it the focus, never a hidden control (the "S"
+    // button during its picture) passing it on: a box with the focus shows
+    // its text as an editor does, scrolled to the end.
+    box->setFocusPolicy(Qt::ClickFocus);
     QPalette palette = box->palette();
     palette.setColor(QPalette::Base, palette.color(QPalette::Window));
     palette.setColor(QPalette::Text, palette.color(QPalette::PlaceholderText));
@@ -372,6 +392,7 @@ void MainWindow::BuildMenus()
     fullScreen->setShortcut(QKeySequence(Qt::Key_F11));
     connect(fullScreen, &QAction::triggered, this, [this] { setWindowState(windowState() ^ Qt::WindowFullScreen); });
     addAction(fullScreen);
+    new CommandKeysFirst(this);
 }
 
 }  // namespace orva::ui

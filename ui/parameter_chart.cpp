@@ -241,7 +241,8 @@ void ParameterChart::Rebuild(const RecordStore& store, View view)
     plottables_.clear();
     ticker_->labels().clear();
     ticker_->SetFirstNumber(1);
-    ShowLegend(!plotted_.fields.empty());
+    // The legend tells a group's fields apart; one field is named by the title.
+    ShowLegend(plotted_.fields.size() > 1);
     const bool time = plotted_.axis == Axis::Time;
     plot_->xAxis->setTicker(time ? QSharedPointer<QCPAxisTicker>(timeTicker_) : QSharedPointer<QCPAxisTicker>(ticker_));
     series_.Reset(plotted_.axis, plotted_.fields);

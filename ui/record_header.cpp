@@ -1,12 +1,14 @@
 #include "ui/record_header.h"
 
-#include <QHBoxLayout>
+#include <QGridLayout>
 
 #include "ui/eliding_label.h"
 #include "ui/narrow_font.h"
 
 namespace orva::ui {
 namespace {
+
+constexpr int kSpacing = 12;  // between the texts on a line
 
 QString Latin1(const std::string& text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
 
@@ -20,11 +22,12 @@ void SetTextColour(QWidget* widget, const QColor& colour)
 }  // namespace
 
 RecordHeader::RecordHeader(QWidget* parent)
-    : QWidget(parent), linkHeader_(new ElidingLabel(this)), timeSpan_(new ElidingLabel(this, Qt::ElideMiddle)),
-      rxTimestamp_(new ElidingLabel(this))
+    : QWidget(parent), grid_(new QGridLayout(this)), linkHeader_(new ElidingLabel(this)),
+      timeSpan_(new ElidingLabel(this, Qt::ElideMiddle)), rxTimestamp_(new ElidingLabel(this))
 {
     QFont bold = font();
     bold.setBold(true);
+    setObjectName("RecordHeader");
     linkHeader_->setObjectName("Label7");
     linkHeader_->setFont(bold);
     SetTextColour(linkHeader_, QColor(192, 0, 192));
@@ -35,12 +38,34 @@ RecordHeader::RecordHeader(QWidget* parent)
     rxTimestamp_->setFont(bold);
     rxTimestamp_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // Extra width goes to the time span; the receive time keeps the right edge.
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
-    row->addWidget(linkHeader_);
-    row->addWidget(timeSpan_, 1);
-    row->addWidget(rxTimestamp_);
+    grid_->setContentsMargins(0, 0, 0, 0);
+    grid_->setHorizontalSpacing(kSpacing);
+    grid_->setVerticalSpacing(0);
+    grid_->setColumnStretch(1, 1);
+    grid_->addWidget(linkHeader_, 0, 0);
+    grid_->addWidget(timeSpan_, 0, 1);
+    grid_->addWidget(rxTimestamp_, 0, 2);
+}
+
+void RecordHeader::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    Arrange();
+}
+
+void RecordHeader::Arrange()
+{
+    const int needed = linkHeader_->sizeHint().width() + timeSpan_->sizeHint().width()
+        + rxTimestamp_->sizeHint().width() + 2 * kSpacing;
+    const bool oneLine = width() >= needed;
+    if (oneLine == oneLine_)
+        return;
+    oneLine_ = oneLine;
+    grid_->removeWidget(timeSpan_);
+    if (oneLine)
+        grid_->addWidget(timeSpan_, 0, 1);
+    else
+        grid_->addWidget(timeSpan_, 1, 0, 1, 3);
 }
 
 void RecordHeader::Show(const std::string& linkHeader, const std::string& timeSpan, const std::string& rxTimestamp)
@@ -49,6 +74,7 @@ void RecordHeader::Show(const std::string& linkHeader, const std::string& timeSp
     if (!timeSpan.empty())
         timeSpan_->SetFullText(Latin1(timeSpan));
     rxTimestamp_->SetFullText("RX Timestamp: " + Latin1(rxTimestamp));
+    Arrange();
 }
 
 QString RecordHeader::timeSpan() const { return timeSpan_->text(); }

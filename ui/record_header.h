@@ -4,13 +4,17 @@
 
 #include <string>
 
+class QGridLayout;
+
 namespace orva::ui {
 
 class ElidingLabel;
 
-// The line above the chart: the frame's link header ("Label7"), the time
+// The lines above the chart: the frame's link header ("Label7"), the time
 // span of the records ("Label3") and the receive time of the record shown
-// ("Label4"). A text too long for its place is elided; its tooltip has it whole.
+// ("Label4"), on one line where they fit whole, else with the time span on
+// a line of its own below. Only where even that is too narrow is a text
+// elided; its tooltip has it whole.
 class RecordHeader final : public QWidget {
     Q_OBJECT
 public:
@@ -20,7 +24,15 @@ public:
     void Show(const std::string& linkHeader, const std::string& timeSpan, const std::string& rxTimestamp);
     QString timeSpan() const;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    // One line or two, for the width there is and the texts shown.
+    void Arrange();
+
+    bool oneLine_ = true;
+    QGridLayout* grid_;
     ElidingLabel* linkHeader_;
     ElidingLabel* timeSpan_;
     ElidingLabel* rxTimestamp_;

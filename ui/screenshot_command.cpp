@@ -1,10 +1,11 @@
 #include "ui/screenshot_command.h"
 
-#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QWidget>
 
+#include "config/program_folders.h"
 #include "timebase/timestamp_text.h"
 #include "ui/input_files.h"
 
@@ -21,6 +22,17 @@ QString PictureBaseName(const QString& inputPath, const Clock& clock)
     QString time = QString::fromStdString(TimestampNow(clock).substr(0, 19));
     time.replace(' ', 'T').remove(':');
     return base + "_" + time + "Z";
+}
+
+// Writes the picture in `format`; why it could not be, or nothing when it was.
+QString SavePicture(const QImage& picture, const QString& path, const char* format)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    if (!picture.save(&file, format) || !file.flush())
+        return file.error() != QFileDevice::NoError ? file.errorString() : QString("the picture could not be encoded");
+    return {};
 }
 
 }  // namespace
@@ -58,12 +70,18 @@ void ScreenshotCommand::Save()
     const QImage picture = grab_();
     NameAfterInput();
     // The picture folder is made when the first picture needs it.
-    QDir().mkpath(QFileInfo(pictureFolder_ + "orva_screenshot.bmp").absolutePath());
+    const QString folder = QFileInfo(pictureFolder_ + "orva_screenshot.bmp").absolutePath();
+    const Status made = MakeFolder(QFile::encodeName(folder).toStdString());
     const QString base = FreeBaseName();
     const QString bitmap = base + ".bmp";
     const QString png = base + ".png";
-    if (!picture.save(bitmap, "BMP")) {
-        Report(true, bitmap + " could not be saved", bitmap);
+    if (!made.ok()) {
+        Report(true, bitmap + " could not be saved: the folder " + folder + " does not exist and cannot be made ("
+                   + QString::fromStdString(made.reason()) + ")", bitmap);
+        return;
+    }
+    if (const QString why = SavePicture(picture, bitmap, "BMP"); !why.isEmpty()) {
+        Report(true, bitmap + " could not be saved: " + why, bitmap);
         return;
     }
 
@@ -75,11 +93,11 @@ void ScreenshotCommand::Save()
         return;
     }
     // nconvert is rare on Linux; Qt writes PNG itself, the bitmap stays.
-    if (picture.save(png, "PNG"))
+    if (const QString why = SavePicture(picture, png, "PNG"); why.isEmpty())
         Report(false, png + " saved (nconvert is not installed: written by this program, beside " +
                           QFileInfo(bitmap).fileName() + ")", png);
     else
-        Report(true, bitmap + " saved; " + png + " could not be saved", png);
+        Report(true, bitmap + " saved; " + png + " could not be saved: " + why, png);
 }
 
 void ScreenshotCommand::SaveAs()
@@ -91,11 +109,12 @@ void ScreenshotCommand::SaveAs()
     if (!chosen)
         return;  // cancelled: nothing saved, nothing to say
     // The format follows the name's extension; a name without one gets a PNG.
-    const bool saved = QFileInfo(*chosen).suffix().isEmpty() ? picture.save(*chosen, "PNG") : picture.save(*chosen);
-    if (saved)
+    const QString suffix = QFileInfo(*chosen).suffix();
+    const QByteArray format = suffix.isEmpty() ? QByteArray("PNG") : suffix.toLatin1();
+    if (const QString why = SavePicture(picture, *chosen, format.constData()); why.isEmpty())
         Report(false, *chosen + " saved", *chosen);
     else
-        Report(true, *chosen + " could not be saved", *chosen);
+        Report(true, *chosen + " could not be saved: " + why, *chosen);
 }
 
 }  // namespace orva::ui

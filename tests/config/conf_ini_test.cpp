@@ -23,6 +23,15 @@ TEST(ConfIni, LogDirNamesTheDayLogsFolderUnlessEmpty)
     EXPECT_EQ(ParseConfIni("TCP_PORT = 1\n").logDir, std::nullopt);
 }
 
+TEST(ConfIni, TheShippedExampleLeavesThePictureFolderToTheDesktop)
+{
+    // An operator's home folder in the example would be nobody else's: screenshots would fail.
+    const ConfIniFile file = ReadConfIni(ORVA_SOURCE_DIR "/examples/conf.ini");
+    EXPECT_TRUE(file.problem.empty()) << file.problem;
+    EXPECT_EQ(file.conf.server, "localhost");
+    EXPECT_FALSE(file.conf.imagePath.has_value()) << *file.conf.imagePath;
+}
+
 TEST(ConfIni, AByteOrderMarkIsNotPartOfTheFirstKey)
 {
     const ConfIni conf = ParseConfIni("\xEF\xBB\xBFTCP_SERVER = localhost\r\nTCP_PORT = 8001\r\n");

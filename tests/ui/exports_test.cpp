@@ -10,7 +10,9 @@
 #include <QTest>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 #include "app/decode_cli.h"
 #include "export/csv_export.h"
@@ -25,6 +27,9 @@ namespace {
 
 class ExportsTest : public WindowTest {
 protected:
+    // Exports that cannot go beside their input land here, not in the home folder.
+    ExportsTest() { window->SetExportFolderRule({"/usr", Documents()}); }
+    QString Documents() const { return QString::fromStdString(dir.File("documents/orva-decoder/")); }
     FixedClock clock{std::chrono::sys_days{std::chrono::year{2026} / 12 / 12} + std::chrono::hours{9}
                      + std::chrono::minutes{30} + std::chrono::seconds{15}};
     QString SatnogsExport(const std::string& name, int frames)
@@ -417,12 +422,38 @@ TEST_F(ExportsTest, AFailedExportKeepsTheOldFileAndSaysSo)
     window->WriteCsvFile();  // still works: the records are in memory
     EXPECT_NE(ReadFile(old), "old export");
 
+    // Where the input's folder is gone, the export goes to the documents folder, and says why.
     window->findChild<QLineEdit*>("Text4")->clear();
     std::filesystem::remove_all(dir.path());
     window->WriteMagFile();
+    EXPECT_EQ(Text4(), Documents() + "day_mag.csv has been written (in the documents folder: "
+                           + QString::fromStdString(dir.path()) + "/ cannot be written)");
+    // ... and where that cannot be written either, nothing is.
+    std::filesystem::remove_all(dir.path());
+    std::ofstream(dir.path()) << "";  // a file where the folders were: none can be made
+    window->WriteMagFile();
     EXPECT_TRUE(Text4().contains("could not be written"));
     EXPECT_FALSE(Text4().contains("has been written"));
+    std::filesystem::remove(dir.path());
     std::filesystem::create_directory(dir.path());
+}
+
+TEST_F(ExportsTest, AnInputInAPackagesFolderIsExportedToTheDocumentsFolder)
+{
+    // The package's folder stands in for /usr: root could write there, and must not.
+    const QString package = QString::fromStdString(dir.File("package"));
+    std::filesystem::create_directories(dir.File("package/share/doc/orva-decoder/examples"));
+    window->SetExportFolderRule({package, Documents()});
+    const QString input = SampleLog("package/share/doc/orva-decoder/examples/2026-12-12_orva.kss", 3);
+    OpenKiss({input});
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window.get(), Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(Text4(), Documents() + "2026-12-12_orva.csv has been written (in the documents folder: "
+                           + package + "/share/doc/orva-decoder/examples/ belongs to an installed program)");
+    EXPECT_TRUE(std::filesystem::exists(dir.File("documents/orva-decoder/2026-12-12_orva.csv")));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("package/share/doc/orva-decoder/examples/2026-12-12_orva.csv")));
 }
 
 TEST_F(ExportsTest, ScreenshotLeavesTheButtonsOutAndStartsTheConverter)
@@ -489,8 +520,29 @@ TEST_F(ExportsTest, WithoutTheConverterQtWritesThePngAndEveryPictureKeepsItsName
     dir.Write("file", "");
     window->ApplySettings(ConfIni{}, QString::fromStdString(dir.File("file/missing/")));
     window->SaveScreenshot();
-    EXPECT_TRUE(Text4().endsWith("could not be saved"));
+    EXPECT_TRUE(Text4().endsWith("could not be saved: the folder " + QString::fromStdString(dir.File("file/missing"))
+                                 + " does not exist and cannot be made (Not a directory)"))
+        << Text4().toStdString();
     EXPECT_FALSE(Find<QPushButton>("Command1")->isHidden());
+}
+
+TEST_F(ExportsTest, AScreenshotThatCannotBeWrittenSaysWhy)
+{
+    window->SetClock(clock);
+    window->SetLauncher([](const QString&, const QStringList&) { return false; });
+    // A name chosen in a folder that is not there.
+    const QString chosen = QString::fromStdString(dir.File("gone/shot.png"));
+    window->SetSaveAsDialog([&](const QString&) { return std::optional<QString>(chosen); });
+    Find<QAction>("SaveScreenshotAs")->trigger();
+    EXPECT_EQ(Text4(), chosen + " could not be saved: No such file or directory");
+    if (geteuid() == 0)
+        return;  // root may write anywhere
+    std::filesystem::create_directory(dir.File("locked"));
+    std::filesystem::permissions(dir.File("locked"), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+    window->ApplySettings(ConfIni{}, QString::fromStdString(dir.File("locked/")));
+    window->SaveScreenshot();
+    EXPECT_TRUE(Text4().endsWith("could not be saved: Permission denied")) << Text4().toStdString();
 }
 
 TEST_F(ExportsTest, AboutWindowIsOneNonBlockingInstance)
@@ -501,7 +553,8 @@ TEST_F(ExportsTest, AboutWindowIsOneNonBlockingInstance)
     ASSERT_EQ(infos.size(), 1);
     EXPECT_FALSE(infos[0]->isModal());
     EXPECT_EQ(infos[0]->windowTitle(), "Info");
-    EXPECT_EQ(infos[0]->findChild<QLabel*>("Version")->text(), "Version 0.1    (18 Aug 2022)");
+    // The version the programs' --version say, from the build.
+    EXPECT_EQ(infos[0]->findChild<QLabel*>("Version")->text(), "Version " + QString(ORVA_VERSION));
     EXPECT_FALSE(infos[0]->findChild<QLabel*>("Image1")->pixmap().isNull());
     EXPECT_TRUE(infos[0]->findChild<QLabel*>("Label11")->text().contains("without warranty"));
 }

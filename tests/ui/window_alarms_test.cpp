@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QApplication>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTcpServer>
@@ -135,18 +136,48 @@ TEST_F(LiveAlarmsTest, ARedFrameRaisesTheBannerUntilAcknowledged)
     EXPECT_TRUE(Banner()->isHidden());
 }
 
-TEST_F(LiveAlarmsTest, TheNewestUnacknowledgedAlarmShowsWithHowManyMoreWait)
+TEST_F(LiveAlarmsTest, AnOlderRedAlarmStaysInFrontOfANewerYellowOneUntilAcknowledged)
 {
     Receive(kBusRedLow);
     Receive(kBusNormal);
     Receive(kBusYellowLow);
     ASSERT_FALSE(Banner()->isHidden());
+    EXPECT_EQ(Banner()->text(), "ALARM 2022-08-18T14:43:28.123Z Bus Voltage 6.9124 V RED_LOW (red low 7)"
+                                "  (1 more unacknowledged: 1 yellow)");
+    EXPECT_EQ(Banner()->unacknowledged(), 2);
+    const QColor red = Banner()->palette().color(QPalette::Window);
+    EXPECT_GT(red.red(), 2 * red.green());
+
+    // Acknowledge takes the red alarm the operator read, and only that one.
+    Find<QPushButton>("AcknowledgeAlarms")->click();
+    ASSERT_FALSE(Banner()->isHidden());
     EXPECT_EQ(Banner()->text(),
-              "ALARM 2022-08-18T14:43:28.123Z Bus Voltage 7.0896 V YELLOW_LOW (yellow low 7.4)  (1 more unacknowledged)");
+              "ALARM 2022-08-18T14:43:28.123Z Bus Voltage 7.0896 V YELLOW_LOW (yellow low 7.4)");
+    EXPECT_EQ(Banner()->unacknowledged(), 1);
     // Amber, not red: about as much green as red.
     const QColor amber = Banner()->palette().color(QPalette::Window);
     EXPECT_GT(amber.green(), amber.red() / 2);
-    EXPECT_EQ(Banner()->unacknowledged(), 2);
+    Find<QPushButton>("AcknowledgeAlarms")->click();
+    EXPECT_TRUE(Banner()->isHidden());
+}
+
+TEST_F(LiveAlarmsTest, AcknowledgeAllClearsEveryWaitingAlarm)
+{
+    for (const unsigned raw : {kBusYellowLow, kBusRedLow, kBusNormal, kBusRedLow})
+        Receive(raw);
+    EXPECT_EQ(Banner()->unacknowledged(), 3);
+    EXPECT_TRUE(Banner()->text().endsWith("(2 more unacknowledged: 1 red, 1 yellow)")) << Banner()->text().toStdString();
+    // Whole, beside both buttons, inside openbox's frame on a 1024x600 screen.
+    window->show();
+    window->resize(1016, 534);
+    QApplication::processEvents();
+    const auto* line = Find<QLabel>("AlarmText");
+    EXPECT_TRUE(line->width() >= line->sizeHint().width()
+                || (line->wordWrap() && line->height() >= line->heightForWidth(line->width())))
+        << line->width() << " of " << line->sizeHint().width();
+    Find<QPushButton>("AcknowledgeAllAlarms")->click();
+    EXPECT_TRUE(Banner()->isHidden());
+    EXPECT_EQ(Banner()->unacknowledged(), 0);
 }
 
 TEST_F(LiveAlarmsTest, TheDesktopIsToldOfRedAndYellowButNotOfNormal)

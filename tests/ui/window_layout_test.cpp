@@ -1,3 +1,4 @@
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QMenuBar>
@@ -6,17 +7,23 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSplitter>
 #include <QTest>
 
 #include <QAbstractScrollArea>
 
 #include <cmath>
 
+#include "config/limits_file.h"
 #include "decoder/field_catalogue.h"
 #include "decoder/render_field_value.h"
 #include "tests/support/gtest_qtry.h"
 #include "tests/ui/window_fixture.h"
+#include "ui/alarm_banner.h"
+#include "ui/connection_lamp.h"
+#include "ui/eliding_label.h"
 #include "ui/eliding_line_edit.h"
+#include "ui/live_status.h"
 #include "ui/field_grid.h"
 #include "ui/parameter_chart.h"
 #include "ui/record_browser.h"
@@ -186,6 +193,8 @@ class RoomTest : public WindowLayoutTest, public ::testing::WithParamInterface<W
 TEST_P(RoomTest, AllFieldsAndAUsefulChartAreInViewTogether)
 {
     ShowSized(GetParam().size);
+    // A chart with records: its time labels take their room below the plot.
+    OpenKiss({SampleLog("sample.kss", 180)});
     std::vector<QRect> taken;
     for (int i = 0; i < kFieldCount; ++i) {
         for (const QString& name : {QString("Option1_%1").arg(i), QString("Text1_%1").arg(i)}) {
@@ -212,10 +221,132 @@ TEST_P(RoomTest, AllFieldsAndAUsefulChartAreInViewTogether)
 
 INSTANTIATE_TEST_SUITE_P(WorkAreas, RoomTest,
                          ::testing::Values(WindowSize{"At1024x570", {1024, 570 - 25}},
+                                           // Inside openbox's frame in a work area of 1024x570.
+                                           WindowSize{"At1016x534", {1016, 534}},
                                            WindowSize{"At1280x680", {1280, 680 - 25}},
                                            WindowSize{"At1366x738", {1366, 738 - 25}},
                                            WindowSize{"At1920x1050", {1920, 1050 - 25}}),
                          [](const auto& instance) { return std::string(instance.param.name); });
+
+// The header's texts that are cut: narrower than they need, or beyond the window's edge.
+std::vector<std::string> CutHeaderTexts(const QWidget& window)
+{
+    std::vector<std::string> cut;
+    const auto check = [&](const QWidget* widget, const QString& text) {
+        const QRect place(widget->mapTo(&window, QPoint(0, 0)), widget->size());
+        const auto* eliding = qobject_cast<const ui::ElidingLabel*>(widget);
+        if (text.isEmpty() || !widget->isVisible())
+            return;
+        if ((eliding && eliding->elided()) || widget->width() < widget->sizeHint().width()
+            || !window.rect().contains(place))
+            cut.push_back(widget->objectName().toStdString() + ": " + text.toStdString());
+    };
+    for (const char* part : {"LiveStatus", "RecordHeader"}) {
+        const auto* header = window.findChild<QWidget*>(part);
+        for (const QLabel* label : header->findChildren<QLabel*>())
+            check(label, label->text());
+        for (const QAbstractButton* button : header->findChildren<QAbstractButton*>())
+            check(button, button->text());
+    }
+    return cut;
+}
+
+TEST_F(WindowLayoutTest, EveryHeaderTextShowsWholeInEveryLiveState)
+{
+    ShowSized({1016, 534});  // inside openbox's frame on a 1024x600 screen
+    OpenKiss({SampleLog("sample.kss", 180)});
+    auto* status = Find<ui::LiveStatus>("LiveStatus");
+    status->toggle()->setChecked(true);
+    const QStringList details = {"Connection lost; retrying in 3600 s", "50000 frames, last 86399 s ago",
+                                 "The remote host closed the connection", "The server reset the connection"};
+    std::vector<std::string> cut;
+    for (int state = 0; state <= 9; ++state)
+        for (const QString& detail : details) {
+            status->ShowState(state);
+            status->ShowDetail(detail);
+            QApplication::processEvents();  // the layouts have their say
+            for (const std::string& text : CutHeaderTexts(*window))
+                cut.push_back(std::to_string(state) + " " + text);
+        }
+    EXPECT_EQ(cut, std::vector<std::string>{});
+}
+
+TEST_F(WindowLayoutTest, TheLampShowsTheColourOfEveryState)
+{
+    ShowSized({1016, 534});
+    auto* status = Find<ui::LiveStatus>("LiveStatus");
+    QWidget* lamp = Find("Shape10");
+    for (int state = 0; state <= 9; ++state) {
+        status->ShowState(state);
+        QApplication::processEvents();
+        const Rgb expected = DisplayOfState(state)->lamp;
+        ASSERT_TRUE(lamp->isVisible());
+        ASSERT_TRUE(window->rect().contains(QRect(lamp->mapTo(window.get(), QPoint(0, 0)), lamp->size())));
+        const QImage picture = lamp->grab().toImage();
+        const QColor middle = picture.pixelColor(picture.width() / 2, picture.height() / 2);
+        EXPECT_EQ(middle.name(), QColor(expected.red, expected.green, expected.blue).name()) << state;
+    }
+}
+
+// The bundled sample with the example limits, as the operator first sees them.
+class SampleWithLimitsTest : public WindowLayoutTest {
+protected:
+    void SetUp() override { window->SetLimits(ReadLimits(ORVA_SOURCE_DIR "/examples/limits.ini").limits); }
+    void OpenSample() const
+    {
+        window->OpenAtStart(QStringList{ORVA_SOURCE_DIR "/examples/2026-12-12_orva.kss"});
+        ASSERT_GT(window->browserMaximum(), 0);
+        QApplication::processEvents();
+    }
+};
+
+TEST_F(SampleWithLimitsTest, InsideOpenboxsFrameOnA1024x600ScreenThePlotIsUseful)
+{
+    ShowSized({1016, 534});
+    OpenSample();
+    const QRect plot = PlotArea();
+    EXPECT_GE(plot.width(), 400);
+    EXPECT_GE(plot.height(), 180);
+    EXPECT_EQ(CutHeaderTexts(*window), std::vector<std::string>{});
+}
+
+TEST_F(SampleWithLimitsTest, AnAlarmBannerLeavesTheChartBesideTheGrid)
+{
+    ShowSized({1016, 534});
+    OpenSample();
+    const QRect before = PlotArea();
+    AlarmEvent alarm;
+    alarm.state = AlarmState::RedHigh;
+    alarm.text = "ALARM 2026-12-12T08:14:05.000Z EPS Board Temp 43.583 C RED_HIGH (red high 43.5)";
+    auto* banner = Find<ui::AlarmBanner>("AlarmBanner");
+    banner->Raise(alarm);
+    alarm.state = AlarmState::YellowHigh;
+    banner->Raise(alarm);  // a second, and "Acknowledge all"
+    QApplication::processEvents();
+    ASSERT_TRUE(banner->isVisible());
+    const QRect after = PlotArea();
+    EXPECT_EQ(Find<QSplitter>("GridAndChart")->orientation(), Qt::Horizontal);
+    EXPECT_GE(after.width(), 400);
+    // The banner and the fields it pushes over the chart cost height, not half the plot.
+    EXPECT_GE(after.height(), before.height() / 2) << before.height();
+    for (int i = 0; i < kFieldCount; ++i)
+        EXPECT_TRUE(InView(Find(QString("Text1_%1").arg(i)))) << i;
+}
+
+// Where the window manager frames the window itself (under openbox on X11).
+TEST_F(SampleWithLimitsTest, WhereTheWindowManagerPutsTheWindowThePlotIsUseful)
+{
+    if (QGuiApplication::platformName() != "xcb")
+        GTEST_SKIP() << "needs a window manager";
+    ShowAt(window->screen()->availableGeometry());
+    QTRY_VERIFY(window->frameGeometry() != window->geometry());  // framed
+    QTest::qWait(200);  // the frame fitted into the work area
+    OpenSample();
+    const QRect plot = PlotArea();
+    EXPECT_GE(plot.width(), 400) << window->width() << "x" << window->height();
+    EXPECT_GE(plot.height(), 180) << window->width() << "x" << window->height();
+    EXPECT_EQ(CutHeaderTexts(*window), std::vector<std::string>{});
+}
 
 TEST_F(WindowLayoutTest, SmallScreensKeepTheWholeFrameAndTheBottomLineInView)
 {
@@ -440,6 +571,43 @@ TEST_F(WindowLayoutTest, AStatusTooLongEvenWithItsPathShortenedLosesItsEnd)
     EXPECT_EQ(status->shownText(), "/data/day.csv has been written");
     EXPECT_FALSE(status->elided());
     EXPECT_TRUE(status->toolTip().isEmpty());
+}
+
+TEST_F(WindowLayoutTest, AfterAScreenshotTheStatusLineShowsTheStartOfItsMessage)
+{
+    // Pictures deep enough that the message is longer than the line.
+    window->ApplySettings(ConfIni{}, QString::fromStdString(dir.path() + "/"),
+                          QString::fromStdString(dir.File("station/archive/screenshots/of/the/december/passes/")));
+    window->SetLauncher([](const QString&, const QStringList&) { return false; });
+    ShowSized({1024, 570 - 25});
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    auto* status = Find<ui::ElidingLineEdit>("Text4");
+    // The operator's click gives the "S" button the focus; the picture is taken without it.
+    QTest::mouseClick(Find<QPushButton>("Command1"), Qt::LeftButton);
+    ASSERT_TRUE(status->text().contains("nconvert is not installed")) << status->text().toStdString();
+    ASSERT_GT(status->fontMetrics().horizontalAdvance(status->text()), status->TextRoom());
+    // Not the box being edited, which would scroll to the message's end.
+    EXPECT_FALSE(status->hasFocus());
+    EXPECT_EQ(status->cursorPosition(), 0);
+    EXPECT_TRUE(status->elided());
+    EXPECT_TRUE(status->shownText().startsWith(QString::fromStdString(dir.path()).left(4)))
+        << status->shownText().toStdString();
+}
+
+TEST_F(WindowLayoutTest, AReadOnlyBoxWithTheFocusShowsTheStartOfANewText)
+{
+    ShowSized({1024, 570 - 25});
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    auto* status = Find<ui::ElidingLineEdit>("Text4");
+    status->setFocus();  // the operator clicked it to copy a message
+    ASSERT_TRUE(status->hasFocus());
+    QString text = "/data/day.png saved (nconvert is not installed: written by this program, beside day.bmp)";
+    while (status->fontMetrics().horizontalAdvance(text) < 2 * status->TextRoom())
+        text += " and more";
+    status->SetTextShorteningPart(text, "/data/day.png");
+    EXPECT_EQ(status->cursorPosition(), 0);
 }
 
 TEST_F(WindowLayoutTest, TheCounterFitsTheLargestStore)

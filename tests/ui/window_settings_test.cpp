@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QRadioButton>
 #include <QScreen>
 #include <QSettings>
 #include <QSplitter>
@@ -12,6 +13,7 @@
 #include <memory>
 
 #include "config/conf_ini.h"
+#include "decoder/telemetry_record.h"
 #include "examples/sample_data.h"
 #include "tests/support/temp_dir.h"
 #include "ui/main_window.h"
@@ -128,6 +130,35 @@ TEST_F(WindowSettingsTest, ASecondStartRestoresGeometryChartAndDialogFolders)
     // The first load charts the remembered field, in the remembered style.
     EXPECT_EQ(second.chart().fields(), std::vector<int>{7});
     EXPECT_FALSE(second.chart().bars());
+}
+
+TEST_F(WindowSettingsTest, TheChartedFieldsButtonIsCheckedAtStartAfterALoadAndAfterARestart)
+{
+    const QString log = SampleLog("day.kss");
+    // Which caption buttons are checked: exactly the charted field's.
+    const auto checked = [this] {
+        std::vector<int> fields;
+        for (int k = 0; k < kFieldCount; ++k)
+            if (Find<QRadioButton>(QString("Option1_%1").arg(k))->isChecked())
+                fields.push_back(k);
+        return fields;
+    };
+    ui::MainWindow& first = Start();
+    EXPECT_EQ(checked(), std::vector<int>{first.selectedField()});
+    first.SetOpenDialog([&](const QString&) { return std::optional<QStringList>(QStringList{log}); });
+    first.OpenKissFiles();
+    ASSERT_EQ(first.selectedField(), 1);
+    EXPECT_EQ(checked(), std::vector<int>{1});
+    Find<QRadioButton>("Option1_7")->click();
+    EXPECT_EQ(checked(), std::vector<int>{7});
+
+    ui::MainWindow& second = Start();
+    ASSERT_EQ(second.selectedField(), 7);
+    EXPECT_EQ(checked(), std::vector<int>{7});
+    second.SetOpenDialog([&](const QString&) { return std::optional<QStringList>(QStringList{log}); });
+    second.OpenKissFiles();
+    EXPECT_EQ(second.chart().fields(), std::vector<int>{7});
+    EXPECT_EQ(checked(), std::vector<int>{7});
 }
 
 TEST_F(WindowSettingsTest, ASecondStartPutsTheSplitterWhereTheOperatorLeftIt)
