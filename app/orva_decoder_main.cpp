@@ -151,7 +151,7 @@ int main(int argc, char** argv)
         orva::LimitsFile limits = orva::ReadLimits(paths.limitsIni.toStdString());
         for (const std::string& problem : limits.problems)
             std::fprintf(stderr, "orva-decoder: %s\n", problem.c_str());
-        window.SetLimits(limits.limits, limits.problems);
+        window.SetLimits(limits);
     }
     window.show();
     if (parser.isSet(connectAtStart))

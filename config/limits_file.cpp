@@ -57,6 +57,7 @@ public:
     LimitsFile& file()
     {
         file_.problems = problems_.Lines();
+        file_.skippedLines = problems_.count();
         return file_;
     }
 

@@ -15,6 +15,7 @@ struct LimitsFile {
     // lines that were skipped (then "<file>: N more"), input in them
     // escaped and cut (QuotedInput), and the read error when there is one.
     std::vector<std::string> problems;
+    std::size_t skippedLines = 0;  // all of them, also those past the first few told
     // Why the file could not be read (then nothing of it applies); ok when
     // it was read to its end.
     Status readStatus;

@@ -293,9 +293,9 @@ void MainWindow::ShowXyChart()
     xyFollowsNewest_ = !records.empty() && records.back() == store.recordCount();
 }
 
-void MainWindow::SetLimits(const Limits& limits, const std::vector<std::string>& problems)
+void MainWindow::SetLimits(const LimitsFile& file)
 {
-    limits_ = limits;
+    limits_ = file.limits;
     fieldGrid_->SetLimits(limits_.any() ? &limits_ : nullptr);
     chart().SetLimits(limits_.any() ? &limits_ : nullptr);
     passList_->SetLimits(limits_.any() ? &limits_ : nullptr);
@@ -305,14 +305,14 @@ void MainWindow::SetLimits(const Limits& limits, const std::vector<std::string>&
     nextBeyondLimit_->setEnabled(limits_.any());
     previousBeyondLimit_->setEnabled(limits_.any());
     CountBeyondLimits();
-    for (const std::string& problem : problems)
+    for (const std::string& problem : file.problems)
         frameLog_->Append(problem + " (line skipped)");
     frameLog_->Flush();
-    if (!problems.empty())
+    // Only the first few problems are told; the count is of every line.
+    const std::size_t skipped = std::max(file.skippedLines, file.problems.size());
+    if (skipped > 0)
         Report({StatusMessage::Kind::Limits, false,
-                QString("limits: %1 line%2 skipped, see the Info tab")
-                    .arg(problems.size())
-                    .arg(problems.size() == 1 ? "" : "s"),
+                QString("limits: %1 line%2 skipped, see the Info tab").arg(skipped).arg(skipped == 1 ? "" : "s"),
                 {}});
 }
 

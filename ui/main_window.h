@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "config/limits_file.h"
 #include "decoder/decode_sink.h"
 #include "decoder/alarm_watch.h"
 #include "decoder/decoder_session.h"
@@ -78,7 +79,9 @@ public:
     void ApplySettings(const ConfIni& conf, const QString& dataFolder);
     // Value limits from limits.ini: coloured value boxes, limit lines on the
     // chart, and a count after each load. `problems` are the lines skipped.
-    void SetLimits(const Limits& limits, const std::vector<std::string>& problems = {});
+    void SetLimits(const Limits& limits) { SetLimits(LimitsFile{limits, {}, 0, Status{}}); }
+    // The limits read from a file, and what was wrong in it.
+    void SetLimits(const LimitsFile& file);
     // Where the window keeps what it remembers between runs (geometry,
     // dialog folders, the chart); not owned, and nothing is kept without
     // it. Call before ApplySettings: conf.ini's CHART_AXIS = TIME wins

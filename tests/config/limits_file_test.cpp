@@ -55,6 +55,7 @@ TEST(Limits, AFileOfBytesIsToldEscapedAndInAScreenful)
     const LimitsFile file = ParseLimits(text, "day\x1b.kss");
     ASSERT_EQ(file.problems.size(), 21u);
     EXPECT_EQ(file.problems.back(), "day\\x1b.kss: 453 more");
+    EXPECT_EQ(file.skippedLines, 473u);
     for (const std::string& problem : file.problems) {
         EXPECT_TRUE(std::none_of(problem.begin(), problem.end(), [](char c) {
             return static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f;

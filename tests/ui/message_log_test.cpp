@@ -202,7 +202,7 @@ TEST_F(MessagesTabTest, TheThirdTabListsEveryMessageWithTheWindowClocksUtcTime)
 
     window->GoTo("5");
     clock.Set(At(65));
-    window->SetLimits(Limits{}, {"limits.ini line 3: no field named CPU"});
+    window->SetLimits(LimitsFile{Limits{}, {"limits.ini line 3: no field named CPU"}, 1, Status{}});
     ASSERT_EQ(messages()->model()->rowCount(), 2);
     EXPECT_EQ(Row(0), "2026-12-12 09:30:15 UTC  [error] there are no records to go to");
     EXPECT_EQ(Row(1), "2026-12-12 09:31:20 UTC  limits: 1 line skipped, see the Info tab");

@@ -4,6 +4,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "config/limits_file.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/eliding_line_edit.h"
 #include "ui/message_log.h"
@@ -155,8 +156,11 @@ TEST_F(BrowsingTest, AGoToErrorStandsInRedUntilTheNextGoTo)
     EXPECT_FALSE(standing->isVisible());  // not twice
 
     // A message of another kind is shown; the error stands beside it, in red.
-    window->SetLimits(Limits{}, {"limits.ini line 3: no field named CPU"});
-    EXPECT_EQ(Text4(), "limits: 1 line skipped, see the Info tab");
+    std::string manyWrong;
+    for (int line = 0; line < 25; ++line)
+        manyWrong += "CPU = 1, 2, 3, 4\n";
+    window->SetLimits(ParseLimits(manyWrong, "limits.ini"));
+    EXPECT_EQ(Text4(), "limits: 25 lines skipped, see the Info tab");
     EXPECT_NE(textColour(), red);
     EXPECT_TRUE(standing->isVisible());
     EXPECT_EQ(standing->text(), "999 is beyond the last record (1-40)");
