@@ -6,23 +6,14 @@
 
 #include "app/decode_cli.h"
 #include "examples/sample_data.h"
+#include "tests/support/run_cli.h"
 #include "tests/support/temp_dir.h"
 
 namespace orva {
 namespace {
 
-struct CliResult {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-CliResult RunCli(std::vector<std::string> args)
-{
-    std::ostringstream out, err;
-    const int status = RunDecodeCli(args, out, err, false);
-    return {status, out.str(), err.str()};
-}
+using test::CliResult;
+using test::RunCli;
 
 // No control byte but the line breaks. (Printable UTF-8 may pass: the
 // escaping of the rest is checked where it is done.)

@@ -18,23 +18,14 @@
 #include "timebase/timestamp_text.h"
 #include "examples/sample_data.h"
 #include "sources/kiss_framing.h"
+#include "tests/support/run_cli.h"
 #include "tests/support/temp_dir.h"
 
 namespace orva {
 namespace {
 
-struct CliResult {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-CliResult RunCli(std::vector<std::string> args)
-{
-    std::ostringstream out, err;
-    const int status = RunDecodeCli(args, out, err, false);
-    return {status, out.str(), err.str()};
-}
+using test::CliResult;
+using test::RunCli;
 
 class DecodeCliTest : public ::testing::Test {
 protected:

@@ -10,6 +10,7 @@
 
 #include "tests/support/endless_answer_server.h"
 #include "tests/support/http_test_server.h"
+#include "tests/support/count_text.h"
 #include "tests/support/temp_dir.h"
 
 namespace orva::test {
@@ -43,14 +44,6 @@ struct EndsWithTheTest {
         }
     }
 };
-
-std::size_t Count(const std::string& text, const std::string& what)
-{
-    std::size_t count = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++count;
-    return count;
-}
 
 TEST(InfluxBackfill, AnAnswerThatNeverEndsIsAFailedRequestTriedAgain)
 {

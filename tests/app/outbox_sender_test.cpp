@@ -18,6 +18,7 @@
 #include "tests/support/endless_answer_server.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/small_disk.h"
+#include "tests/support/count_text.h"
 #include "tests/support/temp_dir.h"
 
 namespace orva::test {
@@ -178,14 +179,6 @@ OutboxSender::Waits ShortWaits()
     waits.first = 10ms;
     waits.longest = 100ms;
     return waits;
-}
-
-std::size_t Count(const std::string& text, const std::string& what)
-{
-    std::size_t count = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++count;
-    return count;
 }
 
 TEST(OutboxSenderAnswers, OnlyAnItemsOwnFaultSetsItAsideAPauseOrAWrongConfigurationHoldsEveryItem)

@@ -12,41 +12,22 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 program="${1:-$root/build/bin/orva-decoder}"
 title="ORVA-KX Telemetry Decoder"
-for tool in Xvfb openbox xdotool xwininfo xprop; do
+for tool in xdotool xwininfo xprop; do
   if ! command -v "$tool" >/dev/null; then
     echo "SKIPPED: $tool is not installed (apt-get install xvfb openbox xdotool x11-utils)"
     exit 77
   fi
 done
 
+# The display and the window manager come from with-window-manager.sh,
+# which runs this script again inside them.
+if [ -z "${ORVA_PLACEMENT_UNDER_WM:-}" ]; then
+  ORVA_PLACEMENT_UNDER_WM=1 exec "$root/tests/e2e/with-window-manager.sh" bash "$0" "$program"
+fi
+
 work="$(mktemp -d)"
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# A display of our own: Xvfb picks a free number and tells it.
-exec 3<> "$work/display"
-Xvfb -displayfd 3 -screen 0 1024x600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$work/display")"
-
-cat >"$work/rc.xml" <<'XML'
-<?xml version="1.0" encoding="UTF-8"?>
-<openbox_config xmlns="http://openbox.org/3.4/rc">
-  <margins><top>0</top><bottom>30</bottom><left>0</left><right>0</right></margins>
-</openbox_config>
-XML
-openbox --config-file "$work/rc.xml" >"$work/openbox.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
-
-export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" QT_QPA_PLATFORM=xcb
-unset WAYLAND_DISPLAY
+trap 'rm -rf "$work"' EXIT
+export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
 
 # Waits until the window manager has framed the window and the window has
 # settled in its frame (two looks a moment apart agree).
