@@ -8,6 +8,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPalette>
 #include <QScrollBar>
@@ -95,7 +98,13 @@ int main(int argc, char** argv)
     window.show();
     if (size.isValid())
         window.resize(size);
-    window.OpenAtStart({QString(ORVA_SAMPLE_LOG)});
+    // The sample is shown from a folder like an operator's, not from
+    // wherever this tree was checked out: its path stands in the picture.
+    const QString shown = QDir::tempPath() + "/orva/2026-12-12_orva.kss";
+    QDir().mkpath(QFileInfo(shown).path());
+    QFile::remove(shown);
+    QFile::copy(QString(ORVA_SAMPLE_LOG), shown);
+    window.OpenAtStart({shown});
     window.SelectField(field, group);
     if (line)
         window.findChild<QCheckBox*>("Check1")->click();
