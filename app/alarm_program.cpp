@@ -32,8 +32,9 @@ QProcessEnvironment AlarmEnvironment(const AlarmEvent& event)
     // Every one is set, an empty one too, so that nothing inherited can
     // pass for a piece of this alarm.
     environment.insert("ORVA_ALARM_FIELD", QString::fromStdString(event.field));
-    environment.insert("ORVA_ALARM_STATE", QString::fromUtf8(AlarmStateName(event.state).data(),
-                                                             static_cast<qsizetype>(AlarmStateName(event.state).size())));
+    environment.insert("ORVA_ALARM_STATE",
+                       QString::fromUtf8(AlarmStateName(event.state).data(),
+                                         static_cast<qsizetype>(AlarmStateName(event.state).size())));
     environment.insert("ORVA_ALARM_VALUE", QString::fromStdString(event.value));
     environment.insert("ORVA_ALARM_UNIT", QString::fromStdString(event.unit));
     environment.insert("ORVA_ALARM_LIMIT", QString::fromStdString(event.limit));
@@ -43,10 +44,7 @@ QProcessEnvironment AlarmEnvironment(const AlarmEvent& event)
 
 }  // namespace
 
-bool IsSecretVariable(std::string_view name)
-{
-    return name.starts_with("ORVA_") && name.ends_with("_TOKEN");
-}
+bool IsSecretVariable(std::string_view name) { return name.starts_with("ORVA_") && name.ends_with("_TOKEN"); }
 
 AlarmProgram::AlarmProgram(std::string program, std::ostream& err, std::chrono::milliseconds timeLimit)
     : program_(std::move(program)), err_(err), timeLimit_(timeLimit)
@@ -91,7 +89,9 @@ void AlarmProgram::StartNext()
         connect(limit, &QTimer::timeout, process, [process] { KillGroup(process); });
         connect(process, &QProcess::finished, this, [this, process, limit](int code, QProcess::ExitStatus status) {
             if (!limit->isActive())  // it has fired
-                Ended(process, "killed after " + GeneralNumberText(std::chrono::duration<double>(timeLimit_).count(), '.') + " s");
+                Ended(process,
+                      "killed after " + GeneralNumberText(std::chrono::duration<double>(timeLimit_).count(), '.')
+                          + " s");
             else if (status == QProcess::CrashExit)
                 Ended(process, "ended by a signal");
             else

@@ -62,8 +62,7 @@ private:
     std::vector<std::string> failures_;
 };
 
-void PrintSummary(std::ostream& out, const DecodeOptions& options, const LoadRun& run,
-                  const StreamedOutputs& outputs)
+void PrintSummary(std::ostream& out, const DecodeOptions& options, const LoadRun& run, const StreamedOutputs& outputs)
 {
     out << "files:     " << options.inputs.size() << '\n'
         << "frames:    " << run.counts.decoded << '\n'
@@ -77,10 +76,13 @@ void PrintSummary(std::ostream& out, const DecodeOptions& options, const LoadRun
 std::optional<int> CheckOutputPaths(const DecodeOptions& options, std::ostream& err)
 {
     const BatchRequest& batch = options.batch;
-    const std::vector<std::pair<const char*, const std::string*>> outputs = {
-        {"--csv", &batch.csvPath}, {"--tlm", &batch.tlmPath},
-        {"--mag", &batch.magPath}, {"--jsonl", &batch.jsonlPath}, {"--table", &batch.tablePath}, {"--passes-csv", &batch.passesCsvPath},
-        {"--frame-log", &batch.frameLogPath}};
+    const std::vector<std::pair<const char*, const std::string*>> outputs = {{"--csv", &batch.csvPath},
+                                                                             {"--tlm", &batch.tlmPath},
+                                                                             {"--mag", &batch.magPath},
+                                                                             {"--jsonl", &batch.jsonlPath},
+                                                                             {"--table", &batch.tablePath},
+                                                                             {"--passes-csv", &batch.passesCsvPath},
+                                                                             {"--frame-log", &batch.frameLogPath}};
     std::vector<std::string> chosen;
     for (const auto& [option, path] : outputs) {
         if (path->empty())
@@ -92,7 +94,8 @@ std::optional<int> CheckOutputPaths(const DecodeOptions& options, std::ostream& 
         }
         for (const std::string& input : options.inputs)
             if (*path != StandardOutput::kName && SameFile(*path, input)) {
-                err << kProgram << ": " << EscapedInput(*path) << ": is one of the input files; refusing to overwrite it\n";
+                err << kProgram << ": " << EscapedInput(*path)
+                    << ": is one of the input files; refusing to overwrite it\n";
                 return 1;
             }
         if (*path != StandardOutput::kName && !options.limitsPath.empty() && SameFile(*path, options.limitsPath)) {
@@ -208,8 +211,7 @@ int RunAndWrite(const ParsedOptions& parsed, std::ostream& out, std::ostream& er
     // Outputs are written while the inputs are read and put in place only
     // when every input could be read: otherwise nothing is written at all.
     const char separator = LocaleDecimalSeparator();
-    StreamedOutputs outputs(batch, separator, limits ? &limits->limits : nullptr, options.stats,
-                            options.passes);
+    StreamedOutputs outputs(batch, separator, limits ? &limits->limits : nullptr, options.stats, options.passes);
     auto session = std::make_unique<DecoderSession>();
     CliObserver observer(err, showProgress);
     LoadRun run{*session, outputs, observer, {}, {}, &outputs};
@@ -229,7 +231,8 @@ int RunAndWrite(const ParsedOptions& parsed, std::ostream& out, std::ostream& er
             const bool kiss = *options.forcedKind == SourceKind::Kiss;
             if (FindsFrames(path, kiss ? SourceKind::Satnogs : SourceKind::Kiss)) {
                 err << kProgram << ": " << EscapedInput(path)
-                    << (kiss ? " looks like a SatNOGS export; drop --kiss\n" : " looks like a KISS log; drop --satnogs\n");
+                    << (kiss ? " looks like a SatNOGS export; drop --kiss\n"
+                             : " looks like a KISS log; drop --satnogs\n");
                 wrongReader = true;
                 continue;
             }
@@ -243,8 +246,7 @@ int RunAndWrite(const ParsedOptions& parsed, std::ostream& out, std::ostream& er
         return 1;
 
     if (!batch.tlmPath.empty() && outputs.count() > 0 && batch.tlmRecord > outputs.count()) {
-        err << kProgram << ": --record " << batch.tlmRecord << ": there are only " << outputs.count()
-            << " records\n";
+        err << kProgram << ": --record " << batch.tlmRecord << ": there are only " << outputs.count() << " records\n";
         return 2;
     }
     // From the workers that format and write the outputs; none is put in place.
@@ -303,8 +305,7 @@ int RunDecodeCli(const ParsedOptions& parsed, std::ostream& out, std::ostream& e
     return status;
 }
 
-int RunDecodeCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                 bool showProgress)
+int RunDecodeCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool showProgress)
 {
     return RunDecodeCli(ParseDecodeOptions(args), out, err, showProgress);
 }

@@ -21,7 +21,6 @@ int RunDecodeCli(const ParsedOptions& parsed, std::ostream& out, std::ostream& e
                  const InfluxSender& sendInflux = {});
 
 // The same from the arguments after the program name.
-int RunDecodeCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                 bool showProgress);
+int RunDecodeCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool showProgress);
 
 }  // namespace orva

@@ -24,8 +24,7 @@ bool TakesValue(const std::string& option)
         || option == "--log-dir" || option == "--reconnect" || option == "--limits" || option == "--from"
         || option == "--to" || option == "--sids" || option == "--norad-id" || option == "--callsign"
         || option == "--latitude" || option == "--longitude" || option == "--outbox-limit"
-        || option == "--alarm-persist" || option == "--on-alarm" || option == "--silence-alarm"
-        || option == "--notify"
+        || option == "--alarm-persist" || option == "--on-alarm" || option == "--silence-alarm" || option == "--notify"
         || option == "--influx" || option == "--influx-token";
 }
 
@@ -33,7 +32,7 @@ bool TakesValue(const std::string& option)
 // path that still holds once the working folder is forgotten.
 std::optional<std::string> ExecutableFile(const std::string& path)
 {
-    struct stat info{};
+    struct stat info {};
     if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || ::access(path.c_str(), X_OK) != 0)
         return std::nullopt;
     std::error_code failed;
@@ -257,11 +256,13 @@ ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args)
         } else if (arg == "--latitude") {
             sids.latitude = ParseDegrees(value, -90, 90);
             if (!sids.latitude)
-                return fail("--latitude needs degrees from -90 to 90 (north positive), not '" + QuotedInput(value) + "'");
+                return fail("--latitude needs degrees from -90 to 90 (north positive), not '" + QuotedInput(value)
+                            + "'");
         } else if (arg == "--longitude") {
             sids.longitude = ParseDegrees(value, -180, 180);
             if (!sids.longitude)
-                return fail("--longitude needs degrees from -180 to 180 (east positive), not '" + QuotedInput(value) + "'");
+                return fail("--longitude needs degrees from -180 to 180 (east positive), not '" + QuotedInput(value)
+                            + "'");
         } else if (arg == "--sids-dry-run") {
             sids.dryRun = true;
         } else if (arg == "--outbox-limit") {
@@ -281,7 +282,8 @@ ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args)
         } else if (arg == "--on-alarm") {
             const auto program = ExecutableFile(value);
             if (!program)
-                return fail("--on-alarm needs an executable file (a path, no arguments), not '" + QuotedInput(value) + "'");
+                return fail("--on-alarm needs an executable file (a path, no arguments), not '" + QuotedInput(value)
+                            + "'");
             alarms.program = *program;
         } else if (arg == "--silence-alarm") {
             alarms.silence = Hours(value);
@@ -313,8 +315,8 @@ ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args)
         return fail("--influx-token only goes with --influx");
     }
     if (o.receiver) {
-        if (!o.inputs.empty() || o.batch.WritesFiles() || o.forcedKind || o.stats || o.passes || o.check
-            || o.batch.from || o.batch.until)
+        if (!o.inputs.empty() || o.batch.WritesFiles() || o.forcedKind || o.stats || o.passes || o.check || o.batch.from
+            || o.batch.until)
             return fail("--connect receives live: it takes no FILE and no file options");
         if (persistGiven && o.limitsPath.empty())
             return fail("--alarm-persist needs --limits FILE");
@@ -335,7 +337,7 @@ ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args)
             return fail(wrong);
         if (outboxLimitMb) {
             const bool outboxes = (o.receiver->sids && !o.receiver->sidsDryRun) || o.receiver->influx
-                                  || !alarms.notifyUrl.empty();
+                || !alarms.notifyUrl.empty();
             if (!outboxes)
                 return fail("--outbox-limit only goes with --sids, --influx or --notify");
             o.receiver->outboxLimitBytes = static_cast<std::uint64_t>(*outboxLimitMb) << 20;

@@ -15,10 +15,10 @@ namespace orva {
 // Alarms raised by records received live; never by files.
 struct AlarmSettings {
     std::string limitsPath;  // --limits; empty: no limit is watched
-    int persist = 1;         // --alarm-persist: records in a row a new state must hold
-    std::string program;     // --on-alarm, an absolute path; empty: none is run
+    int persist = 1;  // --alarm-persist: records in a row a new state must hold
+    std::string program;  // --on-alarm, an absolute path; empty: none is run
     std::optional<std::chrono::milliseconds> silence;  // --silence-alarm
-    std::string notifyUrl;   // --notify: each alarm POSTed there, through an outbox
+    std::string notifyUrl;  // --notify: each alarm POSTed there, through an outbox
 };
 
 // --influx: every record as a point in InfluxDB, through the write endpoint
@@ -37,23 +37,22 @@ struct ReceiverSettings {
     std::string logDir;  // empty: not given; orva-decode then takes DayLogFolder (config/program_folders.h)
     int reconnectSeconds = 10;  // the longest wait: the first after 1 s, doubling; 0 ends at the first loss
     std::optional<SidsStation> sids;  // --sids and its station: every beacon goes to a SiDS server
-    bool sidsDryRun = false;          // --sids-dry-run: print the requests instead of sending them
+    bool sidsDryRun = false;  // --sids-dry-run: print the requests instead of sending them
     std::uint64_t outboxLimitBytes = std::uint64_t{512} << 20;  // --outbox-limit MB
     AlarmSettings alarms;
     std::optional<InfluxTarget> influx;  // --influx: every record goes to InfluxDB through the outbox
-    std::string influxStation;           // --callsign: the points' station tag
+    std::string influxStation;  // --callsign: the points' station tag
 };
-
 
 struct DecodeOptions {
     std::optional<SourceKind> forcedKind;
     // --csv, --tlm, --record, --mag, --frame-log, --jsonl, --table, --from and --to.
     BatchRequest batch;
     bool jsonKeys = false;  // --json-keys: print the JSON Lines keys and exit
-    bool stats = false;     // --stats: print per-field statistics
-    bool passes = false;    // --passes: print a line per pass
+    bool stats = false;  // --stats: print per-field statistics
+    bool passes = false;  // --passes: print a line per pass
     std::string limitsPath;
-    bool check = false;     // --check: exit 3 when a record is beyond a red limit
+    bool check = false;  // --check: exit 3 when a record is beyond a red limit
     bool recordGiven = false;
     bool help = false;
     bool version = false;

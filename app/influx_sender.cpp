@@ -68,7 +68,8 @@ std::string Why(const Answer& answer)
     std::string why = "HTTP " + std::to_string(answer.http.status);
     if (answer.verdict == Verdict::Refusing && !answer.http.body.empty()) {
         std::string body = answer.http.body;
-        std::replace_if(body.begin(), body.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }, ' ');
+        std::replace_if(
+            body.begin(), body.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }, ' ');
         why += " (" + body + ")";
     }
     return why;

@@ -84,8 +84,9 @@ int main(int argc, char** argv)
     ChooseRuntimeFolderWhereNoneIsSet();
     if (!HasDisplay()) {
         if (!WorksWithoutDisplay(argc, argv)) {
-            std::fprintf(stderr, "orva-decoder: no display found (DISPLAY and WAYLAND_DISPLAY are unset).\n"
-                                 "To decode without a window use orva-decode; see orva-decode --help.\n");
+            std::fprintf(stderr,
+                         "orva-decoder: no display found (DISPLAY and WAYLAND_DISPLAY are unset).\n"
+                         "To decode without a window use orva-decode; see orva-decode --help.\n");
             return 1;
         }
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -128,8 +129,8 @@ int main(int argc, char** argv)
     if (parser.isSet("version"))
         parser.showVersion();
 
-    const orva::app::StartupPaths paths =
-        orva::app::FindStartupPaths(QApplication::applicationDirPath(), parser.value(config), parser.value(limitsFile));
+    const orva::app::StartupPaths paths = orva::app::FindStartupPaths(QApplication::applicationDirPath(),
+                                                                      parser.value(config), parser.value(limitsFile));
     orva::ConfIni conf;
     if (!paths.confIni.isEmpty()) {
         // A file we cannot use leaves the defaults; say so where an

@@ -13,9 +13,8 @@ StartupPaths FindStartupPaths(const QString& executableFolder, const QString& ex
                               const QString& explicitLimits)
 {
     StartupPaths paths;
-    paths.confIni = !explicitConfig.isEmpty()
-        ? explicitConfig
-        : QString::fromStdString(FindConfIni(executableFolder.toStdString()));
+    paths.confIni = !explicitConfig.isEmpty() ? explicitConfig
+                                              : QString::fromStdString(FindConfIni(executableFolder.toStdString()));
 
     QStringList limitsFolders;
     if (!paths.confIni.isEmpty())

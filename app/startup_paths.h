@@ -10,7 +10,7 @@ namespace orva::app {
 
 // The files the window reads at start.
 struct StartupPaths {
-    QString confIni;    // empty when there is none to read
+    QString confIni;  // empty when there is none to read
     QString limitsIni;  // limits.ini beside the conf.ini in use, or given; empty when none
 };
 
@@ -25,7 +25,7 @@ StartupPaths FindStartupPaths(const QString& executableFolder, const QString& ex
 // Where the window writes files nobody named. Neither folder is made here:
 // the first file written into it makes it.
 struct OutputFolders {
-    QString dayLogs;   // the day's KISS logs of live reception; ends with "/"
+    QString dayLogs;  // the day's KISS logs of live reception; ends with "/"
     QString pictures;  // screenshots, and exports made before any input: a folder
                        // ending with "/", or IMAGE_PATH as written (a prefix of names)
 };

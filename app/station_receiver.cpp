@@ -67,15 +67,9 @@ StationReceiver::StationReceiver(ReceiverSettings settings, std::ostream& out, s
     }
 }
 
-void StationReceiver::WatchLimits(const Limits& limits)
-{
-    limitWatch_.emplace(limits, settings_.alarms.persist);
-}
+void StationReceiver::WatchLimits(const Limits& limits) { limitWatch_.emplace(limits, settings_.alarms.persist); }
 
-UtcMilliseconds StationReceiver::Now() const
-{
-    return std::chrono::floor<std::chrono::milliseconds>(clock_.Now());
-}
+UtcMilliseconds StationReceiver::Now() const { return std::chrono::floor<std::chrono::milliseconds>(clock_.Now()); }
 
 void StationReceiver::Raise(const AlarmEvent& event)
 {
@@ -268,7 +262,8 @@ std::string StationReceiver::FrameLine(const TelemetryRecord& record, std::int64
     // The values an operator checks first, each after its label.
     for (const int field : GlanceFields()) {
         const FieldInfo& info = FieldTable()[static_cast<std::size_t>(field)];
-        const std::string text = RenderFieldValue(field, record.values[static_cast<std::size_t>(field)], '.').value_or("?");
+        const std::string text =
+            RenderFieldValue(field, record.values[static_cast<std::size_t>(field)], '.').value_or("?");
         line += "  ";
         if (!info.glanceLabel.empty()) {
             line += info.glanceLabel;
@@ -296,8 +291,8 @@ void StationReceiver::OnFrame(const QByteArray& raw, const QByteArray& unescaped
     ++frames_;
 
     const std::string path = DayLogPath(settings_.logDir, now);
-    const Status appended = AppendToDayLog(
-        path, std::string_view(raw.constData(), static_cast<std::size_t>(raw.size())), now);
+    const Status appended =
+        AppendToDayLog(path, std::string_view(raw.constData(), static_cast<std::size_t>(raw.size())), now);
     if (!appended.ok()) {
         ++unlogged_;
         // The same failure again is not news: a full disk would flood the
@@ -389,10 +384,7 @@ void StationReceiver::Print(const std::string& line)
     err_ << kProgram << ": " << UserMessage(lost) << "; frames are still logged in " << settings_.logDir << '\n';
 }
 
-void StationReceiver::OnConnected()
-{
-    err_ << kProgram << ": connected to " << Server(settings_) << '\n';
-}
+void StationReceiver::OnConnected() { err_ << kProgram << ": connected to " << Server(settings_) << '\n'; }
 
 void StationReceiver::OnConnectionLost(const QString& reason, int retrySeconds)
 {
@@ -476,7 +468,7 @@ int RunStationReceiver(const ReceiverSettings& settings, int& argc, char** argv)
         stopRequested.setEnabled(false);
         receiver.Stop();
     });
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);
     ::sigaction(SIGINT, &action, nullptr);
@@ -489,19 +481,22 @@ int RunStationReceiver(const ReceiverSettings& settings, int& argc, char** argv)
     QTimer grace;
     grace.setSingleShot(true);
     int status = 0;
-    QObject::connect(&receiver, &StationReceiver::Finished, &application, [&](int finished) {
-        status = finished;
-        if (!program || program->idle()) {
-            QCoreApplication::exit(status);
-            return;
-        }
-        QObject::connect(&*program, &AlarmProgram::Idle, &application, [&] { QCoreApplication::exit(status); });
-        QObject::connect(&grace, &QTimer::timeout, &application, [&] {
-            program->Abandon();
-            QCoreApplication::exit(status);
-        });
-        grace.start(kAlarmProgramsGrace);
-    }, Qt::QueuedConnection);
+    QObject::connect(
+        &receiver, &StationReceiver::Finished, &application,
+        [&](int finished) {
+            status = finished;
+            if (!program || program->idle()) {
+                QCoreApplication::exit(status);
+                return;
+            }
+            QObject::connect(&*program, &AlarmProgram::Idle, &application, [&] { QCoreApplication::exit(status); });
+            QObject::connect(&grace, &QTimer::timeout, &application, [&] {
+                program->Abandon();
+                QCoreApplication::exit(status);
+            });
+            grace.start(kAlarmProgramsGrace);
+        },
+        Qt::QueuedConnection);
     if (const Status started = receiver.Start(); !started.ok()) {
         std::cerr << kProgram << ": " << UserMessage(started) << '\n';
         return 1;

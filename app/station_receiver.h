@@ -71,9 +71,9 @@ private:
         std::function<Forwarder()> make;
         std::string name;
         std::unique_ptr<Forwarding> forwarding;
-        std::string problem;     // why the outbox cannot be used, while it cannot
-        std::uint64_t dropped = 0;       // oldest items dropped for the limit, this run
-        std::uint64_t droppedSaid = 0;   // of those, how many were said
+        std::string problem;  // why the outbox cannot be used, while it cannot
+        std::uint64_t dropped = 0;  // oldest items dropped for the limit, this run
+        std::uint64_t droppedSaid = 0;  // of those, how many were said
         UtcMilliseconds droppedSaidAt{};
     };
     void AddOutlet(Outlet*& slot, std::string name, std::function<Forwarder()> make);

@@ -97,10 +97,7 @@ inline std::string EscapedInput(std::string_view text, std::size_t characters = 
 
 // A piece of input as a message quotes it: escaped, and cut after
 // kQuotedCharacters characters.
-inline std::string QuotedInput(std::string_view text)
-{
-    return EscapedInput(text, kQuotedCharacters);
-}
+inline std::string QuotedInput(std::string_view text) { return EscapedInput(text, kQuotedCharacters); }
 
 // The messages about one file's lines: the first kQuotedLinesPerFile are
 // kept, the others only counted, so that a file that is not what was

@@ -38,10 +38,7 @@ void WriteExport(const std::string& path, int frames, int notesPerFrame)
     std::ofstream(path, std::ios::binary) << samples::SampleSatnogsExport(shape, notesPerFrame);
 }
 
-double Megabytes(const std::string& path)
-{
-    return static_cast<double>(std::filesystem::file_size(path)) / 1e6;
-}
+double Megabytes(const std::string& path) { return static_cast<double>(std::filesystem::file_size(path)) / 1e6; }
 
 // The floor: every byte of the log read, every byte of the output written.
 void CopyBytes(const std::string& log, const std::string& out, std::uintmax_t outBytes)
@@ -158,7 +155,8 @@ int main(int argc, char** argv)
     std::printf("peak memory of orva-decode --passes (whole program)\n");
     std::printf("  %-44s %8.1f MB\n", "1,000 frames", static_cast<double>(smallPassesPeak) / 1024);
     std::printf("  %-44s %8.1f MB  difference %+.1f MB (aim within 10 MB or 10 %%)\n", "1,000,000 frames",
-                static_cast<double>(largePassesPeak) / 1024, static_cast<double>(largePassesPeak - smallPassesPeak) / 1024);
+                static_cast<double>(largePassesPeak) / 1024,
+                static_cast<double>(largePassesPeak - smallPassesPeak) / 1024);
     std::filesystem::remove_all(folder);
     return 0;
 }

@@ -25,7 +25,7 @@ ChildRun Wait(pid_t pid, std::chrono::steady_clock::time_point start)
 {
     ChildRun run;
     int status = 0;
-    struct rusage usage{};
+    struct rusage usage {};
     ::wait4(pid, &status, 0, &usage);
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -73,8 +73,8 @@ int main(int argc, char** argv)
     std::printf("  %-34s %8.1f ms\n", "read KISS log into memory", readKiss * 1e3);
     std::printf("  %-34s %8.1f ms  ratio %6.1f\n", "decode KISS log", timing.Median("decode kss") * 1e3,
                 timing.Median("decode kss") / readKiss);
-    std::printf("  %-34s %8.1f ms  ratio %6.1f\n", "decode KISS log + CSV export", timing.Median("decode kss + csv") * 1e3,
-                timing.Median("decode kss + csv") / readKiss);
+    std::printf("  %-34s %8.1f ms  ratio %6.1f\n", "decode KISS log + CSV export",
+                timing.Median("decode kss + csv") * 1e3, timing.Median("decode kss + csv") / readKiss);
     std::printf("  %-34s %8.1f ms\n", "read SatNOGS export into memory", readCsv * 1e3);
     std::printf("  %-34s %8.1f ms  ratio %6.1f\n", "decode SatNOGS export", timing.Median("decode satnogs") * 1e3,
                 timing.Median("decode satnogs") / readCsv);

@@ -71,8 +71,10 @@ int main(int argc, char** argv)
     }
     std::printf("Frame log (lines of 846 characters)\n");
     std::printf("  append per line:        %6.2f us at 1,000 lines, %6.2f us at 50,000  ratio %.2f\n",
-                small.appendMicroseconds, large.appendMicroseconds, large.appendMicroseconds / small.appendMicroseconds);
+                small.appendMicroseconds, large.appendMicroseconds,
+                large.appendMicroseconds / small.appendMicroseconds);
     std::printf("  scroll and paint a step: %5.2f ms at 1,000 lines, %5.2f ms at 50,000  ratio %.2f\n",
-                small.scrollMilliseconds, large.scrollMilliseconds, large.scrollMilliseconds / small.scrollMilliseconds);
+                small.scrollMilliseconds, large.scrollMilliseconds,
+                large.scrollMilliseconds / small.scrollMilliseconds);
     return 0;
 }

@@ -113,7 +113,8 @@ WindowRun RunWindow(QApplication& application, const std::string& stream, const 
     WindowRun result;
     QElapsedTimer sinceTick, clock;
     QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, [&] { result.worstStall = std::max(result.worstStall, sinceTick.restart()); });
+    QObject::connect(&tick, &QTimer::timeout,
+                     [&] { result.worstStall = std::max(result.worstStall, sinceTick.restart()); });
     tick.start(5);
     sinceTick.start();
 
@@ -156,8 +157,9 @@ double RunHeadless(const std::string& stream, const std::filesystem::path& folde
         }
     });
     clock.start();
-    receiver.start(ORVA_DECODE_PATH, {"--connect", QString("127.0.0.1:%1").arg(port), "--reconnect", "0",
-                                      "--log-dir", QString::fromStdString(folder.string())});
+    receiver.start(ORVA_DECODE_PATH,
+                   {"--connect", QString("127.0.0.1:%1").arg(port), "--reconnect", "0", "--log-dir",
+                    QString::fromStdString(folder.string())});
     receiver.waitForFinished(180000);  // it ends when the server closes
     server.join();
     ::close(listener);

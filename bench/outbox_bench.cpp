@@ -37,9 +37,13 @@ QByteArray Frames(int count)
 
 QStringList Arguments(quint16 kissPort, quint16 httpPort, const QString& logDir)
 {
-    return {"--connect", QString("127.0.0.1:%1").arg(kissPort), "--log-dir", logDir, "--sids",
-            QString("http://127.0.0.1:%1/api/telemetry/").arg(httpPort), "--norad-id", "99999", "--callsign", "N0CALL",
-            "--latitude", "49.73145", "--longitude", "8.95564"};
+    return {"--connect",   QString("127.0.0.1:%1").arg(kissPort),
+            "--log-dir",   logDir,
+            "--sids",      QString("http://127.0.0.1:%1/api/telemetry/").arg(httpPort),
+            "--norad-id",  "99999",
+            "--callsign",  "N0CALL",
+            "--latitude",  "49.73145",
+            "--longitude", "8.95564"};
 }
 
 // Runs the receiver on `frames` frames; `done` says when to stop it.
@@ -89,12 +93,14 @@ int main(int argc, char** argv)
             return orva::test::HttpTestServer::Answer{201, "{}"};
         });
         qint64 ms = 0;
-        if (!Run(throughputFrames, server.port(), dir.path(), [&] { return accepted >= throughputFrames; }, ms)) {
+        if (!Run(
+                throughputFrames, server.port(), dir.path(), [&] { return accepted >= throughputFrames; }, ms)) {
             std::fprintf(stderr, "the server got %d of %d frames\n", accepted, throughputFrames);
             return 1;
         }
         std::printf("outbox to a server on 127.0.0.1 answering 201: %d frames in %.2f s, %.0f frames/s\n",
-                    throughputFrames, static_cast<double>(ms) / 1000, throughputFrames * 1000.0 / static_cast<double>(ms));
+                    throughputFrames, static_cast<double>(ms) / 1000,
+                    throughputFrames * 1000.0 / static_cast<double>(ms));
     }
     {
         QTemporaryDir dir;
@@ -106,10 +112,13 @@ int main(int argc, char** argv)
         const std::string items = dir.path().toStdString() + "/outbox/sids.items";
         const std::uintmax_t expected = kWaiting * std::uintmax_t{25 + 544 + 1};  // time, space, hex, line break
         qint64 ms = 0;
-        const bool all = Run(kWaiting, downPort, dir.path(), [&] {
-            std::error_code error;
-            return std::filesystem::file_size(items, error) >= expected;
-        }, ms);
+        const bool all = Run(
+            kWaiting, downPort, dir.path(),
+            [&] {
+                std::error_code error;
+                return std::filesystem::file_size(items, error) >= expected;
+            },
+            ms);
         std::uintmax_t folder = 0;
         for (const auto& entry : std::filesystem::directory_iterator(dir.path().toStdString() + "/outbox"))
             folder += entry.is_regular_file() ? entry.file_size() : 0;

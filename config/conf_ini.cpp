@@ -16,10 +16,7 @@ namespace orva {
 namespace {
 
 // Only blanks are trimmed: a tab is part of the value.
-std::string_view TrimSpaces(std::string_view text)
-{
-    return TrimBlanks(text, " ");
-}
+std::string_view TrimSpaces(std::string_view text) { return TrimBlanks(text, " "); }
 
 std::string Upper(std::string_view text)
 {
@@ -149,7 +146,8 @@ ConfIni ParseConfIni(std::string_view text)
     // Anything else would be retried for ever as a protocol nobody knows.
     if (!conf.influxUrl.empty() && !IsHttpUrl(conf.influxUrl)) {
         conf.influxProblem = "InfluxDB forwarding is off: conf.ini's INFLUX_URL needs an http:// or https:// URL"
-                             " (http://HOST:8086/write?db=NAME), not '" + conf.influxUrl + "'";
+                             " (http://HOST:8086/write?db=NAME), not '"
+            + conf.influxUrl + "'";
         conf.influxUrl.clear();
     }
     sids.Check(conf);
@@ -158,12 +156,14 @@ ConfIni ParseConfIni(std::string_view text)
 
 ConfIniFile ReadConfIni(const std::string& path)
 {
-    auto keepDefaults = [](const Status& failure) { return ConfIniFile{{}, UserMessage(failure) + "; using defaults"}; };
-    struct stat info{};
+    auto keepDefaults = [](const Status& failure) {
+        return ConfIniFile{{}, UserMessage(failure) + "; using defaults"};
+    };
+    struct stat info {};
     if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)
         && static_cast<std::uint64_t>(info.st_size) > kMaxConfIniBytes)
-        return keepDefaults(Status::Failure(
-            "too large for a configuration file (" + std::to_string(info.st_size) + " bytes)", path));
+        return keepDefaults(
+            Status::Failure("too large for a configuration file (" + std::to_string(info.st_size) + " bytes)", path));
     const Result<std::string> content = ReadWholeFile(path);
     if (!content.ok())
         return keepDefaults(content.status());

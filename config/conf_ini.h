@@ -9,11 +9,11 @@ namespace orva {
 
 // The station for SiDS forwarding from the window: all five keys, each valid.
 struct SidsKeys {
-    std::string url;        // SIDS_URL: http:// or https://
+    std::string url;  // SIDS_URL: http:// or https://
     long long noradId = 0;  // NORAD_ID: a whole number above 0
-    std::string callsign;   // CALLSIGN
-    double latitude = 0;    // LATITUDE: degrees, -90 to 90, north positive
-    double longitude = 0;   // LONGITUDE: degrees, -180 to 180, east positive
+    std::string callsign;  // CALLSIGN
+    double latitude = 0;  // LATITUDE: degrees, -90 to 90, north positive
+    double longitude = 0;  // LONGITUDE: degrees, -180 to 180, east positive
 
     bool operator==(const SidsKeys&) const = default;
 };
@@ -21,12 +21,12 @@ struct SidsKeys {
 // What conf.ini can set. Unset members keep the program's defaults.
 struct ConfIni {
     std::optional<std::string> imagePath;  // prefix of screenshot file names
-    std::optional<std::string> logDir;     // LOG_DIR: folder of the day's KISS logs; empty keeps the default
-    std::string server;                    // KISS server host
-    std::int32_t port = 0;                 // KISS server port
-    bool screenshotButton = true;          // SCREENSHOT=YES shows it, anything else hides it
-    int reconnectSeconds = 0;              // RECONNECT: the longest wait before retrying a dropped connection; 0 never
-    bool chartAxisTime = false;            // CHART_AXIS = TIME: charts start along UTC time
+    std::optional<std::string> logDir;  // LOG_DIR: folder of the day's KISS logs; empty keeps the default
+    std::string server;  // KISS server host
+    std::int32_t port = 0;  // KISS server port
+    bool screenshotButton = true;  // SCREENSHOT=YES shows it, anything else hides it
+    int reconnectSeconds = 0;  // RECONNECT: the longest wait before retrying a dropped connection; 0 never
+    bool chartAxisTime = false;  // CHART_AXIS = TIME: charts start along UTC time
     // "[server:port]" once a TCP_SERVER or TCP_PORT line was read, the
     // server as QuotedInput shows it; empty before.
     std::string serverCaption;

@@ -29,7 +29,7 @@ bool IsCommentLine(std::string_view line);
 std::string_view WithoutComment(std::string_view text);
 
 struct IniEntry {
-    std::string_view key;    // as written: blanks and all
+    std::string_view key;  // as written: blanks and all
     std::string_view value;  // everything after the first "="
 };
 
@@ -37,7 +37,7 @@ struct IniEntry {
 std::optional<IniEntry> SplitIniEntry(std::string_view line);
 
 struct IniLine {
-    int number = 0;         // counted from 1
+    int number = 0;  // counted from 1
     std::string_view text;  // without its line end; empty when overlong
     bool overlong = false;  // longer than the reader keeps
 };
@@ -49,7 +49,9 @@ struct IniLine {
 class IniLineReader {
 public:
     explicit IniLineReader(std::size_t maxLineBytes = std::numeric_limits<std::size_t>::max())
-        : maxLineBytes_(maxLineBytes) {}
+        : maxLineBytes_(maxLineBytes)
+    {
+    }
 
     // `onLine(const IniLine&)` for every line that ends in `piece`.
     template <typename OnLine>
@@ -67,9 +69,9 @@ private:
     std::size_t maxLineBytes_;
     std::string pending_;  // the start of a line that a piece cut off
     bool overlong_ = false;
-    bool afterCr_ = false;     // a CR ended the last piece: an LF may follow
-    std::string head_;         // the first bytes, until a byte-order mark can be told
-    bool started_ = false;     // past the byte-order mark
+    bool afterCr_ = false;  // a CR ended the last piece: an LF may follow
+    std::string head_;  // the first bytes, until a byte-order mark can be told
+    bool started_ = false;  // past the byte-order mark
     int number_ = 0;
 };
 

@@ -66,7 +66,8 @@ private:
     // `what` quotes the line only through QuotedInput.
     void Problem(const std::string& what)
     {
-        problems_.Add(EscapedInput(fileName_).append(":").append(std::to_string(lineNumber_)).append(": ").append(what));
+        problems_.Add(
+            EscapedInput(fileName_).append(":").append(std::to_string(lineNumber_)).append(": ").append(what));
     }
 
     const std::string& fileName_;

@@ -30,7 +30,7 @@ Result<OpenedFile> OpenRegularFile(const std::string& path)
     OpenedFile opened;
     // O_NONBLOCK keeps a FIFO from hanging the open; regular files ignore it.
     opened.file = FileDescriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    struct stat info{};
+    struct stat info {};
     if (opened.file.get() < 0 || ::fstat(opened.file.get(), &info) != 0)
         return Status::Failure(std::strerror(errno), path);
     if (S_ISDIR(info.st_mode))

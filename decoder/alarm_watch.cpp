@@ -14,12 +14,9 @@ namespace {
 AlarmState StateOf(const LimitCrossing& crossing)
 {
     switch (crossing.level) {
-    case LimitLevel::Within:
-        return AlarmState::Normal;
-    case LimitLevel::Yellow:
-        return crossing.high ? AlarmState::YellowHigh : AlarmState::YellowLow;
-    case LimitLevel::Red:
-        return crossing.high ? AlarmState::RedHigh : AlarmState::RedLow;
+    case LimitLevel::Within: return AlarmState::Normal;
+    case LimitLevel::Yellow: return crossing.high ? AlarmState::YellowHigh : AlarmState::YellowLow;
+    case LimitLevel::Red: return crossing.high ? AlarmState::RedHigh : AlarmState::RedLow;
     }
     return AlarmState::Normal;
 }
@@ -34,8 +31,7 @@ std::string LimitName(AlarmState state)
     return name;
 }
 
-AlarmEvent FieldEvent(int field, double value, AlarmState state, const LimitCrossing& crossing,
-                      UtcMilliseconds time)
+AlarmEvent FieldEvent(int field, double value, AlarmState state, const LimitCrossing& crossing, UtcMilliseconds time)
 {
     const FieldInfo& info = FieldTable()[static_cast<std::size_t>(field)];
     AlarmEvent event;
@@ -70,20 +66,13 @@ AlarmEvent LinkEvent(AlarmState state, UtcMilliseconds time, std::string_view wh
 std::string_view AlarmStateName(AlarmState state)
 {
     switch (state) {
-    case AlarmState::Normal:
-        return "NORMAL";
-    case AlarmState::YellowLow:
-        return "YELLOW_LOW";
-    case AlarmState::YellowHigh:
-        return "YELLOW_HIGH";
-    case AlarmState::RedLow:
-        return "RED_LOW";
-    case AlarmState::RedHigh:
-        return "RED_HIGH";
-    case AlarmState::Silent:
-        return "SILENT";
-    case AlarmState::Heard:
-        return "HEARD";
+    case AlarmState::Normal: return "NORMAL";
+    case AlarmState::YellowLow: return "YELLOW_LOW";
+    case AlarmState::YellowHigh: return "YELLOW_HIGH";
+    case AlarmState::RedLow: return "RED_LOW";
+    case AlarmState::RedHigh: return "RED_HIGH";
+    case AlarmState::Silent: return "SILENT";
+    case AlarmState::Heard: return "HEARD";
     }
     return "NORMAL";
 }

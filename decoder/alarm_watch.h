@@ -23,7 +23,7 @@ std::string_view AlarmStateName(AlarmState state);
 // One alarm, in the pieces a program or a notifier takes and as one line.
 struct AlarmEvent {
     AlarmState state = AlarmState::Normal;
-    std::string time;   // ISO 8601 with milliseconds and "Z"
+    std::string time;  // ISO 8601 with milliseconds and "Z"
     std::string field;  // the caption; empty for SILENT and HEARD
     std::string value;  // as the grid shows it; empty for SILENT and HEARD
     std::string unit;
@@ -48,7 +48,7 @@ private:
     struct FieldWatch {
         AlarmState state = AlarmState::Normal;
         AlarmState pending = AlarmState::Normal;  // the state the last records show, when not `state`
-        int held = 0;                             // records in a row that showed `pending`
+        int held = 0;  // records in a row that showed `pending`
     };
 
     Limits limits_;

@@ -154,8 +154,8 @@ private:
     double lastKey_ = 0;  // the newest key appended; NaN before any
     std::deque<Block> blocks_;
     std::int64_t firstBlock_ = 0;  // the block of blocks_.front()
-    std::deque<Keyed> keyed_;      // the records with a key, oldest first
-    std::int64_t descents_ = 0;    // neighbours in keyed_ whose key goes backwards
+    std::deque<Keyed> keyed_;  // the records with a key, oldest first
+    std::int64_t descents_ = 0;  // neighbours in keyed_ whose key goes backwards
 };
 
 }  // namespace orva

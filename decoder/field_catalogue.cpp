@@ -2,9 +2,6 @@
 
 namespace orva {
 
-const std::array<FieldInfo, kFieldCount>& FieldCatalogue()
-{
-    return FieldTable();
-}
+const std::array<FieldInfo, kFieldCount>& FieldCatalogue() { return FieldTable(); }
 
 }  // namespace orva

@@ -104,14 +104,42 @@ std::array<FieldInfo, kFieldCount> BuildTable()
         Fixed("3_3v_current", "3.3V Current", "mA").U16(155).Milli(8.1e-5),
         Fixed("1_8v_current", "1.8V Current", "mA").U16(157).Milli(8.1e-5),
         Fixed("1_0v_current", "1.0V Current", "mA").U16(159).Milli(8.1e-5),
-        Fixed("cdh_temperature", "CDH Temperature", "C").U16(161).Curve(Formula::Thermistor).Chart(ChartGroup::BoardTemperatures).Glance(5, "CDH"),
-        Fixed("solar_array_1_volt", "Solar Array 1 Volt", "V").U16(163).Times(0.009659).Chart(ChartGroup::SolarVoltages),
-        Fixed("solar_array_1_curr", "Solar Array 1 Curr", "mA").U16(165).Curve(Formula::SolarCurrent).Chart(ChartGroup::SolarCurrents),
-        Fixed("solar_array_2_volt", "Solar Array 2 Volt", "V").U16(167).Times(0.009659).Chart(ChartGroup::SolarVoltages),
-        Fixed("solar_array_2_curr", "Solar Array 2 Curr", "mA").U16(169).Curve(Formula::SolarCurrent).Chart(ChartGroup::SolarCurrents),
-        Fixed("battery_1_voltage", "Battery 1 Voltage", "V").U16(171).Times(0.008862).Chart(ChartGroup::Batteries).Glance(3, "batt1"),
-        Fixed("battery_2_voltage", "Battery 2 Voltage", "V").U16(173).Times(0.008862).Chart(ChartGroup::Batteries).Glance(4, "batt2"),
-        Fixed("eps_board_temp", "EPS Board Temp", "C").U16(175).Curve(Formula::Thermistor).Chart(ChartGroup::BoardTemperatures).Glance(6, "EPS"),
+        Fixed("cdh_temperature", "CDH Temperature", "C")
+            .U16(161)
+            .Curve(Formula::Thermistor)
+            .Chart(ChartGroup::BoardTemperatures)
+            .Glance(5, "CDH"),
+        Fixed("solar_array_1_volt", "Solar Array 1 Volt", "V")
+            .U16(163)
+            .Times(0.009659)
+            .Chart(ChartGroup::SolarVoltages),
+        Fixed("solar_array_1_curr", "Solar Array 1 Curr", "mA")
+            .U16(165)
+            .Curve(Formula::SolarCurrent)
+            .Chart(ChartGroup::SolarCurrents),
+        Fixed("solar_array_2_volt", "Solar Array 2 Volt", "V")
+            .U16(167)
+            .Times(0.009659)
+            .Chart(ChartGroup::SolarVoltages),
+        Fixed("solar_array_2_curr", "Solar Array 2 Curr", "mA")
+            .U16(169)
+            .Curve(Formula::SolarCurrent)
+            .Chart(ChartGroup::SolarCurrents),
+        Fixed("battery_1_voltage", "Battery 1 Voltage", "V")
+            .U16(171)
+            .Times(0.008862)
+            .Chart(ChartGroup::Batteries)
+            .Glance(3, "batt1"),
+        Fixed("battery_2_voltage", "Battery 2 Voltage", "V")
+            .U16(173)
+            .Times(0.008862)
+            .Chart(ChartGroup::Batteries)
+            .Glance(4, "batt2"),
+        Fixed("eps_board_temp", "EPS Board Temp", "C")
+            .U16(175)
+            .Curve(Formula::Thermistor)
+            .Chart(ChartGroup::BoardTemperatures)
+            .Glance(6, "EPS"),
         Fixed("eps_board_3_3v_ref", "EPS Board 3.3V Ref", "V").U16(177).RefTimes(0.001611),
         Fixed("eps_bus_current", "EPS Bus Current", "mA").U16(179).Milli(0.001221),
         Fixed("xact_current", "XACT Current", "mA").U16(181).Curve(Formula::Current),
@@ -120,13 +148,19 @@ std::array<FieldInfo, kFieldCount> BuildTable()
         Fixed("payload_current", "Payload Current", "mA").U16(187).Milli(8.07e-4),
         Fixed("hk_3_3v_ref", "HK 3.3V Ref", "V").U16(189).Times(0.001611),
         Fixed("if_board_curr", "IF Board Curr", "mA").U16(191).Milli(2.69e-4).Mag('x'),
-        Fixed("if_board_temp", "IF Board Temp", "C").U16(193).Curve(Formula::Thermistor).Chart(ChartGroup::BoardTemperatures).Glance(7, "IF").Mag('y'),
+        Fixed("if_board_temp", "IF Board Temp", "C")
+            .U16(193)
+            .Curve(Formula::Thermistor)
+            .Chart(ChartGroup::BoardTemperatures)
+            .Glance(7, "IF")
+            .Mag('y'),
         Whole("eclipse_state", "Eclipse State").U8(195).Mag('z'),
         States("attitude_valid", "Attitude Valid", NoYes()).Bit(kAdcsFlags, 7),
         States("refs_valid", "Refs Valid", NoYes()).Bit(kAdcsFlags, 6),
         States("time_valid", "Time Valid", NoYes()).Bit(kAdcsFlags, 5),
         States("adcs_mode", "ADCS Mode", {{0, "SUN"}, {1, "FINE_REF"}}).Bit(kAdcsFlags, 4),
-        States("recmd_sun_point", "Recmd Sun Point", NoYes()).Bit(kAdcsFlags, 5),  // the satellite reports this flag on the time-valid bit
+        States("recmd_sun_point", "Recmd Sun Point", NoYes())
+            .Bit(kAdcsFlags, 5),  // the satellite reports this flag on the time-valid bit
         States("sun_point_state", "Sun Point State", {{3, "SEARCH"}, {4, "WAIT"}, {5, "CONV"}}).LowBits(kAdcsFlags, 3),
         Fixed("2_5v_voltage", "2.5V Voltage", "V").U8(197).Times(0.015),
         Fixed("1_8v_voltage", "1.8V Voltage", "V").U8(198).Times(0.015),
@@ -166,8 +200,10 @@ const std::array<FieldInfo, kFieldCount>& FieldTable()
 int ReadingLength(Reading reading)
 {
     switch (reading) {
-    case Reading::U16: case Reading::S16: return 2;
-    case Reading::U32: case Reading::S32: return 4;
+    case Reading::U16:
+    case Reading::S16: return 2;
+    case Reading::U32:
+    case Reading::S32: return 4;
     default: return 1;
     }
 }
@@ -193,7 +229,7 @@ const std::vector<int>& GlanceFields()
                 printed.push_back(i);
         std::stable_sort(printed.begin(), printed.end(), [](int a, int b) {
             return FieldTable()[static_cast<std::size_t>(a)].glanceOrder
-                 < FieldTable()[static_cast<std::size_t>(b)].glanceOrder;
+                < FieldTable()[static_cast<std::size_t>(b)].glanceOrder;
         });
         return printed;
     }();

@@ -10,9 +10,9 @@
 namespace orva {
 
 enum class Rendering {
-    States,      // a short list of codes with their state texts
+    States,  // a short list of codes with their state texts
     FixedPoint,  // "0.00##"
-    Whole,       // plain decimal
+    Whole,  // plain decimal
 };
 
 struct FieldState {
@@ -22,20 +22,25 @@ struct FieldState {
 
 // How a field's bytes are read. Multi-byte readings are big-endian.
 enum class Reading : std::uint8_t {
-    U8, S8, U16, S16, U32, S32,
-    Bit,      // one bit of a byte: `bit` is its number, 0 the least significant
+    U8,
+    S8,
+    U16,
+    S16,
+    U32,
+    S32,
+    Bit,  // one bit of a byte: `bit` is its number, 0 the least significant
     LowBits,  // the low bits of a byte: `bit` is how many
 };
 
 // How the reading becomes the engineering value. Each is computed in the
 // order the calibration sheet writes it, so the values keep their last bit.
 enum class Formula : std::uint8_t {
-    Raw,           // the reading itself
-    Times,         // reading * scale
-    Milli,         // reading * scale * 1000
-    RefTimes,      // 0.02489 + reading * scale
-    Thermistor,    // the housekeeping boards' thermistor curve
-    Current,       // 1000 * (0.02489 + reading * 0.001992)
+    Raw,  // the reading itself
+    Times,  // reading * scale
+    Milli,  // reading * scale * 1000
+    RefTimes,  // 0.02489 + reading * scale
+    Thermistor,  // the housekeeping boards' thermistor curve
+    Current,  // 1000 * (0.02489 + reading * 0.001992)
     SolarCurrent,  // 1000 * (0.002525 * reading - 0.04241)
 };
 
@@ -61,14 +66,14 @@ struct FieldInfo {
 
     Reading reading = Reading::U8;
     std::uint16_t byte = 0;  // payload byte of the first (most significant) byte, counted from 1
-    std::uint8_t bit = 0;    // see Reading
+    std::uint8_t bit = 0;  // see Reading
     Formula formula = Formula::Raw;
     double scale = 1;  // for Times, Milli and RefTimes
 
     ChartGroup chartGroup = ChartGroup::None;
     int glanceOrder = 0;  // place on the receiver's line (from 1); 0: not printed
     std::string_view glanceLabel;  // printed before the value, may be empty
-    char magAxis = 0;     // 'x', 'y' or 'z': that column of the magnetometer file
+    char magAxis = 0;  // 'x', 'y' or 'z': that column of the magnetometer file
 };
 
 // Everything the program knows about each of the 64 fields, in record

@@ -9,10 +9,7 @@ namespace {
 
 // The thermistor curve of the housekeeping boards, evaluated in the order
 // the calibration sheet writes it.
-double Temperature(double x)
-{
-    return ((98 - 0.05936 * x) + 1.6e-5 * std::pow(x, 2)) - 2.361e-9 * std::pow(x, 3);
-}
+double Temperature(double x) { return ((98 - 0.05936 * x) + 1.6e-5 * std::pow(x, 2)) - 2.361e-9 * std::pow(x, 3); }
 
 double Current(double x) { return 1000 * (0.02489 + x * 0.001992); }
 double SolarCurrent(double x) { return 1000 * (0.002525 * x - 0.04241); }
@@ -25,7 +22,7 @@ std::int64_t ReadingOf(const std::uint8_t* payload, const FieldInfo& field)
     const auto u16 = [at] { return static_cast<std::uint16_t>(at[0] << 8 | at[1]); };
     const auto u32 = [at] {
         return static_cast<std::uint32_t>(at[0]) << 24 | static_cast<std::uint32_t>(at[1]) << 16
-             | static_cast<std::uint32_t>(at[2]) << 8 | at[3];
+            | static_cast<std::uint32_t>(at[2]) << 8 | at[3];
     };
     switch (field.reading) {
     case Reading::U8: return at[0];

@@ -44,8 +44,7 @@ void AppendPrecise(std::string& out, double value, char decimalSeparator)
 
 // Significant digits (no leading zero, no trailing zeros) and the decimal
 // exponent of the first one, laid out as the 15-digit general format does.
-void AppendLaidOut(std::string& out, bool negative, const char* digits, int count, int exponent,
-                   char decimalSeparator)
+void AppendLaidOut(std::string& out, bool negative, const char* digits, int count, int exponent, char decimalSeparator)
 {
     char text[48];  // 15 digits, sign, point and up to four zeros, or an exponent
     char* at = text;
@@ -137,7 +136,7 @@ bool AppendRoundedQuickly(std::string& out, double value, char decimalSeparator)
         ExactProduct(magnitude, kPowersOfTen[scale], product, error);
         constexpr double kTwoTo52 = 4503599627370496.0;
         const double nearest = (product + kTwoTo52) - kTwoTo52;  // product < 2^52: rounds to a whole number
-        const double fraction = (product - nearest) + error;      // of the exact product past `nearest`
+        const double fraction = (product - nearest) + error;  // of the exact product past `nearest`
         if (std::fabs(std::fabs(fraction) - 0.5) < 1e-6)
             return false;
         std::int64_t mantissa = static_cast<std::int64_t>(nearest) + (fraction > 0.5) - (fraction < -0.5);

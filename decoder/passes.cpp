@@ -20,10 +20,7 @@ void Join(Pass& into, const Pass& from)
 
 // Pieces without a readable time first (they only start the input), then
 // by their first time.
-bool Earlier(const auto& a, const auto& b)
-{
-    return a.timed && b.timed ? a.startMs < b.startMs : !a.timed && b.timed;
-}
+bool Earlier(const auto& a, const auto& b) { return a.timed && b.timed ? a.startMs < b.startMs : !a.timed && b.timed; }
 
 }  // namespace
 

@@ -21,13 +21,13 @@ inline constexpr std::array<int, 6> kPassFields = {11, 21, 22, 16, 23, 32};
 // in the pass it came in.
 struct Pass {
     std::int64_t firstRecord = 0;  // the lowest and highest record number in it,
-    std::int64_t lastRecord = 0;   // counted from 1
+    std::int64_t lastRecord = 0;  // counted from 1
     double start = 0;  // the earliest and latest receive time in it, in seconds
-    double end = 0;    // since 1970 (UTC); NaN when no time could be read
+    double end = 0;  // since 1970 (UTC); NaN when no time could be read
     std::int64_t frames = 0;
     std::array<Summary, kPassFields.size()> ranges{};  // of each of kPassFields
     std::int64_t beyondYellow = 0;  // records with a value beyond a yellow limit, red included (BeyondYellow)
-    std::int64_t beyondRed = 0;     // records with a value beyond a red limit
+    std::int64_t beyondRed = 0;  // records with a value beyond a red limit
 
     double durationSeconds() const { return end - start; }
     // The beacons' rate: the steps between the frames per minute; 0 for a

@@ -70,8 +70,8 @@ std::optional<TypedTime> ParseTypedTime(std::string_view text)
         return std::nullopt;
     // What the text writes out is taken in whole: "2026-12-12" is that day.
     const milliseconds span = plain.size() == 10 ? milliseconds(days(1))
-                            : plain.size() == 16 ? milliseconds(minutes(1))
-                            : plain.size() == 19 ? milliseconds(seconds(1))
+        : plain.size() == 16                     ? milliseconds(minutes(1))
+        : plain.size() == 19                     ? milliseconds(seconds(1))
                                                  : milliseconds(1);
     return TypedTime{*time, span};
 }

@@ -11,10 +11,7 @@ RecordStore::RecordStore(std::int32_t capacity) : capacity_(capacity)
         throw std::invalid_argument("record store capacity " + std::to_string(capacity));
 }
 
-std::size_t RecordStore::Index(std::int32_t n) const
-{
-    return static_cast<std::size_t>((first_ + n - 1) % capacity_);
-}
+std::size_t RecordStore::Index(std::int32_t n) const { return static_cast<std::size_t>((first_ + n - 1) % capacity_); }
 
 TelemetryRecord* RecordStore::AppendSlot()
 {

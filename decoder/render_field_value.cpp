@@ -36,10 +36,8 @@ std::optional<std::string> RenderFieldValue(int index, double value, char decima
             if (state.code == value)
                 return std::string(state.text);
         return std::nullopt;
-    case Rendering::FixedPoint:
-        return FixedPointText(value, decimalSeparator);
-    case Rendering::Whole:
-        return WholeNumberText(value);
+    case Rendering::FixedPoint: return FixedPointText(value, decimalSeparator);
+    case Rendering::Whole: return WholeNumberText(value);
     }
     return std::nullopt;
 }

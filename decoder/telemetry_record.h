@@ -11,7 +11,7 @@ inline constexpr int kFieldCount = 64;
 struct TelemetryRecord {
     std::array<double, kFieldCount> values{};
     std::string rxTimestamp;  // receive time, as the source wrote it
-    std::string linkHeader;   // 12 characters from the link-layer header
+    std::string linkHeader;  // 12 characters from the link-layer header
 };
 
 }  // namespace orva

@@ -8,8 +8,8 @@ namespace orva::samples {
 struct SampleShape {
     int frames = 180;
     // Receive time of the first frame.
-    std::chrono::sys_seconds start = std::chrono::sys_days{std::chrono::year{2026} / 12 / 12}
-        + std::chrono::hours{8} + std::chrono::minutes{14} + std::chrono::seconds{5};
+    std::chrono::sys_seconds start = std::chrono::sys_days{std::chrono::year{2026} / 12 / 12} + std::chrono::hours{8}
+        + std::chrono::minutes{14} + std::chrono::seconds{5};
     int framesPerPass = 60;
     std::chrono::seconds frameGap{10};
     std::chrono::minutes passGap{95};

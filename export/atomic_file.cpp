@@ -57,7 +57,7 @@ AtomicFile::AtomicFile(const std::string& path) : path_(path)
 {
     // The kernel follows every link, /dev/stdout and /proc/self/fd/N
     // included; the names are only needed to replace a regular file.
-    struct stat existing{};
+    struct stat existing {};
     const bool exists = ::stat(path.c_str(), &existing) == 0;
     if (!exists) {
         Result<std::string> followed = FollowLinks(path);  // a new file, or a dangling link's target

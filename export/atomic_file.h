@@ -20,8 +20,7 @@ namespace orva {
 // file it names is replaced, never the link. A pipe or a device is written
 // directly: there is no file to replace. The temporary file is removed on
 // SIGINT and SIGTERM once RemoveTemporaryFilesOnSignals() was called.
-Status WriteFileAtomically(const std::string& path,
-                                const std::function<void(std::ostream&)>& produce);
+Status WriteFileAtomically(const std::string& path, const std::function<void(std::ostream&)>& produce);
 
 // The same for content that is written bit by bit over a long run: the
 // temporary file is opened at once, Commit() puts it in place, and an
@@ -48,7 +47,7 @@ private:
     bool finished_ = false;
     void Fail(std::string reason) { status_ = Status::Failure(std::move(reason), path_); }
 
-    std::string path_;       // as the caller named it, for the failure
+    std::string path_;  // as the caller named it, for the failure
     Status status_;
     std::vector<char> buffer_;  // declared before out_, which writes into it
     std::ofstream out_;

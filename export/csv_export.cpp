@@ -37,18 +37,20 @@ void AppendCsvRow(std::string& line, const TelemetryRecord& record, char decimal
 void WriteCsvExport(std::ostream& out, const RecordStore& store, std::int32_t rows, char decimalSeparator)
 {
     WriteCsvHeader(out);
-    WriteRecordRows(out, store, rows, [decimalSeparator](std::string& line, const TelemetryRecord& record, std::int32_t) {
-        AppendCsvRow(line, record, decimalSeparator);
-    });
+    WriteRecordRows(out, store, rows,
+                    [decimalSeparator](std::string& line, const TelemetryRecord& record, std::int32_t) {
+                        AppendCsvRow(line, record, decimalSeparator);
+                    });
 }
 
 void WriteCsvExport(std::ostream& out, const RecordStore& store, std::span<const std::int32_t> numbers,
                     char decimalSeparator)
 {
     WriteCsvHeader(out);
-    WriteRecordRows(out, store, numbers, [decimalSeparator](std::string& line, const TelemetryRecord& record, std::int32_t) {
-        AppendCsvRow(line, record, decimalSeparator);
-    });
+    WriteRecordRows(out, store, numbers,
+                    [decimalSeparator](std::string& line, const TelemetryRecord& record, std::int32_t) {
+                        AppendCsvRow(line, record, decimalSeparator);
+                    });
 }
 
 }  // namespace orva

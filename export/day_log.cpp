@@ -56,7 +56,7 @@ Status AppendToDayLog(const std::string& path, std::string_view raw, const Clock
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0)
         return Status::Failure(errno == ENXIO ? kNotRegular : std::strerror(errno), path);
-    struct stat status{};
+    struct stat status {};
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         ::close(fd);
         return Status::Failure(kNotRegular, path);

@@ -109,8 +109,7 @@ bool GiveOwnTime(std::string& point, InfluxPointTimes& times)
     return true;
 }
 
-std::optional<std::string> InfluxPoint(const TelemetryRecord& record, std::string_view station,
-                                       InfluxPointTimes& times)
+std::optional<std::string> InfluxPoint(const TelemetryRecord& record, std::string_view station, InfluxPointTimes& times)
 {
     std::optional<std::string> point = InfluxPoint(record, station);
     if (point)

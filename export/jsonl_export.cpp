@@ -108,7 +108,11 @@ std::string JsonKeysTable()
         if (field.rendering == Rendering::States) {
             table.append("; `").append(JsonFieldKeys()[i]).append("_text`:");
             for (const FieldState& state : field.states)
-                table.append(" ").append(std::to_string(static_cast<int>(state.code))).append(" ").append(state.text).append(",");
+                table.append(" ")
+                    .append(std::to_string(static_cast<int>(state.code)))
+                    .append(" ")
+                    .append(state.text)
+                    .append(",");
             table.append(" else null");
         }
         table.append(" |\n");

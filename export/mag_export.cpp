@@ -27,10 +27,7 @@ double MagDirection(double x, double y)
     return x < 0 ? 180 : 0;
 }
 
-void WriteMagHeader(std::ostream& out)
-{
-    out << "timestamp;mag_x;mag_y;mag_z;f;dir\r\n";
-}
+void WriteMagHeader(std::ostream& out) { out << "timestamp;mag_x;mag_y;mag_z;f;dir\r\n"; }
 
 void AppendMagRow(std::string& line, const TelemetryRecord& record, char decimalSeparator)
 {
@@ -50,9 +47,10 @@ void AppendMagRow(std::string& line, const TelemetryRecord& record, char decimal
 void WriteMagExport(std::ostream& out, const RecordStore& store, std::int32_t rows, char decimalSeparator)
 {
     WriteMagHeader(out);
-    WriteRecordRows(out, store, rows, [decimalSeparator](std::string& line, const TelemetryRecord& record, std::int32_t) {
-        AppendMagRow(line, record, decimalSeparator);
-    });
+    WriteRecordRows(out, store, rows,
+                    [decimalSeparator](std::string& line, const TelemetryRecord& record, std::int32_t) {
+                        AppendMagRow(line, record, decimalSeparator);
+                    });
 }
 
 }  // namespace orva

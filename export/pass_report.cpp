@@ -80,9 +80,10 @@ std::string PassReport(const std::vector<Pass>& passes, bool limits)
         line += (start ? FormatTimestamp(floor<std::chrono::seconds>(*start)) : std::string(19, '-')) + "  ";
         line += (end ? FormatTimestamp(floor<std::chrono::seconds>(*end)) : std::string(19, '-')) + "  ";
         times.push_back(std::move(line));
-        std::vector<std::string> cells = {
-            start ? Duration(pass.durationSeconds()) : "-", std::to_string(pass.frames),
-            pass.frames > 1 && pass.durationSeconds() > 0 ? Printed("%.1f", pass.framesPerMinute()) : "-"};
+        std::vector<std::string> cells = {start ? Duration(pass.durationSeconds()) : "-", std::to_string(pass.frames),
+                                          pass.frames > 1 && pass.durationSeconds() > 0
+                                              ? Printed("%.1f", pass.framesPerMinute())
+                                              : "-"};
         for (const Summary& range : pass.ranges)
             cells.push_back(range.count ? Printed("%.2f..%.2f", range.min, range.max) : "-");
         if (limits) {

@@ -60,7 +60,7 @@ void ReleaseTemporaryFile(int slot)
 
 void RemoveTemporaryFilesOnSignals()
 {
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = RemoveHeldFilesAndEnd;
     sigemptyset(&action.sa_mask);
     for (int signal : {SIGINT, SIGTERM, SIGHUP})

@@ -7,8 +7,7 @@ namespace orva {
 void WriteTlmReport(std::ostream& out, const GridSnapshot& grid)
 {
     constexpr const char* kEol = "\r\n";
-    out << "ORVA-KX Telemetry Decoder" << kEol << std::string(53, '=') << kEol << kEol
-        << grid.timeSpan << kEol << kEol;
+    out << "ORVA-KX Telemetry Decoder" << kEol << std::string(53, '=') << kEol << kEol << grid.timeSpan << kEol << kEol;
     const auto& catalogue = FieldCatalogue();
     for (std::size_t i = 0; i < catalogue.size(); ++i)
         out << catalogue[i].caption << ": " << grid.texts[i] << ' ' << catalogue[i].unit << kEol;

@@ -22,10 +22,7 @@ Status CurrentFailure()
 
 }  // namespace
 
-unsigned BackgroundBatches::DefaultWorkers()
-{
-    return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
-}
+unsigned BackgroundBatches::DefaultWorkers() { return std::clamp(std::thread::hardware_concurrency(), 1u, 4u); }
 
 // Two batches a worker: one it formats, one queued for it or waiting to be
 // written, so that no worker idles while the decoding keeps up.
@@ -37,10 +34,7 @@ BackgroundBatches::BackgroundBatches(Format format, Write write, unsigned worker
         workers_.emplace_back([this] { Work(); });
 }
 
-BackgroundBatches::~BackgroundBatches()
-{
-    Stop();
-}
+BackgroundBatches::~BackgroundBatches() { Stop(); }
 
 void BackgroundBatches::Add(const TelemetryRecord& record, const FrameBuffer& frame)
 {

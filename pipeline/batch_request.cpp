@@ -5,8 +5,7 @@ namespace orva {
 bool BatchRequest::WritesFiles() const
 {
     return !csvPath.empty() || !tlmPath.empty() || !magPath.empty() || !jsonlPath.empty() || !tablePath.empty()
-        || !passesCsvPath.empty() || !influxPath.empty()
-        || !frameLogPath.empty();
+        || !passesCsvPath.empty() || !influxPath.empty() || !frameLogPath.empty();
 }
 
 bool BatchRequest::Takes(std::string_view rxTimestamp) const

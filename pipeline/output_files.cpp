@@ -16,9 +16,7 @@ std::unique_ptr<AtomicFile> Open(const std::string& path)
 
 OutputFiles::OutputFiles(const BatchRequest& request)
     : request_(request), csv_(Open(request.csvPath)), mag_(Open(request.magPath)), jsonl_(Open(request.jsonlPath)),
-      table_(Open(request.tablePath)),
-      influx_(Open(request.influxPath)),
-      frameLog_(Open(request.frameLogPath))
+      table_(Open(request.tablePath)), influx_(Open(request.influxPath)), frameLog_(Open(request.frameLogPath))
 {
     if (csv_)
         WriteCsvHeader(csv_->stream());

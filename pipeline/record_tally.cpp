@@ -18,10 +18,7 @@ void RecordTally::Take(const TelemetryRecord& record, const FrameBuffer& frame)
     }
 }
 
-std::string RecordTally::TimeSpan() const
-{
-    return count_ == 0 ? std::string() : TimeSpanText(first_, last_);
-}
+std::string RecordTally::TimeSpan() const { return count_ == 0 ? std::string() : TimeSpanText(first_, last_); }
 
 GridSnapshot RecordTally::TlmGrid(char decimalSeparator) const
 {

@@ -42,10 +42,7 @@ void StreamedOutputs::Take(const TelemetryRecord& record, const FrameBuffer& fra
         rows_->Add(record, frame);
 }
 
-Status StreamedOutputs::Finish()
-{
-    return rows_ ? rows_->Finish() : Status();
-}
+Status StreamedOutputs::Finish() { return rows_ ? rows_->Finish() : Status(); }
 
 std::vector<std::string> StreamedOutputs::Commit()
 {

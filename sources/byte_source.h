@@ -70,7 +70,7 @@ private:
     FileDescriptor file_;
     std::string path_;  // what a read error is about
     std::uint64_t size_;
-    std::string piece_;           // the bytes read last
+    std::string piece_;  // the bytes read last
     std::uint64_t pieceStart_ = 0;
 };
 

@@ -13,8 +13,8 @@ namespace orva {
 namespace {
 
 constexpr std::size_t kDataFrameLength = 1 + kBeaconLength;  // command byte + payload
-constexpr std::size_t kMillisecondFrameLength = 9;           // command byte + 8 bytes
-constexpr std::size_t kTimestampTextLength = 27;             // "yyyy-MM-dd HH:mm:ss.mmm UTC"
+constexpr std::size_t kMillisecondFrameLength = 9;  // command byte + 8 bytes
+constexpr std::size_t kTimestampTextLength = 27;  // "yyyy-MM-dd HH:mm:ss.mmm UTC"
 
 // The text of a timestamp frame is the 27 characters ending with the first
 // "UTC"; a frame with "UTC" too early to have a full time before it, or
@@ -72,7 +72,8 @@ constexpr std::size_t kMaxPieceBytes = 1 << 20;
 void LoadKiss(ByteSource& bytes, LoadRun& run)
 {
     std::int64_t fends = 0;
-    ForEachPiece(bytes, 0, [&fends](std::string_view piece) { fends += std::count(piece.begin(), piece.end(), kFend); });
+    ForEachPiece(bytes, 0,
+                 [&fends](std::string_view piece) { fends += std::count(piece.begin(), piece.end(), kFend); });
     run.sink.AppendFrameLog("kiss frames: " + std::to_string(fends));
     run.observer.ProgressMaximum(static_cast<std::int32_t>(std::min<std::int64_t>(fends, INT32_MAX)));
 
@@ -109,7 +110,6 @@ void LoadKiss(ByteSource& bytes, LoadRun& run)
         }
     });
 }
-
 
 void LoadKissBytes(std::string_view content, LoadRun& run)
 {

@@ -8,8 +8,8 @@
 
 namespace orva {
 
-inline constexpr char kFend = static_cast<char>(0xC0);   // frame delimiter
-inline constexpr char kFesc = static_cast<char>(0xDB);   // escape introducer
+inline constexpr char kFend = static_cast<char>(0xC0);  // frame delimiter
+inline constexpr char kFesc = static_cast<char>(0xDB);  // escape introducer
 inline constexpr char kTfend = static_cast<char>(0xDC);  // FESC TFEND stands for FEND
 inline constexpr char kTfesc = static_cast<char>(0xDD);  // FESC TFESC stands for FESC
 inline constexpr char kTimestampCommand = 0x09;

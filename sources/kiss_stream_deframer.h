@@ -33,7 +33,7 @@ public:
 
 private:
     FrameHandler handler_;
-    std::string pending_;      // the unfinished frame, with its opening FEND if any
+    std::string pending_;  // the unfinished frame, with its opening FEND if any
     std::string unescaped_;
     bool discarding_ = false;  // dropping an overlong frame until the next FEND
     std::size_t dropped_ = 0;

@@ -6,10 +6,7 @@
 
 namespace orva {
 
-bool IsBeaconFrame(std::string_view unescaped)
-{
-    return unescaped.size() == 1 + kBeaconLength;
-}
+bool IsBeaconFrame(std::string_view unescaped) { return unescaped.size() == 1 + kBeaconLength; }
 
 void DecodeLiveFrame(std::string_view unescaped, DecoderSession& session, DecodeSink& sink, const Clock& clock)
 {
@@ -19,8 +16,7 @@ void DecodeLiveFrame(std::string_view unescaped, DecoderSession& session, Decode
     session.currentHexDump.reserve(2 * payload.size());
     for (const char byte : payload)
         AppendByteHex(session.currentHexDump, static_cast<std::uint8_t>(byte));
-    DecodeIntoStore(session.store, sink, BeaconPayload(unescaped), session.currentTimestamp,
-                           session.currentHexDump);
+    DecodeIntoStore(session.store, sink, BeaconPayload(unescaped), session.currentTimestamp, session.currentHexDump);
 }
 
 }  // namespace orva

@@ -65,9 +65,12 @@ void AssignTimestamp(std::string& target, std::string_view line)
 
 int HexDigitValue(char c)
 {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
@@ -172,7 +175,6 @@ void LoadSatnogs(ByteSource& bytes, LoadRun& run)
     if (holding && !run.observer.Cancelled())
         decodeEntry();
 }
-
 
 void LoadSatnogsBytes(std::string_view content, LoadRun& run)
 {

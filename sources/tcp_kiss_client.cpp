@@ -203,8 +203,8 @@ bool TcpKissClient::WasReset() const
 #ifdef __linux__
     tcp_info info{};
     socklen_t length = sizeof info;
-    return watched_ >= 0 && ::getsockopt(watched_, IPPROTO_TCP, TCP_INFO, &info, &length) == 0 &&
-           info.tcpi_state == TCP_CLOSE;
+    return watched_ >= 0 && ::getsockopt(watched_, IPPROTO_TCP, TCP_INFO, &info, &length) == 0
+        && info.tcpi_state == TCP_CLOSE;
 #else
     return false;
 #endif

@@ -88,7 +88,7 @@ private:
     int port_ = 0;
     int reconnectSeconds_ = 0;  // the longest wait; 0 never retries
     Backoff waits_{std::chrono::seconds{1}, std::chrono::seconds{1}};
-    bool wanted_ = false;      // the operator asked for a connection
+    bool wanted_ = false;  // the operator asked for a connection
     bool continuing_ = false;  // the rest of a large read is queued
     std::optional<ConnectionState> ended_;
     QString errorText_;

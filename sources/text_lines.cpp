@@ -21,10 +21,7 @@ void PrependCapped(std::string& line, std::string_view part)
         line.resize(kMaxLineBytes);
 }
 
-bool IsBreak(char c)
-{
-    return c == '\r' || c == '\n';
-}
+bool IsBreak(char c) { return c == '\r' || c == '\n'; }
 
 // The first CR or LF at or after `from`, or npos. find_first_of("\r\n")
 // would ask memchr about the pair for every byte, the bulk of the time
@@ -48,15 +45,12 @@ std::size_t LastBreak(std::string_view text, std::size_t end)
 
 }  // namespace
 
-std::uint64_t TextStart(ByteSource& bytes)
-{
-    return bytes.Read(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
-}
+std::uint64_t TextStart(ByteSource& bytes) { return bytes.Read(0, 3) == "\xEF\xBB\xBF" ? 3 : 0; }
 
 void ForEachLine(ByteSource& bytes, std::uint64_t start, const LineVisitor& visit)
 {
-    std::string carried;      // the start of a line that began in an earlier piece
-    bool inBreak = false;     // after a CR: more CRs and one LF still belong to it
+    std::string carried;  // the start of a line that began in an earlier piece
+    bool inBreak = false;  // after a CR: more CRs and one LF still belong to it
     bool anyText = false;
     bool stopped = false;
     ForEachPiece(bytes, start, [&](std::string_view piece) {

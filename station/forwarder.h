@@ -23,7 +23,7 @@ struct HttpRequest {
 enum class Verdict {
     Accepted,  // marked sent
     Rejected,  // about the item: set aside, the next item goes
-    Retry,     // the server away or failing: tried again after a growing wait
+    Retry,  // the server away or failing: tried again after a growing wait
     TryLater,  // the server asks for a pause: tried again after its Retry-After
     Refusing,  // about the configuration (a wrong URL, token, database):
                // nothing is set aside, tried again after a growing wait

@@ -86,14 +86,14 @@ std::optional<std::chrono::milliseconds> RetryAfterWait(const QByteArray& header
     if (std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         bool fits = false;
         const qulonglong seconds = text.toULongLong(&fits);
-        const auto longest =
-            static_cast<qulonglong>(std::chrono::duration_cast<std::chrono::seconds>(kLongestPause).count());
+        const auto longest = static_cast<qulonglong>(
+            std::chrono::duration_cast<std::chrono::seconds>(kLongestPause).count());
         return milliseconds(fits ? std::min(seconds, longest) * 1000 : longest * 1000);
     }
     // An HTTP date: "Wed, 21 Oct 2026 07:28:00 GMT", in English whatever
     // the locale; Qt's RFC 2822 reading wants a numeric zone instead.
-    QDateTime when =
-        QLocale::c().toDateTime(QString::fromLatin1(text), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"));
+    QDateTime when = QLocale::c().toDateTime(QString::fromLatin1(text),
+                                             QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"));
     when.setTimeSpec(Qt::UTC);
     if (!when.isValid())
         when = QDateTime::fromString(QString::fromLatin1(text), Qt::RFC2822Date);

@@ -23,8 +23,8 @@ QNetworkReply* SendHttpRequest(QNetworkAccessManager& network, const HttpRequest
 
 // What came back for a request.
 struct HttpAnswer {
-    int status = 0;       // 0: no answer to judge (see `problem`)
-    std::string body;     // its first kAnswerBytesKept bytes
+    int status = 0;  // 0: no answer to judge (see `problem`)
+    std::string body;  // its first kAnswerBytesKept bytes
     std::string problem;  // why there is no answer: "no answer within 10 s", ...
     // How long the server asked to be left alone (Retry-After), at most kLongestPause.
     std::optional<std::chrono::milliseconds> retryAfter;

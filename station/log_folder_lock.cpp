@@ -71,8 +71,8 @@ Status LogFolderLock::Take(const std::string& folder)
     // The pid is a courtesy to whoever is refused: a lock without it (a
     // full disk) still locks.
     const std::string pid = std::to_string(::getpid()) + "\n";
-    if (::ftruncate(fd, 0) == 0)
-        [[maybe_unused]] const ssize_t written = ::pwrite(fd, pid.data(), pid.size(), 0);
+    if (::ftruncate(fd, 0) == 0) [[maybe_unused]]
+        const ssize_t written = ::pwrite(fd, pid.data(), pid.size(), 0);
     fd_ = fd;
     folder_ = folder;
     return {};

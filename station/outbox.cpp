@@ -71,9 +71,8 @@ Status ReplaceFile(int folderFd, const std::string& path,
 
 Status ReplaceFile(int folderFd, const std::string& path, std::string_view content)
 {
-    return ReplaceFile(folderFd, path, [content](int fd, const std::string& temporary) {
-        return WriteAll(fd, content, temporary);
-    });
+    return ReplaceFile(folderFd, path,
+                       [content](int fd, const std::string& temporary) { return WriteAll(fd, content, temporary); });
 }
 
 std::string Header(std::uint64_t generation) { return std::string(kHeader) + std::to_string(generation) + "\n"; }
@@ -132,7 +131,7 @@ Status Outbox::Load()
 
     // The header, then the items up to the last whole line: a line without
     // its line break was cut short by a crash while it was appended.
-    struct stat status{};
+    struct stat status {};
     if (::fstat(fd_, &status) != 0)
         return Errno(path);
     const std::uint64_t size = static_cast<std::uint64_t>(status.st_size);
@@ -338,8 +337,8 @@ Status Outbox::SetAside(const Item& item, const std::string& utcTime, int httpSt
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0)
         return Errno(path);
-    const std::string line =
-        utcTime + '\t' + std::to_string(httpStatus) + '\t' + item.text + '\t' + OneLine(answer) + '\n';
+    const std::string line = utcTime + '\t' + std::to_string(httpStatus) + '\t' + item.text + '\t' + OneLine(answer)
+        + '\n';
     Status status = WriteAll(fd, line, path);
     if (status.ok() && ::fdatasync(fd) != 0)
         status = Errno(path);
@@ -363,10 +362,7 @@ Status Outbox::Advance(std::uint64_t items, std::uint64_t bytes)
     return {};
 }
 
-Status Outbox::WriteSentOffset()
-{
-    return mark_.Write({generation_, sentOffset_});
-}
+Status Outbox::WriteSentOffset() { return mark_.Write({generation_, sentOffset_}); }
 
 void Outbox::Tidy(bool starting)
 {
@@ -394,7 +390,7 @@ Status Outbox::PunchOutSent()
     if (to > from
         && ::fallocate(fd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(from),
                        static_cast<off_t>(to - from))
-               != 0) {
+            != 0) {
         if (errno != EOPNOTSUPP && errno != ENOSYS)
             return Errno(base_ + ".items");
         canPunch_ = false;
@@ -422,8 +418,7 @@ Status Outbox::CopyWaitingItems()
         Status status = WriteAll(fd, header, temporary);
         std::vector<char> buffer(kChunk);
         for (std::uint64_t at = sentOffset_; status.ok() && at < fileBytes_;) {
-            const ssize_t got =
-                ReadAt(fd_, buffer.data(), std::min<std::uint64_t>(buffer.size(), fileBytes_ - at), at);
+            const ssize_t got = ReadAt(fd_, buffer.data(), std::min<std::uint64_t>(buffer.size(), fileBytes_ - at), at);
             if (got <= 0)
                 return got < 0 ? Errno(path) : Status::Failure("shorter than expected", path);
             status = WriteAll(fd, std::string_view(buffer.data(), static_cast<std::size_t>(got)), temporary);

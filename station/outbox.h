@@ -96,7 +96,7 @@ private:
     std::string base_;  // "<folder>/outbox/NAME"
     std::string name_;
     std::uint64_t limitBytes_;
-    int fd_ = -1;        // NAME.items, open for appending and reading
+    int fd_ = -1;  // NAME.items, open for appending and reading
     int folderFd_ = -1;  // for fsyncing renames
     SentMark mark_;
     std::uint64_t generation_ = 1;
@@ -104,8 +104,8 @@ private:
     std::uint64_t fileBytes_ = 0;
     std::uint64_t sentOffset_ = 0;
     std::uint64_t punchedUpTo_ = 0;  // sent bytes before this are holes
-    bool canPunch_ = true;           // false where the file system cannot
-    std::uint64_t nextCopyAt_ = 0;   // after a failed copy, the next waits for more sent
+    bool canPunch_ = true;  // false where the file system cannot
+    std::uint64_t nextCopyAt_ = 0;  // after a failed copy, the next waits for more sent
     Status tidyProblem_;
     std::uint64_t heldItems_ = 0;
     std::uint64_t frontIndex_ = 0;

@@ -122,12 +122,11 @@ void OutboxSender::OnFinished()
         // Which of them the server minds is not said in a way to rely on:
         // each goes again on its own.
         singlyUpTo_ = batch_.back().index;
-        Say(forwarder_.name + ": the server refused a batch of " + std::to_string(batch_.size())
-            + " items (" + said + "); sending them one at a time");
+        Say(forwarder_.name + ": the server refused a batch of " + std::to_string(batch_.size()) + " items (" + said
+            + "); sending them one at a time");
     } else if (verdict == Verdict::Rejected) {
         stored = outbox_.SetAside(batch_.front(), IsoNow(clock_), status, answer.body);
-        Say(forwarder_.name + ": the server refused an item (" + said + "); set aside in "
-            + outbox_.rejectedPath());
+        Say(forwarder_.name + ": the server refused an item (" + said + "); set aside in " + outbox_.rejectedPath());
     } else if (verdict == Verdict::TryLater) {
         Retry(said + (answer.retryAfter ? ", asking to wait " + WaitText(*answer.retryAfter) : std::string()),
               answer.retryAfter);

@@ -56,8 +56,9 @@ std::optional<SentMark::Mark> SentMark::Read()
             continue;
         std::uint64_t sequence = 0, checksum = 0;
         Mark mark;
-        if (std::sscanf(text, "%" SCNu64 " %" SCNu64 " %" SCNu64 " %" SCNx64, &sequence, &mark.generation,
-                        &mark.offset, &checksum) != 4
+        if (std::sscanf(text, "%" SCNu64 " %" SCNu64 " %" SCNu64 " %" SCNx64, &sequence, &mark.generation, &mark.offset,
+                        &checksum)
+                != 4
             || checksum != Checksum(Fields(sequence, mark)))
             continue;
         if (!newest || sequence > sequence_) {

@@ -14,7 +14,7 @@ struct SidsStation {
     std::string url;
     long long noradId = 0;
     std::string callsign;
-    double latitude = 0;   // degrees, north positive
+    double latitude = 0;  // degrees, north positive
     double longitude = 0;  // degrees, east positive
 };
 

@@ -13,10 +13,7 @@ class Backoff {
 public:
     using Duration = std::chrono::milliseconds;
 
-    Backoff(Duration first, Duration longest)
-        : first_(first), longest_(std::max(first, longest)), next_(first)
-    {
-    }
+    Backoff(Duration first, Duration longest) : first_(first), longest_(std::max(first, longest)), next_(first) {}
 
     // The wait before the next attempt; the one after it doubles.
     Duration Next()

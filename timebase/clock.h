@@ -13,10 +13,7 @@ public:
 
 class SystemClock final : public Clock {
 public:
-    std::chrono::system_clock::time_point Now() const override
-    {
-        return std::chrono::system_clock::now();
-    }
+    std::chrono::system_clock::time_point Now() const override { return std::chrono::system_clock::now(); }
 };
 
 // A clock that shows whatever time it was last set to.

@@ -17,10 +17,7 @@ std::int16_t UtcOffsetMinutes(system_clock::time_point when)
     return static_cast<std::int16_t>(local.tm_gmtoff / 60);
 }
 
-std::int16_t UtcOffsetMinutes(const Clock& clock)
-{
-    return UtcOffsetMinutes(clock.Now());
-}
+std::int16_t UtcOffsetMinutes(const Clock& clock) { return UtcOffsetMinutes(clock.Now()); }
 
 sys_seconds UtcNow(const Clock& clock)
 {
@@ -34,10 +31,9 @@ std::string FormatTimestamp(sys_seconds time)
     const year_month_day date{day};
     const hh_mm_ss clock{time - day};
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02u %02ld:%02ld:%02ld",
-                  static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
-                  static_cast<unsigned>(date.day()), static_cast<long>(clock.hours().count()),
-                  static_cast<long>(clock.minutes().count()),
+    std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02u %02ld:%02ld:%02ld", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                  static_cast<long>(clock.hours().count()), static_cast<long>(clock.minutes().count()),
                   static_cast<long>(clock.seconds().count()));
     return buffer;
 }
@@ -82,10 +78,7 @@ namespace {
 
 constexpr std::size_t kMaxFractionDigits = 9;  // down to nanoseconds
 
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Exactly `width` digits at `at`, or nothing.
 std::optional<int> Digits(std::string_view text, std::size_t at, std::size_t width)

@@ -12,9 +12,8 @@
 namespace orva::ui {
 
 ChartPanel::ChartPanel(QWidget* parent)
-    : QGroupBox(parent), chart_(new ParameterChart(this)), xyChart_(new XyChart(this)),
-      xFieldBox_(new QComboBox(this)), barsBox_(new QCheckBox("B", this)),
-      axisBox_(new QComboBox(this)), statistics_(new ElidingLabel(this))
+    : QGroupBox(parent), chart_(new ParameterChart(this)), xyChart_(new XyChart(this)), xFieldBox_(new QComboBox(this)),
+      barsBox_(new QCheckBox("B", this)), axisBox_(new QComboBox(this)), statistics_(new ElidingLabel(this))
 {
     setObjectName("Frame1");
     QFont regular = font();
@@ -95,10 +94,7 @@ void ChartPanel::SetTimeAxis(bool time)
     ShowXyChart(false);
 }
 
-void ChartPanel::ShowViewStatistics()
-{
-    statistics_->SetFullText(chart_->ViewStatistics());
-}
+void ChartPanel::ShowViewStatistics() { statistics_->SetFullText(chart_->ViewStatistics()); }
 
 bool ChartPanel::bars() const { return barsBox_->isChecked(); }
 

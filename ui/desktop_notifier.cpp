@@ -30,8 +30,8 @@ public:
         hints["urgency"] = QVariant::fromValue<uchar>(red ? 2 : 1);  // critical, normal
         const QString summary = QString("%1 %2").arg(QString::fromStdString(event.field),
                                                      QString::fromStdString(std::string(AlarmStateName(event.state))));
-        call << QString("ORVA-KX Telemetry Decoder") << 0u << QString() << summary
-             << QString::fromStdString(event.text) << QStringList() << hints << -1;
+        call << QString("ORVA-KX Telemetry Decoder") << 0u << QString() << summary << QString::fromStdString(event.text)
+             << QStringList() << hints << -1;
         // Not waited for: a slow daemon must not stall the live frames.
         bus_.asyncCall(call);
     }

@@ -14,10 +14,7 @@ void ElidingLabel::SetFullText(const QString& text)
     UpdateToolTip();
 }
 
-bool ElidingLabel::elided() const
-{
-    return fontMetrics().horizontalAdvance(text()) > contentsRect().width();
-}
+bool ElidingLabel::elided() const { return fontMetrics().horizontalAdvance(text()) > contentsRect().width(); }
 
 QSize ElidingLabel::minimumSizeHint() const
 {
@@ -25,10 +22,7 @@ QSize ElidingLabel::minimumSizeHint() const
     return {std::min(whole.width(), fontMetrics().horizontalAdvance("M…M")), whole.height()};
 }
 
-void ElidingLabel::UpdateToolTip()
-{
-    setToolTip(elided() ? text() : QString());
-}
+void ElidingLabel::UpdateToolTip() { setToolTip(elided() ? text() : QString()); }
 
 void ElidingLabel::paintEvent(QPaintEvent* event)
 {

@@ -14,8 +14,7 @@ constexpr int kPartEnds = 3;
 
 }  // namespace
 
-QString FitText(const QString& text, const QString& part, const QFontMetrics& metrics, int room,
-                Qt::TextElideMode mode)
+QString FitText(const QString& text, const QString& part, const QFontMetrics& metrics, int room, Qt::TextElideMode mode)
 {
     if (metrics.horizontalAdvance(text) <= room)
         return text;

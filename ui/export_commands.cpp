@@ -71,9 +71,9 @@ std::optional<QString> ExportCommands::ConfirmExportPath(const QString& path, in
         QPushButton* saveAs = question.addButton("Save as…", QMessageBox::AcceptRole);
         question.addButton(QMessageBox::Cancel);
         question.exec();
-        answer = question.clickedButton() == replace  ? ReplaceAnswer::Replace
-            : question.clickedButton() == saveAs ? ReplaceAnswer::SaveAs
-                                                 : ReplaceAnswer::Cancel;
+        answer = question.clickedButton() == replace ? ReplaceAnswer::Replace
+            : question.clickedButton() == saveAs     ? ReplaceAnswer::SaveAs
+                                                     : ReplaceAnswer::Cancel;
     }
     if (answer == ReplaceAnswer::Replace)
         return path;
@@ -108,8 +108,7 @@ void ExportCommands::WriteRecordsExport(const std::string& suffix, Naming naming
     std::vector<std::int32_t> numbers(static_cast<std::size_t>(store_.recordCount()));
     std::iota(numbers.begin(), numbers.end(), 1);
     if (naming == Naming::Usual) {
-        WriteExport(suffix, store_.recordCount(), naming,
-                    [&](std::ostream& out) { produce(out, numbers); });
+        WriteExport(suffix, store_.recordCount(), naming, [&](std::ostream& out) { produce(out, numbers); });
         return;
     }
     QString note;
@@ -211,9 +210,8 @@ void ExportCommands::WriteMagFile(Naming naming)
     if (!HasInput() || !HasRecordsToWrite())
         return;
     const std::int32_t records = store_.recordCount();
-    WriteExport("_mag.csv", records, naming, [this, records](std::ostream& out) {
-        WriteMagExport(out, store_, records, decimalSeparator_);
-    });
+    WriteExport("_mag.csv", records, naming,
+                [this, records](std::ostream& out) { WriteMagExport(out, store_, records, decimalSeparator_); });
 }
 
 }  // namespace orva::ui

@@ -20,7 +20,7 @@ QString DocumentsExportFolder();
 
 struct ExportFolder {
     QString folder;  // ending with "/"
-    QString why;     // why not beside the input; empty when it is
+    QString why;  // why not beside the input; empty when it is
 };
 
 ExportFolder ChooseExportFolder(const QString& inputFolder, const ExportFolderRule& rule);

@@ -19,8 +19,8 @@
 namespace orva::ui {
 namespace {
 
-constexpr int kSpacing = 4;      // between a caption, its value and its unit
-constexpr int kColumnGap = 12;   // between one column of fields and the next
+constexpr int kSpacing = 4;  // between a caption, its value and its unit
+constexpr int kColumnGap = 12;  // between one column of fields and the next
 constexpr int kMargin = 4;
 
 QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
@@ -42,8 +42,7 @@ void SetBase(QLineEdit* box, const std::optional<QColor>& colour)
 
 }  // namespace
 
-FieldGrid::FieldGrid(QWidget* parent)
-    : QWidget(parent), buttons_(new QButtonGroup(this)), overflow_(new QWidget)
+FieldGrid::FieldGrid(QWidget* parent) : QWidget(parent), buttons_(new QButtonGroup(this)), overflow_(new QWidget)
 {
     overflow_->setObjectName("TelemetryOverflow");
     buttons_->setExclusive(true);
@@ -189,10 +188,7 @@ void FieldGrid::ClearValues()
     Paint();
 }
 
-void FieldGrid::SetLimits(const Limits* limits)
-{
-    limits_ = limits;
-}
+void FieldGrid::SetLimits(const Limits* limits) { limits_ = limits; }
 
 void FieldGrid::Paint()
 {
@@ -200,9 +196,9 @@ void FieldGrid::Paint()
         const auto at = static_cast<std::size_t>(i);
         const LimitLevel level = levels_[at];
         const std::optional<QColor> colour = level == LimitLevel::Red ? kRedLimit
-            : level == LimitLevel::Yellow                            ? kYellowLimit
-            : i == selected_                                         ? std::optional<QColor>(kSelected)
-                                                                     : std::nullopt;
+            : level == LimitLevel::Yellow                             ? kYellowLimit
+            : i == selected_                                          ? std::optional<QColor>(kSelected)
+                                                                      : std::nullopt;
         SetBase(values_[at], colour);
     }
 }
@@ -235,10 +231,7 @@ void FieldGrid::Select(int k)
     Paint();
 }
 
-void FieldGrid::CheckButton(int k)
-{
-    captions_[static_cast<std::size_t>(k)]->setChecked(true);
-}
+void FieldGrid::CheckButton(int k) { captions_[static_cast<std::size_t>(k)]->setChecked(true); }
 
 QString FieldGrid::Caption(int k) const { return captions_[static_cast<std::size_t>(k)]->text(); }
 
@@ -265,8 +258,7 @@ bool FieldGrid::eventFilter(QObject* watched, QEvent* event)
 {
     // A right click selects a caption as a left click would, and asks for
     // the field's group chart.
-    if (event->type() == QEvent::MouseButtonPress
-        && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+    if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
         const int k = buttons_->id(qobject_cast<QAbstractButton*>(watched));
         if (k >= 0) {
             CheckButton(k);

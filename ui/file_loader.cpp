@@ -109,7 +109,7 @@ private:
     FileLoader& loader_;
     QElapsedTimer sinceYield_;
     std::int64_t takenBefore_ = 0;  // records taken before the current file
-    bool failed_ = false;           // the current file could not be read
+    bool failed_ = false;  // the current file could not be read
 };
 
 FileLoader::FileLoader(DecoderSession& session, DecodeSink& sink, FrameLogModel& frameLog, QProgressBar& progress,
@@ -119,15 +119,9 @@ FileLoader::FileLoader(DecoderSession& session, DecodeSink& sink, FrameLogModel&
 {
 }
 
-void FileLoader::OpenKissFiles()
-{
-    RunOpenCommand(SourceKind::Kiss, "KISS Files (*.kss *.KSS);;All Files (*)");
-}
+void FileLoader::OpenKissFiles() { RunOpenCommand(SourceKind::Kiss, "KISS Files (*.kss *.KSS);;All Files (*)"); }
 
-void FileLoader::OpenSatnogsFiles()
-{
-    RunOpenCommand(SourceKind::Satnogs, "Log Files (*.csv *.CSV);;All Files (*)");
-}
+void FileLoader::OpenSatnogsFiles() { RunOpenCommand(SourceKind::Satnogs, "Log Files (*.csv *.CSV);;All Files (*)"); }
 
 void FileLoader::ResetForOpen()
 {
@@ -211,7 +205,8 @@ void FileLoader::ReportLeftOut(std::int64_t dropped)
 {
     if (dropped <= 0)
         return;
-    emit Message({StatusMessage::Kind::Load, false,
+    emit Message({StatusMessage::Kind::Load,
+                  false,
                   QString("The record store is full (%1 records): the %2 oldest records were left out; "
                           "the window keeps the newest")
                       .arg(session_.store.capacity())

@@ -42,10 +42,7 @@ QString FrameLogView::SelectedText() const
     return lines.join('\n');
 }
 
-void FrameLogView::CopySelection() const
-{
-    QApplication::clipboard()->setText(SelectedText());
-}
+void FrameLogView::CopySelection() const { QApplication::clipboard()->setText(SelectedText()); }
 
 void FrameLogView::keyPressEvent(QKeyEvent* event)
 {

@@ -12,9 +12,9 @@ namespace orva::ui {
 // exports: the exports and screenshots are named after the last input, and
 // never written over a file that was read.
 struct InputFiles {
-    QString lastPath;                         // what the exports are named after
+    QString lastPath;  // what the exports are named after
     std::vector<std::filesystem::path> read;  // every file read since start
-    bool fileOpened = false;                  // an open command read files in this run
+    bool fileOpened = false;  // an open command read files in this run
 
     void AddRead(const std::filesystem::path& path)
     {

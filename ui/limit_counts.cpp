@@ -4,7 +4,6 @@
 
 #include <array>
 
-
 namespace orva::ui {
 
 LimitCounts::LimitCounts(QWidget* parent) : QTableWidget(0, 3, parent)

@@ -9,9 +9,10 @@ namespace orva::ui {
 
 void AddLimitLines(QCustomPlot& plot, const FieldLimits& limits, Qt::Orientation lines)
 {
-    const std::pair<std::optional<double>, QColor> values[] = {
-        {limits.redLow, QColor(220, 40, 30)}, {limits.yellowLow, QColor(230, 170, 0)},
-        {limits.yellowHigh, QColor(230, 170, 0)}, {limits.redHigh, QColor(220, 40, 30)}};
+    const std::pair<std::optional<double>, QColor> values[] = {{limits.redLow, QColor(220, 40, 30)},
+                                                               {limits.yellowLow, QColor(230, 170, 0)},
+                                                               {limits.yellowHigh, QColor(230, 170, 0)},
+                                                               {limits.redHigh, QColor(220, 40, 30)}};
     const bool vertical = lines == Qt::Vertical;
     for (const auto& [value, colour] : values) {
         if (!value)

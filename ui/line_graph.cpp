@@ -58,7 +58,8 @@ void LineGraph::drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lines)
     }
 }
 
-void LineGraph::DrawColumns(QCPPainter* painter, const QVector<QPointF>& lines, int thickness, const QColor& colour) const
+void LineGraph::DrawColumns(QCPPainter* painter, const QVector<QPointF>& lines, int thickness,
+                            const QColor& colour) const
 {
     double left = std::numeric_limits<double>::infinity(), right = -left;
     for (const QPointF& p : lines)

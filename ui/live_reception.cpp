@@ -32,10 +32,7 @@ LiveReception::LiveReception(DecoderSession& session, DecodeSink& sink, FrameLog
             [this](bool error, const QString& text) { Report(error, text, {}); });
 }
 
-void LiveReception::SetForwarding(const ConfIni& conf)
-{
-    forwarding_->Configure(conf);
-}
+void LiveReception::SetForwarding(const ConfIni& conf) { forwarding_->Configure(conf); }
 
 void LiveReception::Report(bool error, const QString& text, const QString& path)
 {
@@ -164,8 +161,9 @@ std::optional<QString> LiveReception::LogFrame(const QByteArray& raw, const Cloc
     const QString path = QString::fromStdString(DayLogPath(dayLogFolder_.toStdString(), now));
     if (!HoldLogFolder(path))
         return std::nullopt;
-    const Status appended = AppendToDayLog(
-        path.toStdString(), std::string_view(raw.constData(), static_cast<std::size_t>(raw.size())), now);
+    const Status appended = AppendToDayLog(path.toStdString(),
+                                           std::string_view(raw.constData(), static_cast<std::size_t>(raw.size())),
+                                           now);
     if (!appended.ok()) {
         Report(true, path + " could not be written: " + QString::fromStdString(appended.reason()), path);
         return std::nullopt;

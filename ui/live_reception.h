@@ -80,8 +80,8 @@ private:
     QString dayLogInput_;  // the day's log, while it names the exports
     LogFolderLock folderLock_;
     std::string folderRefusal_;  // who holds the folder, as last said
-    int receptions_ = 0;          // ticks of "TCP client": a late stop lets go of nothing newer
-    int frames_ = 0;       // beacons on this connection
+    int receptions_ = 0;  // ticks of "TCP client": a late stop lets go of nothing newer
+    int frames_ = 0;  // beacons on this connection
     std::chrono::system_clock::time_point lastFrame_;
 };
 

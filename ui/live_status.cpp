@@ -12,8 +12,8 @@
 namespace orva::ui {
 
 LiveStatus::LiveStatus(QWidget* parent)
-    : QWidget(parent), toggle_(new QCheckBox("TCP client", this)), lamp_(new QWidget(this)),
-      text_(new QLabel(this)), detail_(new QLabel(this)), refresh_(new QTimer(this))
+    : QWidget(parent), toggle_(new QCheckBox("TCP client", this)), lamp_(new QWidget(this)), text_(new QLabel(this)),
+      detail_(new QLabel(this)), refresh_(new QTimer(this))
 {
     setObjectName("LiveStatus");
     toggle_->setObjectName("Check5");

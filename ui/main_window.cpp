@@ -51,9 +51,10 @@ MainWindow::MainWindow(QWidget* parent)
 {
     BuildControls();
     loader_ = new FileLoader(*session_, *this, *frameLog_, *progressBar_, settings_, inputs_, this);
-    exports_ = new ExportCommands(session_->store, inputs_, settings_, decimalSeparator_,
-                                  [this] { return GridOnDisplay(); }, this);
-    screenshot_ = new ScreenshotCommand(inputs_, settings_, [this] { return GrabWithoutControls(); }, this);
+    exports_ = new ExportCommands(
+        session_->store, inputs_, settings_, decimalSeparator_, [this] { return GridOnDisplay(); }, this);
+    screenshot_ = new ScreenshotCommand(
+        inputs_, settings_, [this] { return GrabWithoutControls(); }, this);
     live_ = new LiveReception(*session_, *this, *frameLog_, *liveStatus_, inputs_, this);
     ConnectControls();
     ConnectParts();
@@ -73,8 +74,9 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::ConnectControls()
 {
-    connect(fieldGrid_, &FieldGrid::FieldClicked, this,
-            [this](int k, bool rightButton) { SelectField(k, rightButton || (groupingKeyDown_ && groupingKeyDown_())); });
+    connect(fieldGrid_, &FieldGrid::FieldClicked, this, [this](int k, bool rightButton) {
+        SelectField(k, rightButton || (groupingKeyDown_ && groupingKeyDown_()));
+    });
     connect(recordBrowser_, &RecordBrowser::Moved, this, &MainWindow::ShowRecord);
     connect(recordBrowser_, &RecordBrowser::GoToRequested, this, &MainWindow::GoTo);
     connect(chartPanel_, &ChartPanel::StyleToggled, this, &MainWindow::ToggleChartStyle);
@@ -311,7 +313,8 @@ void MainWindow::SetLimits(const LimitsFile& file)
     // Only the first few problems are told; the count is of every line.
     const std::size_t skipped = std::max(file.skippedLines, file.problems.size());
     if (skipped > 0)
-        Report({StatusMessage::Kind::Limits, false,
+        Report({StatusMessage::Kind::Limits,
+                false,
                 QString("limits: %1 line%2 skipped, see the Info tab").arg(skipped).arg(skipped == 1 ? "" : "s"),
                 {}});
 }
@@ -324,8 +327,10 @@ void MainWindow::ReportRedLimits()
     int red = 0;
     for (int n = 1; n <= store.recordCount(); ++n)
         red += limits_.Worst(store.slot(n)) == LimitLevel::Red;
-    Report({StatusMessage::Kind::Limits, false,
-            QString("%1 of %2 records are beyond a red limit").arg(red).arg(store.recordCount()), {}});
+    Report({StatusMessage::Kind::Limits,
+            false,
+            QString("%1 of %2 records are beyond a red limit").arg(red).arg(store.recordCount()),
+            {}});
 }
 
 void MainWindow::RestartAlarmWatch()
@@ -379,8 +384,10 @@ void MainWindow::GoToRecordBeyondLimit(int direction)
             ShowBrowsedRecord(n);
             return;
         }
-    Report({StatusMessage::Kind::GoTo, false,
-            QString(direction > 0 ? "no record beyond a limit after record %1" : "no record beyond a limit before record %1")
+    Report({StatusMessage::Kind::GoTo,
+            false,
+            QString(direction > 0 ? "no record beyond a limit after record %1"
+                                  : "no record beyond a limit before record %1")
                 .arg(from),
             {}});
 }
@@ -458,9 +465,10 @@ void MainWindow::GoTo(const QString& text)
     } else if (count == 0) {
         say(true, "there are no records to go to");
     } else if (const auto number = RecordNumberIn(text.toStdString())) {
-        say(true, QString("%1 is %2 (1-%3)")
-                      .arg(text, *number < 1 ? "before the first record" : "beyond the last record")
-                      .arg(count));
+        say(true,
+            QString("%1 is %2 (1-%3)")
+                .arg(text, *number < 1 ? "before the first record" : "beyond the last record")
+                .arg(count));
     } else {
         say(true, "\"" + text + "\" is neither a record number nor a time (YYYY-MM-DD HH:MM[:SS], or HH:MM[:SS])");
     }
@@ -563,8 +571,8 @@ void MainWindow::ShowOnStatusLine()
     if (!shown)
         return;
     QPalette palette = statusLine_->palette();
-    const QColor colour =
-        shown->error ? ErrorColour(palette.color(QPalette::Base)) : this->palette().color(QPalette::WindowText);
+    const QColor colour = shown->error ? ErrorColour(palette.color(QPalette::Base))
+                                       : this->palette().color(QPalette::WindowText);
     if (palette.color(QPalette::Text) != colour) {  // not once per live frame
         palette.setColor(QPalette::Text, colour);
         statusLine_->setPalette(palette);

@@ -41,7 +41,7 @@ class QTimer;
 namespace orva {
 struct ConfIni;
 class TcpKissClient;
-}
+}  // namespace orva
 
 namespace orva::ui {
 
@@ -270,7 +270,7 @@ private:
     QString imagePath_;
     bool placed_ = false;
     bool fitFramePending_ = false;  // the frame is checked against the work area once known
-    bool arranged_ = false;         // the splitter has sizes for its orientation
+    bool arranged_ = false;  // the splitter has sizes for its orientation
     std::array<QByteArray, 2> splitterStates_;  // below, beside
     WindowSettings settings_;
     std::function<bool()> groupingKeyDown_;
@@ -303,8 +303,8 @@ private:
     ElidingLineEdit* standingError_ = nullptr;  // beside the status line while an error stands
     AlarmBanner* alarmBanner_ = nullptr;
     LimitCounts* limitCounts_ = nullptr;  // on the Info tab
-    QTimer* countsTimer_ = nullptr;       // holds back recounts while frames come
-    ElidingLabel* dayLogFolderLabel_ = nullptr;   // on the Info tab
+    QTimer* countsTimer_ = nullptr;  // holds back recounts while frames come
+    ElidingLabel* dayLogFolderLabel_ = nullptr;  // on the Info tab
     ElidingLabel* pictureFolderLabel_ = nullptr;
     RecordBrowser* recordBrowser_ = nullptr;
     QAction* openKiss_ = nullptr;

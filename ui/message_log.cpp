@@ -90,14 +90,12 @@ QVariant MessageLog::data(const QModelIndex& index, int role) const
         return {};
     const Entry& e = entry(index.row());
     switch (role) {
-    case Qt::DisplayRole:
-        return EntryText(e);
+    case Qt::DisplayRole: return EntryText(e);
     case Qt::ForegroundRole:
         if (e.message.error)
             return ErrorColour(QGuiApplication::palette().color(QPalette::Base));
         return {};
-    default:
-        return {};
+    default: return {};
     }
 }
 

@@ -29,7 +29,7 @@ public:
     struct Entry {
         StatusMessage message;
         std::chrono::system_clock::time_point time;  // of the latest message the entry stands for
-        int count = 1;                               // messages collapsed into this entry
+        int count = 1;  // messages collapsed into this entry
     };
 
     using QAbstractListModel::QAbstractListModel;

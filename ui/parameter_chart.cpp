@@ -33,9 +33,9 @@ int PixelWidth(int penWidth) { return penWidth >= 30 ? 3 : 1; }
 }  // namespace
 
 ParameterChart::ParameterChart(QWidget* parent)
-    : QWidget(parent), plot_(new QCustomPlot(this)), decimalSeparator_(LocaleDecimalSeparator()),
-      colours_{kFirstSeriesBlue, kForestGreen, kMaroon}, ticker_(QSharedPointer<CategoryTicker>::create()),
-      timeTicker_(QSharedPointer<QCPAxisTickerDateTime>::create())
+    : QWidget(parent), plot_(new QCustomPlot(this)),
+      decimalSeparator_(LocaleDecimalSeparator()), colours_{kFirstSeriesBlue, kForestGreen, kMaroon},
+      ticker_(QSharedPointer<CategoryTicker>::create()), timeTicker_(QSharedPointer<QCPAxisTickerDateTime>::create())
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -139,10 +139,7 @@ void ParameterChart::replot()
     plot_->replot();
 }
 
-QRect ParameterChart::plotArea() const
-{
-    return plot_->axisRect()->rect().translated(plot_->pos());
-}
+QRect ParameterChart::plotArea() const { return plot_->axisRect()->rect().translated(plot_->pos()); }
 
 void ParameterChart::ChartField(const RecordStore& store, int field, const QString& caption, bool bars, View view)
 {
@@ -200,10 +197,10 @@ void ParameterChart::Draw(const RecordStore& store, Plotted wanted, View view)
     wanted.generation = store.generation();
     wanted.drawnAsBars = wanted.bars && wanted.rows <= kMaxDrawnBars;
     store_ = &store;
-    const bool sameChart = wanted.axis == plotted_.axis && wanted.fields == plotted_.fields && wanted.bars == plotted_.bars
-        && wanted.series1PenWidth == plotted_.series1PenWidth && wanted.generation == plotted_.generation
-        && wanted.drawnAsBars == plotted_.drawnAsBars && plottables_.size() == wanted.fields.size()
-        && SeriesPen(0) == plottables_[0]->pen();
+    const bool sameChart = wanted.axis == plotted_.axis && wanted.fields == plotted_.fields
+        && wanted.bars == plotted_.bars && wanted.series1PenWidth == plotted_.series1PenWidth
+        && wanted.generation == plotted_.generation && wanted.drawnAsBars == plotted_.drawnAsBars
+        && plottables_.size() == wanted.fields.size() && SeriesPen(0) == plottables_[0]->pen();
     // Only the same records along the same axis can stay in the same view.
     if (wanted.axis != plotted_.axis || wanted.fields != plotted_.fields)
         view = View::ShowAll;
@@ -366,8 +363,9 @@ void ParameterChart::Append(const RecordStore& store, int fromRow)
 std::int64_t ParameterChart::LineBucket() const
 {
     const QCPRange view = plot_->xAxis->range();
-    const double records = plotted_.axis == Axis::Records ? view.size()
-                                                          : static_cast<double>(series_.CountIn(view.lower, view.upper));
+    const double records = plotted_.axis == Axis::Records
+        ? view.size()
+        : static_cast<double>(series_.CountIn(view.lower, view.upper));
     // The whole plot's width, a little more than its axis rectangle's, which
     // is only known once drawn; a plot not laid out yet is not narrower than 200.
     const double pixels = std::max(200, plot_->width());
@@ -383,7 +381,8 @@ void ParameterChart::DrawLines(bool anew)
     anew = anew || bucket != lineBucket_;
     lineBucket_ = bucket;
     // Only the newest bucket's points change as records come.
-    std::int64_t from = anew ? 0 : std::clamp<std::int64_t>(openBucketNumber_ - series_.firstNumber(), 0, series_.size());
+    std::int64_t from = anew ? 0
+                             : std::clamp<std::int64_t>(openBucketNumber_ - series_.firstNumber(), 0, series_.size());
     double before = kNoKey;
     for (std::int64_t i = from - 1; i >= 0 && std::isnan(before); --i)
         before = series_.key(i);
@@ -563,7 +562,8 @@ QString ParameterChart::ReadoutAt(const QPoint& position) const
     for (std::size_t s = 0; s < plottables_.size(); ++s) {
         const int field = plotted_.fields[s];
         const double value = series_.value(s, row - 1);
-        const std::string text = RenderFieldValue(field, value, decimalSeparator_).value_or(GeneralNumberText(value, decimalSeparator_));
+        const std::string text =
+            RenderFieldValue(field, value, decimalSeparator_).value_or(GeneralNumberText(value, decimalSeparator_));
         readout += "  " + plottables_[s]->name() + " " + QString::fromLatin1(text);
         const std::string_view unit = catalogue[static_cast<std::size_t>(field)].unit;
         if (!unit.empty())
@@ -584,7 +584,8 @@ QString ParameterChart::ViewStatistics() const
         if (values.count == 0)
             continue;
         auto number = [this](double v) { return QString::number(v, 'g', 6).replace('.', decimalSeparator_); };
-        const QString numbers = QString("min %1  max %2  mean %3").arg(number(values.min), number(values.max), number(values.mean()));
+        const QString numbers =
+            QString("min %1  max %2  mean %3").arg(number(values.min), number(values.max), number(values.mean()));
         parts << (plottables_.size() == 1 ? numbers : plottables_[s]->name() + ": " + numbers);
     }
     return parts.join("   ");

@@ -161,13 +161,13 @@ private:
     Plotted plotted_;
     const RecordStore* store_ = nullptr;
     const Limits* limits_ = nullptr;
-    ChartSeries series_;             // keys, values, gaps and statistics of what is drawn
-    double barSeconds_ = 1;          // on the time axis: the width of a record's slot
+    ChartSeries series_;  // keys, values, gaps and statistics of what is drawn
+    double barSeconds_ = 1;  // on the time axis: the width of a record's slot
     std::array<QColor, 3> colours_;
     QSharedPointer<CategoryTicker> ticker_;
     QSharedPointer<QCPAxisTickerDateTime> timeTicker_;
     std::vector<QCPAbstractPlottable*> plottables_;
-    std::int64_t lineBucket_ = 1;      // records a line point stands for, at most
+    std::int64_t lineBucket_ = 1;  // records a line point stands for, at most
     std::int64_t openBucketNumber_ = 1;  // where the line's newest bucket starts (record number)
     bool followAll_ = true;  // false once the operator zoomed or panned
     int rebuilds_ = 0;

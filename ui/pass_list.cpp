@@ -118,7 +118,8 @@ void PassList::Fill()
 {
     QStringList headers = {"Start (UTC)", "End (UTC)", "Duration", "Frames"};
     if (limits_)
-        headers << "Beyond yellow" << "Beyond red";
+        headers << "Beyond yellow"
+                << "Beyond red";
     table_->clear();
     table_->setColumnCount(static_cast<int>(headers.size()));
     table_->setHorizontalHeaderLabels(headers);

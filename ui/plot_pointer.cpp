@@ -24,9 +24,7 @@ bool PlotPointer::eventFilter(QObject* watched, QEvent* event)
         pressedAt_ = static_cast<QMouseEvent*>(event)->position().toPoint();
         inDoubleClick_ = false;
         break;
-    case QEvent::MouseButtonRelease:
-        OnRelease(*static_cast<QMouseEvent*>(event));
-        break;
+    case QEvent::MouseButtonRelease: OnRelease(*static_cast<QMouseEvent*>(event)); break;
     case QEvent::MouseButtonDblClick:
         pendingClick_.stop();
         inDoubleClick_ = true;
@@ -41,8 +39,7 @@ bool PlotPointer::eventFilter(QObject* watched, QEvent* event)
             QToolTip::showText(help->globalPos(), readout, plot_);
         return true;
     }
-    default:
-        break;
+    default: break;
     }
     return false;  // the plot zooms and drags as ever
 }

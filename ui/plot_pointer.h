@@ -23,8 +23,8 @@ class PlotPointer final : public QObject {
 public:
     struct Chart {
         // Positions in the plot's own coordinates.
-        std::function<int(const QPoint&)> recordAt;        // 0: none near
-        std::function<QString(const QPoint&)> readoutAt;   // empty: no tooltip
+        std::function<int(const QPoint&)> recordAt;  // 0: none near
+        std::function<QString(const QPoint&)> readoutAt;  // empty: no tooltip
         std::function<void()> fitAll;
     };
     PlotPointer(QWidget* plot, Chart chart);

@@ -111,9 +111,6 @@ bool RecordBrowser::eventFilter(QObject* watched, QEvent* event)
 // The scroll bar cannot go below 1: without records it stands there but shows nothing.
 int RecordBrowser::position() const { return maximum_ > 0 ? scrollBar_->value() : 0; }
 
-void RecordBrowser::ShowCounter()
-{
-    counter_->setText(QString("#%1 / %2").arg(position()).arg(maximum_));
-}
+void RecordBrowser::ShowCounter() { counter_->setText(QString("#%1 / %2").arg(position()).arg(maximum_)); }
 
 }  // namespace orva::ui

@@ -10,7 +10,10 @@ namespace {
 
 constexpr int kSpacing = 12;  // between the texts on a line
 
-QString Latin1(const std::string& text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
+QString Latin1(const std::string& text)
+{
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 void SetTextColour(QWidget* widget, const QColor& colour)
 {

@@ -20,8 +20,7 @@ QString StartName(WindowSettings& settings, const QString& dialog, const QString
 }
 
 // Qt's own file dialog, which has room for one more row: the choice of records.
-std::optional<std::pair<QString, RecordScope>> AskInFileDialog(QWidget* parent, const QString& start,
-                                                               bool passSelected)
+std::optional<std::pair<QString, RecordScope>> AskInFileDialog(QWidget* parent, const QString& start, bool passSelected)
 {
     QFileDialog dialog(parent, "Save as", start);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -73,8 +72,8 @@ std::optional<std::pair<QString, RecordScope>> AskSaveNameAndScope(const ScopedS
         return name ? std::optional(std::pair(*name, RecordScope::All)) : std::nullopt;
     }
     const QString start = StartName(settings, dialog, proposed);
-    std::optional<std::pair<QString, RecordScope>> chosen =
-        seam ? seam(start, passSelected) : AskInFileDialog(parent, start, passSelected);
+    std::optional<std::pair<QString, RecordScope>> chosen = seam ? seam(start, passSelected)
+                                                                 : AskInFileDialog(parent, start, passSelected);
     if (!chosen || chosen->first.isEmpty())
         return std::nullopt;
     settings.SetFolderOf(dialog, chosen->first);

@@ -76,8 +76,10 @@ void ScreenshotCommand::Save()
     const QString bitmap = base + ".bmp";
     const QString png = base + ".png";
     if (!made.ok()) {
-        Report(true, bitmap + " could not be saved: the folder " + folder + " does not exist and cannot be made ("
-                   + QString::fromStdString(made.reason()) + ")", bitmap);
+        Report(true,
+               bitmap + " could not be saved: the folder " + folder + " does not exist and cannot be made ("
+                   + QString::fromStdString(made.reason()) + ")",
+               bitmap);
         return;
     }
     if (const QString why = SavePicture(picture, bitmap, "BMP"); !why.isEmpty()) {
@@ -94,8 +96,10 @@ void ScreenshotCommand::Save()
     }
     // nconvert is rare on Linux; Qt writes PNG itself, the bitmap stays.
     if (const QString why = SavePicture(picture, png, "PNG"); why.isEmpty())
-        Report(false, png + " saved (nconvert is not installed: written by this program, beside " +
-                          QFileInfo(bitmap).fileName() + ")", png);
+        Report(false,
+               png + " saved (nconvert is not installed: written by this program, beside "
+                   + QFileInfo(bitmap).fileName() + ")",
+               png);
     else
         Report(true, bitmap + " saved; " + png + " could not be saved: " + why, png);
 }

@@ -50,7 +50,10 @@ double ValueFor(int k, const FieldInfo& field, std::int64_t reading)
     return values[static_cast<std::size_t>(k)];
 }
 
-QString Latin1(const std::string& text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
+QString Latin1(const std::string& text)
+{
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 }  // namespace
 

@@ -46,10 +46,13 @@ void WindowForwarding::Stop(std::function<void()> done)
         if (--*busy > 0)
             return;
         // Not from within a sender's own answer: closing deletes the senders.
-        QMetaObject::invokeMethod(this, [this, done] {
-            Close();
-            done();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, done] {
+                Close();
+                done();
+            },
+            Qt::QueuedConnection);
     };
     for (const auto& forwarding : forwardings_) {
         ++*busy;
@@ -89,11 +92,12 @@ bool WindowForwarding::Open(const std::string& folder)
     triedAt_ = now;
     const auto open = [&](Forwarder forwarder) -> Forwarding* {
         // What an earlier run left goes first.
-        auto opened =
-            Forwarding::Open(folder, std::move(forwarder), kOutboxLimitBytes, OutboxSender::Waits{}, Nowhere(), systemClock_);
+        auto opened = Forwarding::Open(folder, std::move(forwarder), kOutboxLimitBytes, OutboxSender::Waits{},
+                                       Nowhere(), systemClock_);
         if (!opened.ok()) {
-            emit Message(true, QString::fromStdString(UserMessage(opened.status(), "the outbox cannot be used")
-                                                      + "; frames are still logged, forwarding waits"));
+            emit Message(true,
+                         QString::fromStdString(UserMessage(opened.status(), "the outbox cannot be used")
+                                                + "; frames are still logged, forwarding waits"));
             return nullptr;
         }
         connect(opened.value()->sender.get(), &OutboxSender::Said, this,

@@ -58,7 +58,7 @@ private:
     std::optional<SidsKeys> sids_;
     std::string influxUrl_;
     std::string station_;  // the InfluxDB points' station tag: the callsign
-    std::string folder_;   // where the outboxes were opened, or tried
+    std::string folder_;  // where the outboxes were opened, or tried
     std::chrono::steady_clock::time_point triedAt_;  // the last try to open them
     SystemClock systemClock_;
     std::vector<std::unique_ptr<Forwarding>> forwardings_;

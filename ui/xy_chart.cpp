@@ -16,7 +16,7 @@ QCPColorGradient Gradient() { return QCPColorGradient(QCPColorGradient::gpSpectr
 
 // The scatter of each Y field: the colour tells the time, the shape the field.
 constexpr QCPScatterStyle::ScatterShape kShapes[] = {QCPScatterStyle::ssDisc, QCPScatterStyle::ssSquare,
-                                                    QCPScatterStyle::ssTriangle};
+                                                     QCPScatterStyle::ssTriangle};
 
 QString WithUnit(int field, double value)
 {
@@ -29,7 +29,8 @@ QString WithUnit(int field, double value)
 
 }  // namespace
 
-XyChart::XyChart(QWidget* parent) : QWidget(parent), plot_(new QCustomPlot(this)), colourScale_(new QCPColorScale(plot_))
+XyChart::XyChart(QWidget* parent)
+    : QWidget(parent), plot_(new QCustomPlot(this)), colourScale_(new QCPColorScale(plot_))
 {
     setObjectName("XyChart");
     plot_->setObjectName("XyPlot");
@@ -105,9 +106,8 @@ void XyChart::Show(const RecordStore& store, std::span<const std::int32_t> recor
         for (int band = 0; band <= kColourBands; ++band) {
             auto* graph = plot_->addGraph();
             graph->setLineStyle(QCPGraph::lsNone);
-            const QColor colour = band == kColourBands
-                ? QColor(Qt::gray)
-                : gradient.color((band + 0.5) / kColourBands, QCPRange(0, 1));
+            const QColor colour = band == kColourBands ? QColor(Qt::gray)
+                                                       : gradient.color((band + 0.5) / kColourBands, QCPRange(0, 1));
             graph->setScatterStyle(QCPScatterStyle(shape, colour, colour, 4));
             graph->setAntialiased(false);  // thousands of small points: no visible gain
             graph->setName(yCaptions.value(static_cast<qsizetype>(s)));

@@ -33,8 +33,8 @@ public:
 
     void SetLimits(const Limits* limits) { limits_ = limits; }
     // The points of these records (the store's numbers), all in view.
-    void Show(const RecordStore& store, std::span<const std::int32_t> records, int xField, const std::vector<int>& yFields,
-              const QString& xCaption, const QStringList& yCaptions);
+    void Show(const RecordStore& store, std::span<const std::int32_t> records, int xField,
+              const std::vector<int>& yFields, const QString& xCaption, const QStringList& yCaptions);
     // The store's record `number`, new since: its points join the others.
     void Append(const RecordStore& store, std::int32_t number);
     // The store let go of its `count` oldest records: the numbers move down.
@@ -78,7 +78,7 @@ private:
     QStringList yCaptions_;
     QString xCaption_;
     std::vector<std::vector<QCPGraph*>> bands_;  // per series, per band (and one without time)
-    std::int64_t dropped_ = 0;                  // records the store let go since Show
+    std::int64_t dropped_ = 0;  // records the store let go since Show
 };
 
 }  // namespace orva::ui

@@ -61,7 +61,10 @@ TEST_F(DecodeCliIoTest, ALimitsFileOfBytesIsQuotedEscapedAndShort)
 TEST_F(DecodeCliIoTest, ArgumentsAreQuotedEscaped)
 {
     for (const std::vector<std::string>& args : {std::vector<std::string>{"--from", "\x1b[2J", kiss},
-                                                 {"--record", "\x9b" "31m", "--tlm", dir.File("x.tlm"), kiss},
+                                                 {"--record",
+                                                  "\x9b"
+                                                  "31m",
+                                                  "--tlm", dir.File("x.tlm"), kiss},
                                                  {"--bogus\x1b[2J", kiss}}) {
         const CliResult r = RunCli(args);
         EXPECT_EQ(r.status, 2);
@@ -144,8 +147,9 @@ TEST_F(DecodeCliIoTest, AnOutputInAMissingFolderSaysSo)
     const std::string missing = dir.File("no/such/x.csv");
     const CliResult r = RunCli({"--csv", missing, kiss});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "orva-decode: " + missing + ": could not be written: the folder " + dir.File("no/such")
-                         + " does not exist\n");
+    EXPECT_EQ(r.err,
+              "orva-decode: " + missing + ": could not be written: the folder " + dir.File("no/such")
+                  + " does not exist\n");
 }
 
 }  // namespace

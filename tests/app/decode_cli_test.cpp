@@ -73,7 +73,8 @@ TEST_F(DecodeCliTest, WritesEveryOutputForOneSequenceOfRecords)
 {
     const std::string csv = dir.File("all.csv"), tlm = dir.File("r.tlm"), mag = dir.File("m.csv"),
                       log = dir.File("frames.log");
-    const CliResult r = RunCli({"--csv", csv, "--tlm=" + tlm, "--record", "8", "--mag", mag, "--frame-log", log, kiss, satnogs});
+    const CliResult r = RunCli(
+        {"--csv", csv, "--tlm=" + tlm, "--record", "8", "--mag", mag, "--frame-log", log, kiss, satnogs});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(r.out.empty());
 
@@ -100,8 +101,8 @@ TEST_F(DecodeCliTest, EveryFrameReachesTheOutputsHoweverMany)
     shape.frames = RecordStore::kCapacity + 150;  // past what the window holds
     const std::string month = dir.Write("month.kss", samples::SampleKissLog(shape));
     const std::string csv = dir.File("month.csv"), mag = dir.File("month_mag.csv");
-    const CliResult r = RunCli({"--csv", csv, "--mag", mag, "--tlm", dir.File("last.tlm"), "--record",
-                                std::to_string(shape.frames), month});
+    const CliResult r = RunCli(
+        {"--csv", csv, "--mag", mag, "--tlm", dir.File("last.tlm"), "--record", std::to_string(shape.frames), month});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(r.err.empty()) << r.err;
     for (const std::string& path : {csv, mag}) {
@@ -200,8 +201,8 @@ TEST_F(DecodeCliTest, FromAndToKeepTheRecordsInTheirRange)
     const std::vector<Case> cases = {
         {{"--from", "2026-12-12 08:14:25", "--to", "2026-12-12 08:14:45"}, 3},  // both edges inside
         {{"--from", "2026-12-12 08:14:26"}, 3},
-        {{"--to", "2026-12-12 08:14"}, 6},                                      // the whole minute
-        {{"--to", "2026-12-12"}, 6},                                            // the whole day
+        {{"--to", "2026-12-12 08:14"}, 6},  // the whole minute
+        {{"--to", "2026-12-12"}, 6},  // the whole day
         {{"--from", "2026-12-12 08:15"}, 0},
         {{"--to", "2026-12-11"}, 0},
     };
@@ -264,15 +265,17 @@ TEST_F(DecodeCliTest, TimesThatCannotBeReadAreOutsideEveryRangeAndNullInJsonLine
     std::vector<nlohmann::json> times;
     for (std::string line; std::getline(jsonl, line);)
         times.push_back(nlohmann::json::parse(line)["time"]);
-    EXPECT_EQ(times, (std::vector<nlohmann::json>{"2026-12-12T08:14:15.500Z", "2026-12-12T08:14:20.000Z",
-                                                  "2026-12-12T08:14:30.000Z", nullptr, nullptr, nullptr}));
+    EXPECT_EQ(times,
+              (std::vector<nlohmann::json>{"2026-12-12T08:14:15.500Z", "2026-12-12T08:14:20.000Z",
+                                           "2026-12-12T08:14:30.000Z", nullptr, nullptr, nullptr}));
 }
 
 TEST_F(DecodeCliTest, AMillisecondStampJustBeforeMidnightStaysOnItsDay)
 {
-    const std::string late = dir.Write(
-        "late.kss", KissMillisecondFrame(1797119999600ull) + KissDataFrame(samples::SampleBeacon(0, {})));
-    const CliResult r = RunCli({"--to", "2026-12-12", "--csv", dir.File("late.csv"), "--jsonl", dir.File("late.jsonl"), late});
+    const std::string late =
+        dir.Write("late.kss", KissMillisecondFrame(1797119999600ull) + KissDataFrame(samples::SampleBeacon(0, {})));
+    const CliResult r = RunCli(
+        {"--to", "2026-12-12", "--csv", dir.File("late.csv"), "--jsonl", dir.File("late.jsonl"), late});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string csv = test::ReadFile(dir.File("late.csv"));
     EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 2) << csv.substr(csv.find('\n'));
@@ -284,7 +287,7 @@ TEST_F(DecodeCliTest, AMillisecondStampJustBeforeMidnightStaysOnItsDay)
 
 TEST_F(DecodeCliTest, StatsAndTheLimitCheck)
 {
-    const std::string tight = dir.Write("tight.ini", "Bus Voltage = , , , 1\n");   // every record is red
+    const std::string tight = dir.Write("tight.ini", "Bus Voltage = , , , 1\n");  // every record is red
     const std::string loose = dir.Write("loose.ini", "Bus Voltage = 0, 1, 100, 200\nNo Such Field = 1, 2, 3, 4\n");
     const CliResult red = RunCli({"--limits", tight, "--check", kiss});
     EXPECT_EQ(red.status, 3);
@@ -300,7 +303,8 @@ TEST_F(DecodeCliTest, StatsAndTheLimitCheck)
     // The value columns are as wide as the sample's widest values need.
     std::istringstream header(stats.out.substr(0, stats.out.find('\n')));
     const std::vector<std::string> heads{std::istream_iterator<std::string>(header), {}};
-    EXPECT_EQ(heads, (std::vector<std::string>{"field", "unit", "minimum", "maximum", "mean", "last", ">yellow", ">red"}));
+    EXPECT_EQ(heads,
+              (std::vector<std::string>{"field", "unit", "minimum", "maximum", "mean", "last", ">yellow", ">red"}));
     EXPECT_TRUE(stats.out.starts_with("field                 unit  ")) << stats.out;
     EXPECT_EQ(std::count(stats.out.begin(), stats.out.end(), '\n'), kFieldCount + 1);
     EXPECT_NE(stats.out.find("\nBus Voltage           V     "), std::string::npos);
@@ -475,8 +479,8 @@ TEST_F(DecodeCliTest, AlarmOptionsGoOnlyWithConnectAndAreChecked)
     EXPECT_EQ(counted.err.find("ALARM"), std::string::npos) << counted.err;
 
     const test::WorkingDirectory inside(dir.path());
-    const ParsedOptions parsed = ParseDecodeOptions({live, "--limits", limits, "--alarm-persist", "3",
-                                                     "--silence-alarm", "0.0005", "--on-alarm", "./alarm.sh"});
+    const ParsedOptions parsed = ParseDecodeOptions(
+        {live, "--limits", limits, "--alarm-persist", "3", "--silence-alarm", "0.0005", "--on-alarm", "./alarm.sh"});
     ASSERT_EQ(parsed.error, "");
     ASSERT_TRUE(parsed.options.receiver);
     const AlarmSettings& alarms = parsed.options.receiver->alarms;
@@ -527,8 +531,11 @@ TEST_F(DecodeCliTest, UnreadableInputWritesNoOutput)
 
 TEST_F(DecodeCliTest, SidsOptionsAreUsageErrorsUnlessWholeAndValid)
 {
-    const std::vector<std::string> station = {"--connect", "localhost:8001", "--sids", "https://db.example/api/telemetry/",
-                                              "--norad-id", "99999", "--callsign", "DL1ABC/p", "--latitude", "49.7",
+    const std::vector<std::string> station = {"--connect",   "localhost:8001",
+                                              "--sids",      "https://db.example/api/telemetry/",
+                                              "--norad-id",  "99999",
+                                              "--callsign",  "DL1ABC/p",
+                                              "--latitude",  "49.7",
                                               "--longitude", "-8.9"};
     auto with = [&](std::string option, std::string value) {
         std::vector<std::string> args = station;
@@ -602,8 +609,9 @@ TEST_F(DecodeCliTest, TheOutboxLimitGoesWithEveryForwarderAndOnlyWithOne)
         ASSERT_EQ(parsed.error, "") << args.back();
         EXPECT_EQ(parsed.options.receiver->outboxLimitBytes, 3u << 20) << args.back();
     }
-    for (const auto& args : {connect, plus({"--sids", "http://127.0.0.1/x", "--norad-id", "1", "--callsign", "X",
-                                             "--latitude", "1", "--longitude", "2", "--sids-dry-run"})})
+    for (const auto& args : {connect,
+                             plus({"--sids", "http://127.0.0.1/x", "--norad-id", "1", "--callsign", "X", "--latitude",
+                                   "1", "--longitude", "2", "--sids-dry-run"})})
         EXPECT_EQ(ParseDecodeOptions(args).error, "--outbox-limit only goes with --sids, --influx or --notify");
 }
 
@@ -612,7 +620,8 @@ TEST_F(DecodeCliTest, TheOutboxLimitGoesWithEveryForwarderAndOnlyWithOne)
 TEST_F(DecodeCliTest, TheCallsignTagsTheInfluxPointsWithOrWithoutSids)
 {
     const std::string influx = "http://127.0.0.1:8086/write?db=orva";
-    const ParsedOptions live = ParseDecodeOptions({"--connect", "localhost:8001", "--influx", influx, "--callsign", "DL1ABC"});
+    const ParsedOptions live = ParseDecodeOptions(
+        {"--connect", "localhost:8001", "--influx", influx, "--callsign", "DL1ABC"});
     ASSERT_EQ(live.error, "");
     ASSERT_TRUE(live.options.receiver && live.options.receiver->influx);
     EXPECT_EQ(live.options.receiver->influx->url, influx);
@@ -638,10 +647,10 @@ TEST_F(DecodeCliTest, HelpAndVersion)
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("Usage: orva-decode"), std::string::npos);
     // Where --connect puts the day's logs without --log-dir.
-    for (const char* rule : {"LOG_DIR in the window's conf.ini", "under /usr", "$XDG_DATA_HOME/orva-decoder",
-                             "--sids URL", "--norad-id N", "--callsign CALL", "--latitude DEG", "--longitude DEG",
-                             "--sids-dry-run", "--outbox-limit MB",
-                             "--on-alarm PROGRAM", "--silence-alarm HOURS", "--alarm-persist N", "ORVA_ALARM_FIELD"})
+    for (const char* rule :
+         {"LOG_DIR in the window's conf.ini", "under /usr", "$XDG_DATA_HOME/orva-decoder", "--sids URL", "--norad-id N",
+          "--callsign CALL", "--latitude DEG", "--longitude DEG", "--sids-dry-run", "--outbox-limit MB",
+          "--on-alarm PROGRAM", "--silence-alarm HOURS", "--alarm-persist N", "ORVA_ALARM_FIELD"})
         EXPECT_NE(help.out.find(rule), std::string::npos) << rule;
     const CliResult version = RunCli({"--version"});
     EXPECT_EQ(version.status, 0);
@@ -662,7 +671,8 @@ TEST_F(DecodeCliTest, UnknownStateCodesShowTheEmptyText)
     // System Mode 3 has no state text; the report shows nothing there.
     std::string payload(272, '\0');
     payload[50] = 3;
-    const std::string file = dir.Write("odd.kss", KissTimestampFrame("2022-08-18 12:30:45.250 UTC") + KissDataFrame(payload));
+    const std::string file = dir.Write("odd.kss",
+                                       KissTimestampFrame("2022-08-18 12:30:45.250 UTC") + KissDataFrame(payload));
     const std::string tlm = dir.File("odd.tlm");
     ASSERT_EQ(RunCli({"--tlm", tlm, file}).status, 0);
     EXPECT_NE(test::ReadFile(tlm).find("\r\nSystem Mode:  \r\nSBAND Sync State: DISABLED \r\n"), std::string::npos);

@@ -10,10 +10,7 @@
 namespace orva {
 namespace {
 
-std::string Source(const char* path)
-{
-    return test::ReadFile(std::string(ORVA_SOURCE_DIR "/") + path);
-}
+std::string Source(const char* path) { return test::ReadFile(std::string(ORVA_SOURCE_DIR "/") + path); }
 
 // The text flows where it wraps: "31 IF Board\n   Curr" reads as "31 IF Board Curr".
 std::string Flowed(std::string text)
@@ -29,14 +26,16 @@ std::string Flowed(std::string text)
 // the README say which fields they hold.
 TEST(Documentation, SaysWhichFieldsTheMagnetometerColumnsHold)
 {
-    const std::vector<std::pair<std::string, std::string>> texts = {
-        {"--help", kDecodeUsage}, {"README.md", Source("README.md")}, {"orva-decode.h2m", Source("docs/man/orva-decode.h2m")}};
+    const std::vector<std::pair<std::string, std::string>> texts = {{"--help", kDecodeUsage},
+                                                                    {"README.md", Source("README.md")},
+                                                                    {"orva-decode.h2m",
+                                                                     Source("docs/man/orva-decode.h2m")}};
     for (const auto& [name, text] : texts) {
         const std::string flowed = Flowed(text);
         EXPECT_NE(flowed.find("timestamp;mag_x;mag_y;mag_z;f;dir"), std::string::npos) << name;
         for (const int field : MagFields()) {
-            const std::string named =
-                std::to_string(field) + " " + std::string(FieldCatalogue()[static_cast<std::size_t>(field)].caption);
+            const std::string named = std::to_string(field) + " "
+                + std::string(FieldCatalogue()[static_cast<std::size_t>(field)].caption);
             EXPECT_NE(flowed.find(named), std::string::npos) << name << " lacks " << named;
         }
     }

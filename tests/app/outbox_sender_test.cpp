@@ -26,7 +26,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string Point(int n) { return "orva_kx,station=DL1ABC bus_voltage=" + std::to_string(n) + ".5 " + std::to_string(n); }
+std::string Point(int n)
+{
+    return "orva_kx,station=DL1ABC bus_voltage=" + std::to_string(n) + ".5 " + std::to_string(n);
+}
 
 // Points in an outbox sent to an in-test line-protocol server.
 class InfluxBatchTest : public ::testing::Test {
@@ -86,8 +89,9 @@ TEST_F(InfluxBatchTest, ARefusedBatchGoesAgainPointByPointAndOnlyTheRefusedPoint
 {
     Append({Point(1), "bad", Point(3)});
     SendAll();
-    EXPECT_EQ(Bodies(), (std::vector<std::string>{Point(1) + "\nbad\n" + Point(3) + "\n", Point(1) + "\n", "bad\n",
-                                                  Point(3) + "\n"}));
+    EXPECT_EQ(Bodies(),
+              (std::vector<std::string>{Point(1) + "\nbad\n" + Point(3) + "\n", Point(1) + "\n", "bad\n",
+                                        Point(3) + "\n"}));
     const std::string rejected = ReadFile(outbox->rejectedPath());
     EXPECT_NE(rejected.find("\t400\tbad\t{\"error\":\"unable to parse 'bad'\"}\n"), std::string::npos) << rejected;
     EXPECT_EQ(std::count(rejected.begin(), rejected.end(), '\n'), 1);
@@ -196,7 +200,11 @@ TEST(OutboxSenderAnswers, OnlyAnItemsOwnFaultSetsItAsideAPauseOrAWrongConfigurat
         {422, {}, {}, 1, true, "sids: the server refused an item (HTTP 422)"},
         {401, "unauthorized", {}, 3, false, "sids: HTTP 401 (unauthorized), nothing set aside; 2 items wait"},
         {403, "forbidden\r\n", {}, 3, false, "sids: HTTP 403 (forbidden  ), nothing set aside; 2 items wait"},
-        {404, "{\"error\":\"database not found\"}", {}, 3, false,
+        {404,
+         "{\"error\":\"database not found\"}",
+         {},
+         3,
+         false,
          "sids: HTTP 404 ({\"error\":\"database not found\"}), nothing set aside; 2 items wait"},
         {418, {}, {}, 3, false, "sids: HTTP 418, nothing set aside; 2 items wait"},
         {408, {}, {}, 3, false, "sids: HTTP 408; 2 items wait, trying again with growing waits"},
@@ -230,8 +238,8 @@ TEST(OutboxSenderAnswers, OnlyAnItemsOwnFaultSetsItAsideAPauseOrAWrongConfigurat
         for (const auto& request : server.requests())
             if (request.status == 200)
                 accepted.push_back(request.body);
-        const std::vector<QByteArray> expected =
-            c.setAside ? std::vector<QByteArray>{"two"} : std::vector<QByteArray>{"one", "two"};
+        const std::vector<QByteArray> expected = c.setAside ? std::vector<QByteArray>{"two"}
+                                                            : std::vector<QByteArray>{"one", "two"};
         EXPECT_EQ(accepted, expected);
         EXPECT_EQ(std::filesystem::exists(outbox.rejectedPath()), c.setAside);
         // Said once however often it came, and again once the server accepts.
@@ -299,8 +307,8 @@ TEST(OutboxSenderAnswers, SendingGoesOnAtFullSpeedWhenTheOutboxCannotBeCompacted
     SystemClock clock;
     OutboxSender sender(outbox, OneAtATime(server.port()), ShortWaits(), said, clock);
     sender.Kick();  // once: no new item comes to push the sending on
-    ASSERT_TRUE(QTest::qWaitFor([&] { return outbox.heldItems() == 0; }, 30000))
-        << outbox.heldItems() << " left\n" << said.str();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outbox.heldItems() == 0; }, 30000)) << outbox.heldItems() << " left\n"
+                                                                                 << said.str();
     EXPECT_EQ(server.requests().size(), static_cast<std::size_t>(kItems));
     EXPECT_EQ(Count(said.str(), "could not be updated"), 0u) << said.str();
     // What could not be done is said, once.

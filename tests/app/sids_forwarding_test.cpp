@@ -39,7 +39,9 @@ std::vector<std::pair<std::string, std::string>> FormFields(const QByteArray& bo
     std::vector<std::pair<std::string, std::string>> fields;
     for (const QByteArray& pair : body.split('&')) {
         const qsizetype eq = pair.indexOf('=');
-        auto decode = [](QByteArray text) { return QByteArray::fromPercentEncoding(text.replace('+', ' ')).toStdString(); };
+        auto decode = [](QByteArray text) {
+            return QByteArray::fromPercentEncoding(text.replace('+', ' ')).toStdString();
+        };
         fields.emplace_back(decode(pair.left(eq)), decode(pair.mid(eq + 1)));
     }
     return fields;
@@ -73,7 +75,8 @@ std::map<int, std::string> LoggedTimes(const std::string& folder)
         LoadKissBytes(ReadFile(entry.path().string()), run);
         for (int n = 1; n <= session.store.recordCount(); ++n) {
             const std::string stamp = session.store.slot(n).rxTimestamp;  // "2026-12-12 08:14:05.123"
-            times[static_cast<int>(session.store.slot(n).values[0])] = stamp.substr(0, 10) + "T" + stamp.substr(11, 12) + "Z";
+            times[static_cast<int>(session.store.slot(n).values[0])] = stamp.substr(0, 10) + "T" + stamp.substr(11, 12)
+                + "Z";
         }
     }
     return times;
@@ -90,9 +93,13 @@ std::string FormEncodedTime(std::string iso)
 
 QStringList ReceiverArguments(quint16 kissPort, quint16 httpPort, const TempDir& dir)
 {
-    return {"--connect", QString("127.0.0.1:%1").arg(kissPort), "--log-dir", QString::fromStdString(dir.path()),
-            "--sids", QString("http://127.0.0.1:%1/api/telemetry/").arg(httpPort), "--norad-id", "99999",
-            "--callsign", kCallsign, "--latitude", "49.731451", "--longitude", "-8.95564"};
+    return {"--connect",   QString("127.0.0.1:%1").arg(kissPort),
+            "--log-dir",   QString::fromStdString(dir.path()),
+            "--sids",      QString("http://127.0.0.1:%1/api/telemetry/").arg(httpPort),
+            "--norad-id",  "99999",
+            "--callsign",  kCallsign,
+            "--latitude",  "49.731451",
+            "--longitude", "-8.95564"};
 }
 
 class SidsForwardingTest : public ::testing::Test {
@@ -182,8 +189,9 @@ TEST_F(SidsForwardingTest, EveryAcceptedFrameArrivesInOrderThroughFailuresAKillA
     Start(second, "second");
     // A second receiver on the same folder is refused while this one forwards.
     QProcess intruder;
-    intruder.start(ORVA_DECODE_PATH, {"--connect", QString("127.0.0.1:%1").arg(kiss.serverPort()), "--log-dir",
-                                      QString::fromStdString(dir.path())});
+    intruder.start(ORVA_DECODE_PATH,
+                   {"--connect", QString("127.0.0.1:%1").arg(kiss.serverPort()), "--log-dir",
+                    QString::fromStdString(dir.path())});
     ASSERT_TRUE(intruder.waitForFinished(10000));
     EXPECT_EQ(intruder.exitCode(), 1);
     EXPECT_TRUE(Says(intruder.readAllStandardError().toStdString(),
@@ -216,11 +224,13 @@ TEST_F(SidsForwardingTest, EveryAcceptedFrameArrivesInOrderThroughFailuresAKillA
         EXPECT_EQ(request.method, "POST");
         EXPECT_EQ(request.target, "/api/telemetry/");
         EXPECT_EQ(request.Header("content-type"), "application/x-www-form-urlencoded");
-        const std::vector<std::pair<std::string, std::string>> fields{
-            {"noradID", "99999"},          {"source", kCallsign},
-            {"timestamp", logged.at(mark)}, {"frame", Hex(MarkedBeacon(mark))},
-            {"locator", "longLat"},        {"longitude", "8.95564W"},
-            {"latitude", "49.73145N"}};
+        const std::vector<std::pair<std::string, std::string>> fields{{"noradID", "99999"},
+                                                                      {"source", kCallsign},
+                                                                      {"timestamp", logged.at(mark)},
+                                                                      {"frame", Hex(MarkedBeacon(mark))},
+                                                                      {"locator", "longLat"},
+                                                                      {"longitude", "8.95564W"},
+                                                                      {"latitude", "49.73145N"}};
         EXPECT_EQ(FormFields(request.body), fields);
         EXPECT_TRUE(Says(request.body.toStdString(), "source=DL1ABC%2Fp&")) << request.body.toStdString();
     }
@@ -252,9 +262,8 @@ TEST_F(SidsForwardingTest, ADryRunPrintsEachRequestAndSendsNothing)
     const std::string printed = ReadFile(dir.File("out.txt"));
     for (const int mark : {3, 4}) {
         const std::string request = "POST http://127.0.0.1:" + std::to_string(http.port()) + "/api/telemetry/\n"
-                                    + "noradID=99999&source=DL1ABC%2Fp&timestamp=" + FormEncodedTime(logged.at(mark))
-                                    + "&frame=" + Hex(MarkedBeacon(mark))
-                                    + "&locator=longLat&longitude=8.95564W&latitude=49.73145N\n";
+            + "noradID=99999&source=DL1ABC%2Fp&timestamp=" + FormEncodedTime(logged.at(mark))
+            + "&frame=" + Hex(MarkedBeacon(mark)) + "&locator=longLat&longitude=8.95564W&latitude=49.73145N\n";
         EXPECT_TRUE(Says(printed, request)) << printed;
     }
     QTest::qWait(100);

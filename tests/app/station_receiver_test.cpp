@@ -81,7 +81,10 @@ std::vector<int> Counting(int from, int to)
     return marks;
 }
 
-std::size_t LinesIn(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
+std::size_t LinesIn(const std::string& text)
+{
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
 
 bool Says(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
 
@@ -94,10 +97,10 @@ std::string BusBeacon(unsigned raw)
     return b.payload();
 }
 
-constexpr unsigned kBusNormal = 900;     // 7.9758 V
+constexpr unsigned kBusNormal = 900;  // 7.9758 V
 constexpr unsigned kBusYellowLow = 800;  // 7.0896 V
-constexpr unsigned kBusRedLow = 780;     // 6.9124 V
-constexpr unsigned kBusLower = 700;      // 6.2034 V
+constexpr unsigned kBusRedLow = 780;  // 6.9124 V
+constexpr unsigned kBusLower = 700;  // 6.2034 V
 constexpr const char* kBusLimits = "Bus Voltage = 7.0, 7.4, 8.4, 8.6\n";
 
 Limits BusLimits()
@@ -235,7 +238,8 @@ TEST_F(StationReceiverTest, FramesSplitOrJoinedAreLoggedAndPrinted)
         peer->flush();
         QTest::qWait(5);
     }
-    peer->write(Bytes(KissDataFrame(MarkedBeacon(1)) + KissDataFrame(MarkedBeacon(2)) + KissDataFrame(MarkedBeacon(3))));
+    peer->write(
+        Bytes(KissDataFrame(MarkedBeacon(1)) + KissDataFrame(MarkedBeacon(2)) + KissDataFrame(MarkedBeacon(3))));
     QTRY_COMPARE(receiver->frames(), 4);
     EXPECT_EQ(MarksIn(DayLog()), Counting(0, 3));
     EXPECT_EQ(LinesIn(out.str()), 4u);
@@ -335,8 +339,8 @@ TEST_F(StationReceiverTest, AResetEndsTheRunAsAFailure)
         int status;
         const char* said;
     };
-    for (const Case& c : {Case{false, 0, "The remote host closed the connection"},
-                          Case{true, 1, "The server reset the connection"}}) {
+    for (const Case& c :
+         {Case{false, 0, "The remote host closed the connection"}, Case{true, 1, "The server reset the connection"}}) {
         err.str("");
         auto receiver = Receiver(0);
         QSignalSpy finished(receiver.get(), &StationReceiver::Finished);
@@ -415,7 +419,8 @@ TEST_F(StationReceiverTest, AFolderThatIsHeldOrCannotBeMadeIsRefusedBeforeRecept
         StationReceiver receiver(Settings(server.serverPort(), c.folder, 10), out, err, clock);
         const Status refused = receiver.Start();
         EXPECT_EQ(refused.reason(), c.reason);
-        EXPECT_EQ(std::filesystem::path(refused.subject()).parent_path(), std::filesystem::path(c.folder).parent_path());
+        EXPECT_EQ(std::filesystem::path(refused.subject()).parent_path(),
+                  std::filesystem::path(c.folder).parent_path());
         EXPECT_FALSE(server.waitForNewConnection(50));
     }
     EXPECT_FALSE(std::filesystem::exists(DayLogPath(dir.path(), clock)));
@@ -540,7 +545,8 @@ TEST_F(StationReceiverTest, AnOutboxBeyondItsLimitDropsTheOldestAndWhatWaitsIsRe
     const std::string drops = "outbox sids over its limit of 0 MB: dropped the oldest items, ";
     EXPECT_TRUE(Says(err.str(), drops + "1 so far\n")) << err.str();
     EXPECT_FALSE(Says(err.str(), drops + "2 so far\n")) << err.str();
-    QTRY_VERIFY(Says(err.str(), "outbox sids: 2 items, " + std::to_string(2 * kItemBytes) + " bytes wait for the server"));
+    QTRY_VERIFY(
+        Says(err.str(), "outbox sids: 2 items, " + std::to_string(2 * kItemBytes) + " bytes wait for the server"));
     // The size report runs on its own timer, so under a slow build it may be
     // printed before the first refused connection is.
     QTRY_VERIFY(Says(err.str(), "Connection refused"));
@@ -573,13 +579,17 @@ TEST_F(StationReceiverTest, RecordsCrossingALimitRaiseAnAlarmForEachLastingChang
     };
     const std::string at = "ALARM 2026-12-12T09:52:05.123Z Bus Voltage ";
     const std::vector<Case> cases = {
-        {"into red and back", 1,
+        {"into red and back",
+         1,
          {kBusNormal, kBusYellowLow, kBusRedLow, kBusLower, kBusYellowLow, kBusNormal, kBusNormal},
          {at + "7.0896 V YELLOW_LOW (yellow low 7.4)", at + "6.9124 V RED_LOW (red low 7)",
           at + "7.0896 V YELLOW_LOW (yellow low 7.4)", at + "7.9758 V NORMAL (within limits)"}},
-        {"a flicker does not last three records", 3,
-         {kBusNormal, kBusRedLow, kBusNormal, kBusRedLow, kBusRedLow, kBusYellowLow, kBusNormal}, {}},
-        {"three records in red, three back", 3,
+        {"a flicker does not last three records",
+         3,
+         {kBusNormal, kBusRedLow, kBusNormal, kBusRedLow, kBusRedLow, kBusYellowLow, kBusNormal},
+         {}},
+        {"three records in red, three back",
+         3,
          {kBusRedLow, kBusRedLow, kBusLower, kBusNormal, kBusNormal, kBusNormal},
          {at + "6.2034 V RED_LOW (red low 7)", at + "7.9758 V NORMAL (within limits)"}},
     };
@@ -750,8 +760,9 @@ TEST(StationReceiverProcess, SigtermInABurstLeavesEveryCompleteFrameLogged)
     QProcess receiver;
     receiver.setStandardOutputFile(QString::fromStdString(dir.File("out.txt")));
     receiver.setStandardErrorFile(QString::fromStdString(dir.File("err.txt")));
-    receiver.start(ORVA_DECODE_PATH, {"--connect", QString("127.0.0.1:%1").arg(server.port()), "--log-dir",
-                                      QString::fromStdString(dir.path())});
+    receiver.start(ORVA_DECODE_PATH,
+                   {"--connect", QString("127.0.0.1:%1").arg(server.port()), "--log-dir",
+                    QString::fromStdString(dir.path())});
     ASSERT_TRUE(receiver.waitForStarted());
     // Wait for a good part of the burst to be written, then stop it.
     const std::string logName = [&] {
@@ -789,8 +800,8 @@ void StartReceiver(QProcess& receiver, int port, const TempDir& dir, bool output
     if (outputToFile)
         receiver.setStandardOutputFile(QString::fromStdString(dir.File("out.txt")));
     receiver.setStandardErrorFile(QString::fromStdString(dir.File("err.txt")));
-    receiver.start(ORVA_DECODE_PATH, {"--connect", QString("127.0.0.1:%1").arg(port), "--log-dir",
-                                      QString::fromStdString(dir.path())});
+    receiver.start(ORVA_DECODE_PATH,
+                   {"--connect", QString("127.0.0.1:%1").arg(port), "--log-dir", QString::fromStdString(dir.path())});
 }
 
 // Every day's log in `dir`, oldest first, as one: a run may pass midnight.
@@ -847,8 +858,8 @@ TEST(StationReceiverProcess, SigtermAfterAPauseLogsEveryFrameTheHostAcknowledged
     int unacknowledged = 0;
     ASSERT_EQ(::ioctl(fd, SIOCOUTQ, &unacknowledged), 0);
     const std::string acknowledged = sent.substr(0, sent.size() - static_cast<std::size_t>(unacknowledged));
-    const auto acknowledgedFrames =
-        static_cast<std::size_t>(std::count(acknowledged.begin(), acknowledged.end(), kFend) / 2);
+    const auto acknowledgedFrames = static_cast<std::size_t>(std::count(acknowledged.begin(), acknowledged.end(), kFend)
+                                                             / 2);
     ASSERT_GT(acknowledgedFrames, 10u);  // however small the host's buffers
 
     ::kill(pid, SIGTERM);
@@ -960,9 +971,10 @@ TEST(StationReceiverProcess, ARestartOnANearlyFullDiskGoesOnLoggingWhateverTheOu
     QProcess receiver;
     receiver.setStandardOutputFile(QString::fromStdString(dir.File("out.txt")));
     receiver.setStandardErrorFile(QString::fromStdString(dir.File("err.txt")));
-    receiver.start(ORVA_DECODE_PATH, {"--connect", QString("127.0.0.1:%1").arg(kiss.port()), "--log-dir",
-                                      QString::fromStdString(logs), "--sids", "http://127.0.0.1:9/x", "--norad-id",
-                                      "99999", "--callsign", "N0CALL", "--latitude", "1", "--longitude", "2"});
+    receiver.start(ORVA_DECODE_PATH,
+                   {"--connect", QString("127.0.0.1:%1").arg(kiss.port()), "--log-dir", QString::fromStdString(logs),
+                    "--sids", "http://127.0.0.1:9/x", "--norad-id", "99999", "--callsign", "N0CALL", "--latitude", "1",
+                    "--longitude", "2"});
     ASSERT_TRUE(receiver.waitForStarted());
     EXPECT_TRUE(QTest::qWaitFor([&] { return LinesIn(ReadFile(dir.File("out.txt"))) == 5; }, 10000))
         << ReadFile(dir.File("err.txt"));
@@ -986,8 +998,9 @@ TEST(StationReceiverProcess, ASecondReceiverOnAFolderIsRefusedNamingTheFolderAnd
     ASSERT_TRUE(receiver.waitForFinished(10000));
     EXPECT_EQ(receiver.exitCode(), 1);
     const std::string said = ReadFile(dir.File("err.txt"));
-    EXPECT_EQ(said, "orva-decode: " + dir.path() + ": in use by process " + std::to_string(::getpid())
-                        + ", which logs live frames into it\n");
+    EXPECT_EQ(said,
+              "orva-decode: " + dir.path() + ": in use by process " + std::to_string(::getpid())
+                  + ", which logs live frames into it\n");
     EXPECT_EQ(ReadFile(dir.File("out.txt")), "");
 }
 
@@ -1003,29 +1016,33 @@ TEST(StationReceiverProcess, AlarmsGoToStandardErrorAndRunTheProgramWithTheirEnv
 
     QProcess receiver;
     receiver.setStandardOutputFile(QProcess::nullDevice());
-    receiver.start(ORVA_DECODE_PATH, {"--connect", QString("127.0.0.1:%1").arg(server.port()), "--log-dir",
-                                      QString::fromStdString(dir.path()), "--reconnect", "0", "--limits",
-                                      QString::fromStdString(limits), "--on-alarm", QString::fromStdString(program)});
+    receiver.start(ORVA_DECODE_PATH,
+                   {"--connect", QString("127.0.0.1:%1").arg(server.port()), "--log-dir",
+                    QString::fromStdString(dir.path()), "--reconnect", "0", "--limits", QString::fromStdString(limits),
+                    "--on-alarm", QString::fromStdString(program)});
     ASSERT_TRUE(receiver.waitForFinished(20000));
     const std::string err = receiver.readAllStandardError().toStdString();
     EXPECT_EQ(receiver.exitCode(), 0) << err;
 
     const std::string bus = "ALARM <T> Bus Voltage ";
-    EXPECT_EQ(AlarmLines(err), (std::vector<std::string>{
-                                   bus + "7.0896 V YELLOW_LOW (yellow low 7.4)", bus + "6.9124 V RED_LOW (red low 7)",
-                                   bus + "7.0896 V YELLOW_LOW (yellow low 7.4)", bus + "7.9758 V NORMAL (within limits)"}))
+    EXPECT_EQ(AlarmLines(err),
+              (std::vector<std::string>{bus + "7.0896 V YELLOW_LOW (yellow low 7.4)",
+                                        bus + "6.9124 V RED_LOW (red low 7)",
+                                        bus + "7.0896 V YELLOW_LOW (yellow low 7.4)",
+                                        bus + "7.9758 V NORMAL (within limits)"}))
         << err;
     // Every variable is set, an empty one too; the program's environment is
     // the receiver's besides.
     auto call = [&](const std::string& value, const std::string& state, const std::string& limit,
                     const std::string& text) {
-        return "ARG=" + bus + value + " V " + state + text + "\nORVA_ALARM_FIELD=Bus Voltage\nORVA_ALARM_LIMIT="
-            + limit + "\nORVA_ALARM_STATE=" + state + "\nORVA_ALARM_TIME=<T>\nORVA_ALARM_UNIT=V\nORVA_ALARM_VALUE="
-            + value + "\n";
+        return "ARG=" + bus + value + " V " + state + text + "\nORVA_ALARM_FIELD=Bus Voltage\nORVA_ALARM_LIMIT=" + limit
+            + "\nORVA_ALARM_STATE=" + state + "\nORVA_ALARM_TIME=<T>\nORVA_ALARM_UNIT=V\nORVA_ALARM_VALUE=" + value
+            + "\n";
     };
-    std::vector<std::string> calls = {
-        call("7.0896", "YELLOW_LOW", "7.4", " (yellow low 7.4)"), call("6.9124", "RED_LOW", "7", " (red low 7)"),
-        call("7.0896", "YELLOW_LOW", "7.4", " (yellow low 7.4)"), call("7.9758", "NORMAL", "", " (within limits)")};
+    std::vector<std::string> calls = {call("7.0896", "YELLOW_LOW", "7.4", " (yellow low 7.4)"),
+                                      call("6.9124", "RED_LOW", "7", " (red low 7)"),
+                                      call("7.0896", "YELLOW_LOW", "7.4", " (yellow low 7.4)"),
+                                      call("7.9758", "NORMAL", "", " (within limits)")};
     std::sort(calls.begin(), calls.end());
     EXPECT_EQ(ProgramCalls(dir), calls);
 }
@@ -1045,9 +1062,10 @@ TEST(StationReceiverProcess, AlarmsReachANotifierWithTheirPriority)
 
     QProcess receiver;
     receiver.setStandardOutputFile(QProcess::nullDevice());
-    receiver.start(ORVA_DECODE_PATH, {"--connect", QString("127.0.0.1:%1").arg(server.port()), "--log-dir",
-                                      QString::fromStdString(dir.path()), "--limits", QString::fromStdString(limits),
-                                      "--notify", QString("http://127.0.0.1:%1/orva").arg(notifier.port())});
+    receiver.start(ORVA_DECODE_PATH,
+                   {"--connect", QString("127.0.0.1:%1").arg(server.port()), "--log-dir",
+                    QString::fromStdString(dir.path()), "--limits", QString::fromStdString(limits), "--notify",
+                    QString("http://127.0.0.1:%1/orva").arg(notifier.port())});
     ASSERT_TRUE(receiver.waitForStarted(10000));
     QTRY_COMPARE_WITH_TIMEOUT(notifier.requests().size(), std::size_t{3}, 20000);
     receiver.terminate();
@@ -1085,8 +1103,9 @@ TEST(StationReceiverProcess, LimitsThatCannotBeUsedStopTheStart)
     };
     for (const Case& c : cases) {
         QProcess receiver;
-        receiver.start(ORVA_DECODE_PATH, {"--connect", "127.0.0.1:9", "--log-dir", QString::fromStdString(dir.path()),
-                                          "--limits", QString::fromStdString(c.limits)});
+        receiver.start(ORVA_DECODE_PATH,
+                       {"--connect", "127.0.0.1:9", "--log-dir", QString::fromStdString(dir.path()), "--limits",
+                        QString::fromStdString(c.limits)});
         ASSERT_TRUE(receiver.waitForFinished(10000));
         const std::string err = receiver.readAllStandardError().toStdString();
         EXPECT_EQ(receiver.exitCode(), 1) << err;
@@ -1105,9 +1124,10 @@ TEST(StationReceiverProcess, SilentOnceWhenNoFrameComesHeardAtTheNextFrame)
     receiver.setStandardOutputFile(QProcess::nullDevice());
     receiver.setStandardErrorFile(QString::fromStdString(dir.File("err.txt")));
     // 0.0005 hours: 1.8 s; no --limits needed.
-    receiver.start(ORVA_DECODE_PATH, {"--connect", QString("127.0.0.1:%1").arg(server.serverPort()), "--log-dir",
-                                      QString::fromStdString(dir.path()), "--silence-alarm", "0.0005", "--on-alarm",
-                                      QString::fromStdString(program)});
+    receiver.start(ORVA_DECODE_PATH,
+                   {"--connect", QString("127.0.0.1:%1").arg(server.serverPort()), "--log-dir",
+                    QString::fromStdString(dir.path()), "--silence-alarm", "0.0005", "--on-alarm",
+                    QString::fromStdString(program)});
     ASSERT_TRUE(server.waitForNewConnection(10000));
     QTcpSocket* peer = server.nextPendingConnection();
     auto said = [&] { return ReadFile(dir.File("err.txt")); };
@@ -1154,7 +1174,7 @@ TEST(StationReceiverProcess, WithoutLogDirTheDayLogGoesToTheUsersFolder)
 {
     struct Case {
         const char* what;
-        bool dataHome;     // $XDG_DATA_HOME set to the test's "data"
+        bool dataHome;  // $XDG_DATA_HOME set to the test's "data"
         std::string conf;  // ~/.config/orva-decoder/conf.ini, "@" for the test's folder
         std::string folder;
     };

@@ -18,10 +18,17 @@ TEST(QuotedInput, ControlBytesAndBrokenUtf8AreEscaped)
         {std::string("a\0b", 3), "a\\x00b"},
         {"tab\there\r\n", "tab\\x09here\\x0d\\x0a"},
         {"\x7f", "\\x7f"},
-        {"back\\x1b", "back\\\\x1b"},               // a backslash in the input cannot pass for an escape
-        {"Temp \xc2\xb0""C, \xe2\x86\x92", "Temp \xc2\xb0""C, \xe2\x86\x92"},  // UTF-8 stays readable
-        {"\xc2\x9b""31m", "\\xc2\\x9b31m"},           // C1 control CSI, in UTF-8
-        {"\x9b""31m", "\\x9b31m"},                    // the same as one byte
+        {"back\\x1b", "back\\\\x1b"},  // a backslash in the input cannot pass for an escape
+        {"Temp \xc2\xb0"
+         "C, \xe2\x86\x92",
+         "Temp \xc2\xb0"
+         "C, \xe2\x86\x92"},  // UTF-8 stays readable
+        {"\xc2\x9b"
+         "31m",
+         "\\xc2\\x9b31m"},  // C1 control CSI, in UTF-8
+        {"\x9b"
+         "31m",
+         "\\x9b31m"},  // the same as one byte
         {"\xc0\xaf \xed\xa0\x80 \xe2\x86", "\\xc0\\xaf \\xed\\xa0\\x80 \\xe2\\x86"},  // overlong, surrogate, cut short
     };
     for (const auto& c : cases)

@@ -65,16 +65,16 @@ TEST(ConfIni, LineRules)
         bool screenshot;
     };
     const std::vector<Case> cases = {
-        {"TCP_SERVER = a=b", "a=b", true},                       // value may hold "="
-        {"#TCP_SERVER=x", "", true},                             // comment
-        {" #TCP_SERVER=x", "", true},                            // a comment too: blanks before "#" do not matter
-        {"TCP SERVER = x", "", true},                            // unknown key
-        {"TCP_SERVER\r\nSCREENSHOT = NO", "", false},            // line without "=" is skipped
+        {"TCP_SERVER = a=b", "a=b", true},  // value may hold "="
+        {"#TCP_SERVER=x", "", true},  // comment
+        {" #TCP_SERVER=x", "", true},  // a comment too: blanks before "#" do not matter
+        {"TCP SERVER = x", "", true},  // unknown key
+        {"TCP_SERVER\r\nSCREENSHOT = NO", "", false},  // line without "=" is skipped
         {"SCREENSHOT = yes", "", true},
         {"SCREENSHOT = YES ", "", true},
         {"SCREENSHOT = 1", "", false},
         {"TCP_SERVER = x\rSCREENSHOT=NO\nTCP_PORT=1", "x", false},  // CR, LF and CR LF all end lines
-        {"TCP_SERVER =\thost\t", "\thost\t", true},              // only blanks are trimmed
+        {"TCP_SERVER =\thost\t", "\thost\t", true},  // only blanks are trimmed
         {std::string("TCP_SERVER = h\0st", 17), std::string("h\0st", 4), true},
     };
     for (const Case& c : cases) {
@@ -97,7 +97,7 @@ TEST(ConfIni, ACommentMayEndAValueButNotAFolder)
         {"TCP_SERVER = localhost ; Dire Wolf", "localhost", 0, std::nullopt},
         {"TCP_PORT = 8001\t# its default", "", 8001, std::nullopt},
         {"TCP_PORT = # none yet", "", 0, std::nullopt},
-        {"TCP_SERVER = host#1", "host#1", 0, std::nullopt},                 // not after a blank: kept
+        {"TCP_SERVER = host#1", "host#1", 0, std::nullopt},  // not after a blank: kept
         {"IMAGE_PATH = /home/op/pass #3/ # shots", "", 0, "/home/op/pass #3/ # shots"},
         {"IMAGE_PATH = /data/a;b/", "", 0, "/data/a;b/"},
     };

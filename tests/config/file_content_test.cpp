@@ -43,7 +43,8 @@ TEST(ReadWholeFile, AFileOfExactlyTheBoundIsRead)
     const std::string exact(bound, 'x');
     EXPECT_EQ(ReadWholeFile(dir.Write("exact.kss", exact), bound).value(), exact);
     EXPECT_EQ(ReadWholeFile(dir.Write("short.kss", exact.substr(1)), bound).value().size(), bound - 1);
-    EXPECT_NE(ReadWholeFile(dir.Write("over.kss", exact + "x"), bound).status().reason().find("too large"), std::string::npos);
+    EXPECT_NE(ReadWholeFile(dir.Write("over.kss", exact + "x"), bound).status().reason().find("too large"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -72,8 +72,9 @@ TEST(IniLines, CommentsBlanksAndEntries)
         EXPECT_FALSE(IsCommentLine(line)) << line;
 
     const std::vector<std::pair<std::string, std::string>> values = {
-        {" value  # note", " value"}, {"v ; note", "v"}, {"v\t#note", "v"}, {"host#1", "host#1"},
-        {"a;b", "a;b"}, {"#at the start", "#at the start"}, {" # all comment", ""},
+        {" value  # note", " value"}, {"v ; note", "v"}, {"v\t#note", "v"},
+        {"host#1", "host#1"},         {"a;b", "a;b"},    {"#at the start", "#at the start"},
+        {" # all comment", ""},
     };
     for (const auto& [text, kept] : values)
         EXPECT_EQ(WithoutComment(text), kept) << text;

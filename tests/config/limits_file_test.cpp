@@ -12,21 +12,20 @@ namespace {
 
 TEST(Limits, GoodLinesApplyAndBadOnesAreNamedWithTheirLine)
 {
-    const std::string text =
-        "# limits\n"
-        "Bus Voltage = 7.0, 7.4, 8.4, 8.6\n"           // 2: by caption
-        "cdh temperature = , , 50, 60\r\n"             // 3: any case, open below
-        "16 = -20, -10, 45, 55\n"                      // 4: by number, later lines win
-        "\n"
-        "Warp Core = 1, 2, 3, 4\n"                     // 6: unknown field
-        "Battery 1 Voltage = 7, seven, 8, 9\n"         // 7: bad number
-        "Battery 2 Voltage = 8, 7, 9, 10\n"            // 8: out of order
-        "EPS Board Temp = 1, 2, 3\n"                   // 9: three places
-        "just words\n"                                 // 10: no "="
-        "64 = 1, 2, 3, 4\n"                            // 11: no field 64
-        "Wheel 1 Temp = , 0, 45,\n";                   // 12: open above
+    const std::string text = "# limits\n"
+                             "Bus Voltage = 7.0, 7.4, 8.4, 8.6\n"  // 2: by caption
+                             "cdh temperature = , , 50, 60\r\n"  // 3: any case, open below
+                             "16 = -20, -10, 45, 55\n"  // 4: by number, later lines win
+                             "\n"
+                             "Warp Core = 1, 2, 3, 4\n"  // 6: unknown field
+                             "Battery 1 Voltage = 7, seven, 8, 9\n"  // 7: bad number
+                             "Battery 2 Voltage = 8, 7, 9, 10\n"  // 8: out of order
+                             "EPS Board Temp = 1, 2, 3\n"  // 9: three places
+                             "just words\n"  // 10: no "="
+                             "64 = 1, 2, 3, 4\n"  // 11: no field 64
+                             "Wheel 1 Temp = , 0, 45,\n";  // 12: open above
     const LimitsFile file = ParseLimits(text, "limits.ini");
-    const std::vector<std::string> lines = {"limits.ini:6: ", "limits.ini:7: ", "limits.ini:8: ",
+    const std::vector<std::string> lines = {"limits.ini:6: ", "limits.ini:7: ",  "limits.ini:8: ",
                                             "limits.ini:9: ", "limits.ini:10: ", "limits.ini:11: "};
     ASSERT_EQ(file.problems.size(), lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i)
@@ -70,7 +69,8 @@ TEST(Limits, AFileOfBytesIsToldEscapedAndInAScreenful)
 // CR LF end a line, and a byte-order mark is not part of the first.
 TEST(Limits, LinesEndAsInConfIni)
 {
-    const LimitsFile file = ParseLimits("\xEF\xBB\xBF" "Bus Voltage = 7.0, 7.4, 8.4, 8.6\r"
+    const LimitsFile file = ParseLimits("\xEF\xBB\xBF"
+                                        "Bus Voltage = 7.0, 7.4, 8.4, 8.6\r"
                                         "cdh temperature = , , 50, 60\r\n"
                                         "Warp Core = 1, 2, 3, 4\n",
                                         "limits.ini");
@@ -90,10 +90,10 @@ TEST(Limits, ACommentMayEndALine)
         {"EPS Bus Current = , , 700, 900        # an empty place: no limit there", 700.0},
         {"EPS Bus Current = , , 700, 900 ; said otherwise", 700.0},
         {"EPS Bus Current = , , 700, 900\t# after a tab", 700.0},
-        {"EPS Bus Current = , , 700, 900#glued", std::nullopt},      // a typing slip, not a comment
+        {"EPS Bus Current = , , 700, 900#glued", std::nullopt},  // a typing slip, not a comment
         {"EPS Bus Current = , , 700, 900;5", std::nullopt},
-        {"EPS Bus Current = , , # 700, 900", std::nullopt},          // three places left
-        {"EPS Bus Current # = , , 700, 900", std::nullopt},          // no "=" left
+        {"EPS Bus Current = , , # 700, 900", std::nullopt},  // three places left
+        {"EPS Bus Current # = , , 700, 900", std::nullopt},  // no "=" left
     };
     for (const Case& c : cases) {
         const LimitsFile file = ParseLimits(c.line + "\n", "limits.ini");
@@ -145,7 +145,8 @@ TEST(Limits, AFileOfAnySizeIsReadInPiecesAndOverlongLinesAreSkipped)
     const LimitsFile file = ReadLimits(dir.Write("limits.ini", text));
     EXPECT_TRUE(file.readStatus.ok());
     ASSERT_EQ(file.problems.size(), 1u);
-    EXPECT_TRUE(file.problems[0].starts_with(dir.File("limits.ini") + ":" + std::to_string(lines + 1) + ": longer than 64 KiB"))
+    EXPECT_TRUE(
+        file.problems[0].starts_with(dir.File("limits.ini") + ":" + std::to_string(lines + 1) + ": longer than 64 KiB"))
         << file.problems[0];
     EXPECT_EQ(file.limits.fields[11].redHigh, 8.6);
     EXPECT_EQ(file.limits.fields[16].yellowHigh, 42.0);

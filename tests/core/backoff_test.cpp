@@ -17,8 +17,7 @@ TEST(Backoff, DoublesFromTheFirstWaitUpToTheLongest)
         std::vector<long> waits;  // seconds, in order
     };
     for (const Case& c : {Case{seconds{1}, seconds{300}, {1, 2, 4, 8, 16, 32, 64, 128, 256, 300, 300}},
-                          Case{seconds{1}, seconds{10}, {1, 2, 4, 8, 10, 10}},
-                          Case{seconds{1}, seconds{1}, {1, 1, 1}},
+                          Case{seconds{1}, seconds{10}, {1, 2, 4, 8, 10, 10}}, Case{seconds{1}, seconds{1}, {1, 1, 1}},
                           Case{seconds{1}, seconds{0}, {1, 1}},  // a ceiling below the first wait is the first wait
                           Case{seconds{5}, seconds{12}, {5, 10, 12, 12}}}) {
         Backoff backoff(c.first, c.longest);

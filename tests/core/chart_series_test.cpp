@@ -85,10 +85,10 @@ TEST(GapRule, FiveTypicalSpacingsOrNothing)
     const std::vector<Case> cases = {
         {{}, 0},
         {{100}, 0},
-        {{100, 100, 100}, 0},                       // no step forward to measure
-        {{0, 10, 20, 30, 5000, 5010, 5020}, 50},    // the median step, not the gap
-        {{0, kNaN, 10, 20, kNaN, 30, 40}, 50},      // unreadable times are skipped
-        {{0, 10, 5, 15, 25}, 50},                   // a step back counts for nothing
+        {{100, 100, 100}, 0},  // no step forward to measure
+        {{0, 10, 20, 30, 5000, 5010, 5020}, 50},  // the median step, not the gap
+        {{0, kNaN, 10, 20, kNaN, 30, 40}, 50},  // unreadable times are skipped
+        {{0, 10, 5, 15, 25}, 50},  // a step back counts for nothing
         {{0, 2, 4, 100, 102, 200, 202, 204}, 10},
     };
     for (const Case& c : cases)
@@ -279,7 +279,8 @@ TEST_F(ChartSeriesStatistics, ThinningKeepsEachBucketsExtremesAndGrowsLikeAFresh
         for (std::int64_t i = 0; i < series.size();) {
             // One bucket, ended early by a gap between passes.
             std::int64_t end = i + 1;
-            while (end < series.size() && (series.firstNumber() + end - 1) / bucket == (series.firstNumber() + i - 1) / bucket
+            while (end < series.size()
+                   && (series.firstNumber() + end - 1) / bucket == (series.firstNumber() + i - 1) / bucket
                    && !series.breaksBefore(end))
                 ++end;
             std::int64_t low = -1, high = -1;
@@ -313,7 +314,8 @@ TEST_F(ChartSeriesStatistics, ThinningKeepsEachBucketsExtremesAndGrowsLikeAFresh
         }
         ASSERT_EQ(keys.size(), expectedKeys.size()) << bucket;
         for (std::size_t k = 0; k < keys.size(); ++k) {
-            EXPECT_TRUE(keys[k] == expectedKeys[k] || (std::isnan(keys[k]) && std::isnan(expectedKeys[k]))) << bucket << " " << k;
+            EXPECT_TRUE(keys[k] == expectedKeys[k] || (std::isnan(keys[k]) && std::isnan(expectedKeys[k])))
+                << bucket << " " << k;
             EXPECT_TRUE(values[k] == expectedValues[k] || (std::isnan(values[k]) && std::isnan(expectedValues[k])))
                 << bucket << " " << k;
         }
@@ -349,7 +351,8 @@ TEST_F(ChartSeriesStatistics, ThinningKeepsEachBucketsExtremesAndGrowsLikeAFresh
             return static_cast<std::ptrdiff_t>(std::lower_bound(k.begin(), k.end(), secondBucket) - k.begin());
         };
         EXPECT_EQ(std::vector<double>(keys.begin() + from(keys), keys.end()),
-                  std::vector<double>(freshKeys.begin() + from(freshKeys), freshKeys.end())) << bucket;
+                  std::vector<double>(freshKeys.begin() + from(freshKeys), freshKeys.end()))
+            << bucket;
         EXPECT_THAT(std::vector<double>(values.begin() + from(keys), values.end()),
                     ::testing::Pointwise(::testing::NanSensitiveDoubleEq(),
                                          std::vector<double>(freshValues.begin() + from(freshKeys), freshValues.end())))

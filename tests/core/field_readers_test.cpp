@@ -129,9 +129,14 @@ TEST(HexText, ByteToHexIsTwoUpperCaseDigits)
 TEST(HexText, HexTextToNumberReadsPrefixesAndStopsAtNonDigits)
 {
     const std::vector<std::pair<std::string, std::int32_t>> cases = {
-        {"0x1f", 31}, {"&hFF", 255}, {"&HfF", 255}, {"7E", 126}, {"7e", 126}, {"", 0}, {"zz", 0},
-        {"0", 0},     {"f", 15},     {"1z", 1},     {"0X", 0},   {"&", 0},    {"FFFFFFFF", -1},
-        {"7FFFFFFF", 2147483647},    {"1FFFFFFFF", -1},
+        {"0x1f", 31},      {"&hFF", 255},
+        {"&HfF", 255},     {"7E", 126},
+        {"7e", 126},       {"", 0},
+        {"zz", 0},         {"0", 0},
+        {"f", 15},         {"1z", 1},
+        {"0X", 0},         {"&", 0},
+        {"FFFFFFFF", -1},  {"7FFFFFFF", 2147483647},
+        {"1FFFFFFFF", -1},
     };
     for (const auto& [text, value] : cases)
         EXPECT_EQ(HexTextToNumber(text), value) << "text '" << text << "'";

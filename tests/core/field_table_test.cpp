@@ -243,7 +243,8 @@ TEST(FieldTable, ChartGroupsArePairsOrTriplesTheWindowCanDraw)
         EXPECT_NE(std::find(group.begin(), group.end(), k), group.end()) << "field " << k;
         // A group shows one quantity: mixing units would give one axis two meanings.
         for (const int member : group)
-            EXPECT_EQ(FieldTable()[static_cast<std::size_t>(member)].unit, FieldTable()[static_cast<std::size_t>(k)].unit)
+            EXPECT_EQ(FieldTable()[static_cast<std::size_t>(member)].unit,
+                      FieldTable()[static_cast<std::size_t>(k)].unit)
                 << "fields " << k << " and " << member;
     }
 }

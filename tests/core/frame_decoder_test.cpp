@@ -36,10 +36,15 @@ TEST_F(DecoderTest, ZeroFrameGivesTheOffsetsOfTheCalibrations)
     for (int i = 0; i < kFieldCount; ++i) {
         double expected = 0;
         switch (i) {
-        case 16: case 23: case 32: expected = 98; break;
-        case 18: case 20: expected = -42.41; break;
+        case 16:
+        case 23:
+        case 32: expected = 98; break;
+        case 18:
+        case 20: expected = -42.41; break;
         case 24: expected = 0.02489; break;
-        case 26: case 27: case 28: expected = 24.89; break;
+        case 26:
+        case 27:
+        case 28: expected = 24.89; break;
         }
         EXPECT_NEAR(r.values[static_cast<std::size_t>(i)], expected, 1e-9) << "field " << i;
     }
@@ -64,8 +69,14 @@ TEST_F(DecoderTest, CalibrationsOfSelectedFields)
 TEST_F(DecoderTest, SignedExtremesOfEveryReaderKind)
 {
     BeaconBuilder b;
-    b.U8(51, 255).S8(59, -128).U16(53, 65535).S16(203, -32768).U32(213, 0xFFFFFFFF).S32(229, INT32_MIN)
-        .S32(253, INT32_MAX).S16(209, 32767);
+    b.U8(51, 255)
+        .S8(59, -128)
+        .U16(53, 65535)
+        .S16(203, -32768)
+        .U32(213, 0xFFFFFFFF)
+        .S32(229, INT32_MIN)
+        .S32(253, INT32_MAX)
+        .S16(209, 32767);
     const TelemetryRecord& r = Decode(b);
     EXPECT_EQ(r.values[0], 255);
     EXPECT_EQ(r.values[5], -128);
@@ -95,10 +106,12 @@ TEST_F(DecoderTest, FormulasAreEvaluatedLeftToRight)
 
 TEST_F(DecoderTest, AdcsFlagsAndSunPointState)
 {
-    struct Case { unsigned byte; double attitude, refs, time, mode, recommend, sunPoint; };
-    for (const Case& c : {Case{0x20, 0, 0, 1, 0, 1, 0}, Case{0xD0, 1, 1, 0, 1, 0, 0},
-                          Case{0x03, 0, 0, 0, 0, 0, 3}, Case{0x04, 0, 0, 0, 0, 0, 4},
-                          Case{0xFD, 1, 1, 1, 1, 1, 5}, Case{0x0F, 0, 0, 0, 0, 0, 7}}) {
+    struct Case {
+        unsigned byte;
+        double attitude, refs, time, mode, recommend, sunPoint;
+    };
+    for (const Case& c : {Case{0x20, 0, 0, 1, 0, 1, 0}, Case{0xD0, 1, 1, 0, 1, 0, 0}, Case{0x03, 0, 0, 0, 0, 0, 3},
+                          Case{0x04, 0, 0, 0, 0, 0, 4}, Case{0xFD, 1, 1, 1, 1, 1, 5}, Case{0x0F, 0, 0, 0, 0, 0, 7}}) {
         BeaconBuilder b;
         b.U8(196, c.byte);
         const TelemetryRecord& r = Decode(b);
@@ -151,7 +164,7 @@ TEST_F(DecoderTest, ResetStartsAgainAtSlotOneAndKeepsOldSlots)
     EXPECT_EQ(session.store.slot(1).rxTimestamp, "c");
     EXPECT_EQ(session.store.slot(1).values[0], 2);
     EXPECT_EQ(session.store.slot(2).rxTimestamp, "b");  // stale until overwritten
-    EXPECT_EQ(session.store.slot(3).rxTimestamp, "");   // never written
+    EXPECT_EQ(session.store.slot(3).rxTimestamp, "");  // never written
 }
 
 TEST_F(DecoderTest, AFullStoreKeepsTheNewestRecordAndLogsIt)

@@ -15,9 +15,9 @@ TEST(Limits, LevelsBelowBetweenAndAbove)
 {
     const FieldLimits bus{7.0, 7.4, 8.4, 8.6};
     const std::vector<std::pair<double, LimitLevel>> cases = {
-        {6.9, LimitLevel::Red},    {7.0, LimitLevel::Yellow}, {7.3, LimitLevel::Yellow}, {7.4, LimitLevel::Within},
-        {8.0, LimitLevel::Within}, {8.4, LimitLevel::Within}, {8.5, LimitLevel::Yellow}, {8.6, LimitLevel::Yellow},
-        {8.7, LimitLevel::Red},
+        {6.9, LimitLevel::Red},    {7.0, LimitLevel::Yellow}, {7.3, LimitLevel::Yellow},
+        {7.4, LimitLevel::Within}, {8.0, LimitLevel::Within}, {8.4, LimitLevel::Within},
+        {8.5, LimitLevel::Yellow}, {8.6, LimitLevel::Yellow}, {8.7, LimitLevel::Red},
     };
     for (const auto& [value, level] : cases)
         EXPECT_EQ(bus.Check(value), level) << value;
@@ -36,8 +36,8 @@ TEST(Limits, TheCrossingNamesTheSideAndTheLimit)
         std::optional<double> limit;
     };
     const Case cases[] = {
-        {6.9, LimitLevel::Red, false, 7.0},    {7.0, LimitLevel::Yellow, false, 7.4},
-        {8.0, LimitLevel::Within, false, {}},  {8.6, LimitLevel::Yellow, true, 8.4},
+        {6.9, LimitLevel::Red, false, 7.0},   {7.0, LimitLevel::Yellow, false, 7.4},
+        {8.0, LimitLevel::Within, false, {}}, {8.6, LimitLevel::Yellow, true, 8.4},
         {8.7, LimitLevel::Red, true, 8.6},
     };
     for (const Case& c : cases) {
@@ -73,8 +73,10 @@ TEST(StatisticsGatherer, MinimumMaximumMeanLastAndLimitCounts)
     EXPECT_EQ(gatherer.recordsOutsideRed(), 2);
 
     const std::string report = gatherer.Report('.');
-    EXPECT_NE(report.find("\nBus Voltage           V             6.5            9            8         9.00        3        2\n"),
-              std::string::npos)
+    EXPECT_NE(
+        report.find(
+            "\nBus Voltage           V             6.5            9            8         9.00        3        2\n"),
+        std::string::npos)
         << report;
     EXPECT_NE(report.find("\nSystem Mode                           2            2            2      NOMINAL\n"),
               std::string::npos);
@@ -139,7 +141,8 @@ TEST(StatisticsGatherer, ValuesAsWideAsTheirColumnsStaySeparate)
             const auto unit = Words(std::string(info.unit));
             expected.insert(expected.end(), unit.begin(), unit.end());
             const int field = FieldCaptioned(info.caption);
-            const auto c = std::find_if(cases.begin(), cases.end(), [&](const Case& x) { return x.caption == info.caption; });
+            const auto c = std::find_if(cases.begin(), cases.end(),
+                                        [&](const Case& x) { return x.caption == info.caption; });
             const double last = c == cases.end() ? 0 : c->second;
             if (c == cases.end())
                 expected.insert(expected.end(), {"0", "0", "0"});

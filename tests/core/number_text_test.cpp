@@ -23,17 +23,33 @@ std::string Reference(double value)
 TEST(GeneralNumberText, TiesAndEdgesMatchTheCLibrary)
 {
     const std::vector<double> values = {
-        1234567890123.125,    // exactly halfway between two 15-digit texts: to even
-        1234567890123.375,    // halfway, rounds up to even
+        1234567890123.125,  // exactly halfway between two 15-digit texts: to even
+        1234567890123.375,  // halfway, rounds up to even
         -1234567890123.125,
-        0.5, 2.5, 1.5e-5,
-        999999999999999.9,    // rounds up into an exponent
+        0.5,
+        2.5,
+        1.5e-5,
+        999999999999999.9,  // rounds up into an exponent
         99999999999999.95,
         99999999999999.94,
         999999999999999.0,
-        1e15, 1e14, 1e-4, 1e-5, 9.999999999999999e-5, 9.99999999999999e-5,
-        0.1, 0.7, 1.0 / 7, 2.0 / 3, 5e-324, 1.7976931348623157e308, 2.2250738585072014e-308,
-        4503599627370495.5, 4503599627370497.0, 123.45, 8.1e-5 * 1000 * 4095,
+        1e15,
+        1e14,
+        1e-4,
+        1e-5,
+        9.999999999999999e-5,
+        9.99999999999999e-5,
+        0.1,
+        0.7,
+        1.0 / 7,
+        2.0 / 3,
+        5e-324,
+        1.7976931348623157e308,
+        2.2250738585072014e-308,
+        4503599627370495.5,
+        4503599627370497.0,
+        123.45,
+        8.1e-5 * 1000 * 4095,
     };
     for (double value : values)
         for (double sign : {1.0, -1.0})

@@ -74,7 +74,7 @@ TEST(Passes, SplitAtTheChartsGapAcrossMidnightToo)
         double start, end;
     } expected[] = {
         {1, 30, 30, 8 * 3600, 8 * 3600 + 290},
-        {31, 51, 21, 9 * 3600, 9 * 3600 + 190},       // the unreadable record stays in its pass
+        {31, 51, 21, 9 * 3600, 9 * 3600 + 190},  // the unreadable record stays in its pass
         {52, 111, 60, kMidnight - 300, kMidnight + 290},  // 23:55:00 to 00:04:50 the next day
     };
     for (std::size_t p = 0; p < passes.size(); ++p) {
@@ -104,7 +104,7 @@ TEST(Passes, CountTheRecordsBeyondEachLimit)
     const std::vector<Pass> passes = finder.Passes();
     ASSERT_EQ(passes.size(), 2u);
     EXPECT_EQ(passes[0].beyondYellow, 4);  // 8.5, 8.7, 7.2 and 6.9: red included
-    EXPECT_EQ(passes[0].beyondRed, 2);     // 8.7 and 6.9
+    EXPECT_EQ(passes[0].beyondRed, 2);  // 8.7 and 6.9
     EXPECT_EQ(passes[1].beyondYellow + passes[1].beyondRed, 0);
 }
 
@@ -220,8 +220,10 @@ TEST(Passes, AreThoseOfTheRecordsInTimeOrder)
         ASSERT_EQ(passes.size(), expected.size()) << round;
         std::int64_t frames = 0;
         for (std::size_t p = 0; p < passes.size(); ++p) {
-            EXPECT_EQ(WholeMilliseconds(passes[p].start), static_cast<long long>(kDay) * 1000 + expected[p].first) << round << ' ' << p;
-            EXPECT_EQ(WholeMilliseconds(passes[p].end), static_cast<long long>(kDay) * 1000 + expected[p].second) << round << ' ' << p;
+            EXPECT_EQ(WholeMilliseconds(passes[p].start), static_cast<long long>(kDay) * 1000 + expected[p].first)
+                << round << ' ' << p;
+            EXPECT_EQ(WholeMilliseconds(passes[p].end), static_cast<long long>(kDay) * 1000 + expected[p].second)
+                << round << ' ' << p;
             frames += passes[p].frames;
         }
         EXPECT_EQ(frames, static_cast<std::int64_t>(came.size())) << round;
@@ -229,10 +231,7 @@ TEST(Passes, AreThoseOfTheRecordsInTimeOrder)
 }
 
 // Bytes in use on the heap; 0 where the allocator does not say (sanitizers).
-std::size_t HeapInUse()
-{
-    return mallinfo2().uordblks;
-}
+std::size_t HeapInUse() { return mallinfo2().uordblks; }
 
 // The finder holds what its passes need, not its records: a day of three
 // passes costs the same whether its passes are 100 or 100,000 frames long.

@@ -61,10 +61,10 @@ TEST_F(FindRecordTest, NumbersAndTimesNameTheNearestRecord)
         {"2026-12-12 08:14:10", 1, 1},  // halfway: the first
         {"2026-12-12 09:30", 1, 3},
         {"2026-12-20", 1, 4},
-        {"08:14", 1, 1},                // on the day of the record shown
+        {"08:14", 1, 1},  // on the day of the record shown
         {"08:14", 4, 4},
         {"23:59:59", 1, 4},
-        {"8:14", 1, 1},                 // a one-digit hour
+        {"8:14", 1, 1},  // a one-digit hour
         {"9:49:04", 1, 3},
         {"2026-12-12T08:14:11Z", 1, 2},  // as JSON Lines writes times
         {"2026-12-12T08:14:14.500Z", 1, 2},
@@ -80,7 +80,7 @@ TEST_F(FindRecordTest, NumbersAndTimesNameTheNearestRecord)
 
 TEST_F(FindRecordTest, TimesThatCannotBeReadAreNeverTheNearest)
 {
-    Add("2026-12-12 8:14:40");   // one-digit hour: not midnight
+    Add("2026-12-12 8:14:40");  // one-digit hour: not midnight
     Add("2026-12-12 25:14:30");
     Add("2026-12-12 08:14:15.5");
     EXPECT_EQ(FindRecord(store, "2026-12-12 00:00", 1), 3);
@@ -91,8 +91,15 @@ TEST_F(FindRecordTest, TimesThatCannotBeReadAreNeverTheNearest)
 TEST(RecordNumberIn, NumbersWhetherOrNotThereIsSuchARecord)
 {
     const std::vector<std::pair<std::string, std::optional<std::int64_t>>> cases = {
-        {"999", 999}, {"#41", 41}, {"0", 0}, {"-3", -3}, {"99999999999", 99999999999},
-        {"", std::nullopt}, {"#", std::nullopt}, {"12a", std::nullopt}, {"08:14", std::nullopt},
+        {"999", 999},
+        {"#41", 41},
+        {"0", 0},
+        {"-3", -3},
+        {"99999999999", 99999999999},
+        {"", std::nullopt},
+        {"#", std::nullopt},
+        {"12a", std::nullopt},
+        {"08:14", std::nullopt},
     };
     for (const auto& [text, number] : cases)
         EXPECT_EQ(RecordNumberIn(text), number) << text;

@@ -32,9 +32,9 @@ TEST(RecordStoreTest, KeepsTheNewestRecordsOldestFirst)
     };
     const std::vector<Case> cases = {
         {0, {}, 0},
-        {2, {"r1", "r2"}, 0},                 // below capacity
-        {4, {"r1", "r2", "r3", "r4"}, 0},     // exactly full
-        {5, {"r2", "r3", "r4", "r5"}, 1},     // one beyond
+        {2, {"r1", "r2"}, 0},  // below capacity
+        {4, {"r1", "r2", "r3", "r4"}, 0},  // exactly full
+        {5, {"r2", "r3", "r4", "r5"}, 1},  // one beyond
         {11, {"r8", "r9", "r10", "r11"}, 7},  // round the ring and more
     };
     for (const Case& c : cases) {

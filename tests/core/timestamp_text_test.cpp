@@ -51,7 +51,7 @@ TEST(UnixSecondsToText, NineteenCharactersInsideTheSigned32BitRange)
         {2147483648.0, ""},
         {-2147483649.0, ""},
         {2147483647.4, "2038-01-19 03:14:07"},
-        {0.5, "1970-01-01 00:00:00"},   // halves go to the even second
+        {0.5, "1970-01-01 00:00:00"},  // halves go to the even second
         {1.5, "1970-01-01 00:00:02"},
         {951782400, "2000-02-29 00:00:00"},
         {std::nan(""), ""},

@@ -16,8 +16,9 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 void Add(RecordStore& store, int second, double bus, double cdh, double battery, bool time = true)
 {
     TelemetryRecord& record = *store.AppendSlot();
-    record.rxTimestamp = time ? "2026-12-12 08:00:" + std::string(second < 10 ? "0" : "") + std::to_string(second) + ".000 UTC"
-                              : std::string("not a time");
+    record.rxTimestamp = time
+        ? "2026-12-12 08:00:" + std::string(second < 10 ? "0" : "") + std::to_string(second) + ".000 UTC"
+        : std::string("not a time");
     record.values.fill(0);
     record.values[11] = bus;
     record.values[16] = cdh;
@@ -29,7 +30,7 @@ TEST(XyPoints, TheXyChartsDataAndColoursForASmallRecordSet)
     RecordStore store;
     Add(store, 0, 8.0, 40, 8.1);
     Add(store, 10, 8.2, kNaN, 8.2);  // no CDH value: no point in that series
-    Add(store, 20, kNaN, 41, 8.3);   // no X value: no point at all
+    Add(store, 20, kNaN, 41, 8.3);  // no X value: no point at all
     Add(store, 30, 8.4, 42, 8.4);
     Add(store, 0, 8.6, 43, 8.5, false);  // no time: no colour
     Add(store, 40, 8.8, 44, 8.6);

@@ -66,8 +66,8 @@ int main(int argc, char** argv)
         const int expected = static_cast<int>(frames.size() / 272);
         const auto logged = Logged(argv[3]);
         const int bad = Mismatches(logged->store, frames, expected);
-        std::printf("expected %d, in the day's log %d (%d wrong or missing)\n", expected,
-                    logged->store.recordCount(), bad);
+        std::printf("expected %d, in the day's log %d (%d wrong or missing)\n", expected, logged->store.recordCount(),
+                    bad);
         return bad == 0 ? 0 : 1;
     }
     if (argc != 5) {
@@ -83,8 +83,9 @@ int main(int argc, char** argv)
     const int timeoutMs = std::atoi(argv[4]) * 1000;
 
     orva::ui::MainWindow window;
-    window.ApplySettings(orva::ParseConfIni(std::string("TCP_SERVER = 127.0.0.1\nTCP_PORT = ") + argv[1] + "\nRECONNECT = 1\n"),
-                    QString::fromStdString(folder + "/"));
+    window.ApplySettings(orva::ParseConfIni(std::string("TCP_SERVER = 127.0.0.1\nTCP_PORT = ") + argv[1]
+                                            + "\nRECONNECT = 1\n"),
+                         QString::fromStdString(folder + "/"));
     window.SetReceiving(true);
 
     QElapsedTimer clock;

@@ -60,7 +60,8 @@ TEST(WriteFileAtomically, ReportsFoldersThatCannotTakeTheFile)
     EXPECT_FALSE(WriteFileAtomically(dir.File("no/such/folder/out.csv"), [](std::ostream&) {}).ok());
     EXPECT_EQ(WriteFileAtomically(dir.path(), [](std::ostream&) {}).reason(), "is a directory");
     if (::geteuid() != 0) {  // root writes anywhere
-        std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        std::filesystem::permissions(dir.path(),
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
         EXPECT_FALSE(WriteFileAtomically(dir.File("out.csv"), [](std::ostream&) {}).ok());
     }
     EXPECT_FALSE(WriteFileAtomically("/proc/version", [](std::ostream& o) { o << "x"; }).ok());
@@ -105,7 +106,7 @@ TEST(WriteFileAtomically, DiskFullIsAFailure)
 
 mode_t ModeOf(const std::string& path)
 {
-    struct stat info{};
+    struct stat info {};
     EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
     return info.st_mode;
 }
@@ -132,7 +133,7 @@ TEST(WriteFileAtomically, ALinkStaysALinkAndItsFileIsReplaced)
     test::TempDir dir;
     std::filesystem::create_directory(dir.File("real"));
     const std::string file = dir.Write("real/out.csv", "old");
-    std::filesystem::create_symlink("real/out.csv", dir.File("link.csv"));    // relative
+    std::filesystem::create_symlink("real/out.csv", dir.File("link.csv"));  // relative
     std::filesystem::create_symlink(dir.File("link.csv"), dir.File("chain.csv"));  // a link to a link
     std::filesystem::create_symlink("real/new.csv", dir.File("dangling.csv"));
 

@@ -61,7 +61,8 @@ TEST_F(DayLogTest, EveryBeaconReadsBackAsABeaconWhateverItsCommandByte)
         const std::string raw = KissDataFrame(Beacon(static_cast<int>(i)), commands[i]);
         ASSERT_TRUE(AppendToDayLog(path, raw, clock).ok());
         const char written = commands[i] == kTimestampCommand ? '\x00' : commands[i];
-        expected += KissTimestampFrame("2022-08-18 23:59:59.750 UTC") + KissDataFrame(Beacon(static_cast<int>(i)), written);
+        expected += KissTimestampFrame("2022-08-18 23:59:59.750 UTC")
+            + KissDataFrame(Beacon(static_cast<int>(i)), written);
     }
     EXPECT_EQ(test::ReadFile(path), expected);
 

@@ -72,8 +72,8 @@ std::vector<std::string> Fields(const std::string& line) { return test::CsvCells
 // Receive times with the separator, quotes or line breaks in them, as a
 // SatNOGS export or a stray KISS timestamp frame can carry.
 const std::vector<std::string> kAwkwardTimes = {
-    "2026-12-12 08:14:55;x", "2026-12-12 08:14:55\"", "\"2026-12-12;08:14\"", "2026-12-12\r\n08:14:55.000 UTC",
-    "2026-12-12\n08:14:55.000 UTC", "2026-12-12\r08:14:55.000 UTC",
+    "2026-12-12 08:14:55;x",          "2026-12-12 08:14:55\"",        "\"2026-12-12;08:14\"",
+    "2026-12-12\r\n08:14:55.000 UTC", "2026-12-12\n08:14:55.000 UTC", "2026-12-12\r08:14:55.000 UTC",
 };
 
 TEST(CsvExport, ATimeWithTheSeparatorQuotesOrLineBreaksStaysOneField)
@@ -129,10 +129,13 @@ TEST(TlmReport, LayoutWithUnitsAndTrailingBlanks)
 
 TEST(MagExport, DirectionAndMagnitude)
 {
-    struct Case { double x, y; std::string dir; };
+    struct Case {
+        double x, y;
+        std::string dir;
+    };
     for (const Case& c : {Case{3, 4, "53.1301022533457"}, Case{1, 1, "44.9999998769603"},
-                          Case{-1, 1, "135.00000012304"}, Case{0, 1, "90"}, Case{0, -1, "270"},
-                          Case{-2, 0, "180"}, Case{2, 0, "0"}, Case{0, 0, "0"}, Case{1, -1, "315.00000012304"}}) {
+                          Case{-1, 1, "135.00000012304"}, Case{0, 1, "90"}, Case{0, -1, "270"}, Case{-2, 0, "180"},
+                          Case{2, 0, "0"}, Case{0, 0, "0"}, Case{1, -1, "315.00000012304"}}) {
         const RecordStore store = StoreWith({{"t", {c.x, c.y, 0}}});
         std::ostringstream out;
         WriteMagExport(out, store, 1, '.');

@@ -13,7 +13,7 @@ namespace orva {
 namespace {
 
 struct Point {
-    std::string head;                          // measurement and tags
+    std::string head;  // measurement and tags
     std::map<std::string, std::string> fields;  // key -> value text
     std::string time;
 };
@@ -45,12 +45,12 @@ TelemetryRecord Sample()
     record.rxTimestamp = "2026-12-12 08:14:05.123 UTC";
     for (double& value : record.values)
         value = 0;
-    record.values[0] = 2;            // System Mode NOMINAL
-    record.values[1] = 7;            // SBAND Sync State: a code without a name
-    record.values[5] = -12;          // UHF Temperature, a whole number below zero
-    record.values[11] = 8.3214;      // Bus Voltage
-    record.values[12] = 3;           // 3.3V Voltage: a float even when whole
-    record.values[13] = std::nan(""); // not a number: left out
+    record.values[0] = 2;  // System Mode NOMINAL
+    record.values[1] = 7;  // SBAND Sync State: a code without a name
+    record.values[5] = -12;  // UHF Temperature, a whole number below zero
+    record.values[11] = 8.3214;  // Bus Voltage
+    record.values[12] = 3;  // 3.3V Voltage: a float even when whole
+    record.values[13] = std::nan("");  // not a number: left out
     record.values[47] = -0.00001;
     record.values[50] = 4294967295.0;
     return record;
@@ -67,16 +67,11 @@ TEST(InfluxLines, EachFieldHasTheTypeOfItsKind)
         const char* key;
         const char* value;  // nullptr: not in the line
     } cases[] = {
-        {"system_mode", "2i"},
-        {"system_mode_text", "\"NOMINAL\""},
-        {"sband_sync_state", "7i"},
-        {"sband_sync_state_text", nullptr},
-        {"uhf_temperature", "-12i"},
-        {"bus_voltage", "8.3214"},
-        {"3_3v_voltage", "3"},
-        {"3_3v_current", nullptr},
-        {"digital_bus_volt", "-1E-05"},
-        {"adcs_gps_time", "4294967295i"},
+        {"system_mode", "2i"},          {"system_mode_text", "\"NOMINAL\""},
+        {"sband_sync_state", "7i"},     {"sband_sync_state_text", nullptr},
+        {"uhf_temperature", "-12i"},    {"bus_voltage", "8.3214"},
+        {"3_3v_voltage", "3"},          {"3_3v_current", nullptr},
+        {"digital_bus_volt", "-1E-05"}, {"adcs_gps_time", "4294967295i"},
     };
     for (const auto& c : cases) {
         const auto found = point.fields.find(c.key);

@@ -34,12 +34,12 @@ TEST(JsonLines, ALineParsesAndCarriesEveryField)
 {
     TelemetryRecord record;
     record.rxTimestamp = "2026-12-12 09:52:05.250 UTC";
-    record.values[0] = 2;           // NOMINAL
-    record.values[1] = 7;           // no such state
+    record.values[0] = 2;  // NOMINAL
+    record.values[1] = 7;  // no such state
     record.values[11] = 8.3214;
-    record.values[47] = -0.00001;   // Digital Bus Volt, with an exponent
+    record.values[47] = -0.00001;  // Digital Bus Volt, with an exponent
     record.values[50] = 4294967295.0;
-    record.values[57] = 1.0 / 3;    // ADCS Body FR 1, 15 digits
+    record.values[57] = 1.0 / 3;  // ADCS Body FR 1, 15 digits
     std::string line;
     AppendJsonLine(line, record, 67);
     ASSERT_EQ(line.back(), '\n');

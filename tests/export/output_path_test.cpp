@@ -40,7 +40,7 @@ TEST(SameFile, EverySpellingOfOneFileIsThatFileWhetherOrNotItExists)
     namespace fs = std::filesystem;
     test::TempDir dir;
     fs::create_directories(dir.File("sub/deeper"));
-    fs::create_symlink("X", dir.File("link-to-X"));                  // dangling while X is missing
+    fs::create_symlink("X", dir.File("link-to-X"));  // dangling while X is missing
     fs::create_symlink(dir.File("X"), dir.File("absolute-link-to-X"));
     fs::create_symlink("sub/deeper", dir.File("deep"));
     fs::create_symlink("Y", dir.File("link-to-Y"));
@@ -60,10 +60,10 @@ TEST(SameFile, EverySpellingOfOneFileIsThatFileWhetherOrNotItExists)
         {dir.path() + "//./X", true},
         {"link-to-X", true},
         {"absolute-link-to-X", true},
-        {"deep/../../X", true},     // ".." steps back from where the link led
+        {"deep/../../X", true},  // ".." steps back from where the link led
         {"Y", false},
         {"sub/X", false},
-        {"deep/../X", false},       // that is sub/X
+        {"deep/../X", false},  // that is sub/X
         {"link-to-Y", false},
     };
     for (const bool exists : {false, true}) {
@@ -71,7 +71,8 @@ TEST(SameFile, EverySpellingOfOneFileIsThatFileWhetherOrNotItExists)
             dir.Write("X", "written");
         for (const Case& c : cases) {
             EXPECT_EQ(SameFile(c.spelling, "X"), c.isX) << c.spelling << (exists ? " (X exists)" : " (X is new)");
-            EXPECT_EQ(SameFile(dir.File("X"), c.spelling), c.isX) << c.spelling << (exists ? " (X exists)" : " (X is new)");
+            EXPECT_EQ(SameFile(dir.File("X"), c.spelling), c.isX)
+                << c.spelling << (exists ? " (X exists)" : " (X is new)");
         }
     }
 }

@@ -45,7 +45,7 @@ TEST(TableExport, HeaderNamesTimeRecordAndEveryKeyWithItsUnit)
     ASSERT_EQ(cells.size(), 2u + kFieldCount);
     EXPECT_EQ(cells[0], "time");
     EXPECT_EQ(cells[1], "record");
-    EXPECT_EQ(cells[2], "system_mode");               // a state has no unit
+    EXPECT_EQ(cells[2], "system_mode");  // a state has no unit
     EXPECT_EQ(cells[2 + 11], "bus_voltage [V]");
     for (std::size_t i = 0; i < kFieldCount; ++i)
         EXPECT_EQ(cells[2 + i].substr(0, JsonFieldKeys()[i].size()), JsonFieldKeys()[i]);
@@ -55,11 +55,11 @@ TEST(TableExport, ARowHasTheJsonLinesDigitsAndStateNames)
 {
     TelemetryRecord record;
     record.rxTimestamp = "2026-12-12 09:52:05.250 UTC";
-    record.values[0] = 2;           // NOMINAL
-    record.values[1] = 7;           // a code without a name
+    record.values[0] = 2;  // NOMINAL
+    record.values[1] = 7;  // a code without a name
     record.values[11] = 8.3214;
     record.values[12] = std::nan("");
-    record.values[47] = -0.00001;   // with an exponent, as JSON Lines writes it
+    record.values[47] = -0.00001;  // with an exponent, as JSON Lines writes it
     record.values[50] = 4294967295.0;
     record.values[57] = 1.0 / 3;
     std::string row;
@@ -133,13 +133,16 @@ TEST(RecordExports, SomeRecordsAreTheirRowsOfAllRecordsUnderTheirNumbers)
         std::size_t headerLines;
         Write write;
     } exports[] = {
-        {"table", 1, [&](std::ostream& out, bool all) {
+        {"table", 1,
+         [&](std::ostream& out, bool all) {
              all ? WriteTableExport(out, store, store.recordCount()) : WriteTableExport(out, store, chosen);
          }},
-        {"jsonl", 0, [&](std::ostream& out, bool all) {
+        {"jsonl", 0,
+         [&](std::ostream& out, bool all) {
              all ? WriteJsonLinesExport(out, store, store.recordCount()) : WriteJsonLinesExport(out, store, chosen);
          }},
-        {"csv", 1, [&](std::ostream& out, bool all) {
+        {"csv", 1,
+         [&](std::ostream& out, bool all) {
              all ? WriteCsvExport(out, store, store.recordCount(), '.') : WriteCsvExport(out, store, chosen, '.');
          }},
     };

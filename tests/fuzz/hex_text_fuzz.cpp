@@ -11,8 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view text(reinterpret_cast<const char*>(data), size);
     const std::int32_t value = orva::HexTextToNumber(text);
 
-    if (text.size() >= 2 && ((text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
-                             || (text[0] == '&' && (text[1] == 'h' || text[1] == 'H'))))
+    if (text.size() >= 2
+        && ((text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+            || (text[0] == '&' && (text[1] == 'h' || text[1] == 'H'))))
         text.remove_prefix(2);
     std::uint32_t expected = 0;
     for (char c : text) {

@@ -57,10 +57,7 @@ void AddNumbered(BackgroundBatches& batches, std::uint32_t records)
 }
 
 // The batch a Format call is for, counted from 0.
-std::size_t BatchIndex(std::int64_t first)
-{
-    return static_cast<std::size_t>(first - 1) / kBatch;
-}
+std::size_t BatchIndex(std::int64_t first) { return static_cast<std::size_t>(first - 1) / kBatch; }
 
 TEST(BackgroundBatches, WritesEveryRecordOnceInTheOrderAdded)
 {
@@ -96,14 +93,12 @@ TEST(BackgroundBatches, ASlowWriterKeepsWhatIsInFlightWithinTheBound)
     std::atomic<std::size_t> formatting = 0, written = 0, seenInFlight = 0;
     std::string output;
     BackgroundBatches batches(
-        [&](BackgroundBatches::Batch& batch, std::size_t count, std::int64_t first,
-            BackgroundBatches::Texts& texts) {
+        [&](BackgroundBatches::Batch& batch, std::size_t count, std::int64_t first, BackgroundBatches::Texts& texts) {
             // Counted here, by the test itself: every batch being or done
             // formatting that was not written yet.
             const std::size_t inFlight = ++formatting - written;
             std::size_t seen = seenInFlight;
-            while (inFlight > seen && !seenInFlight.compare_exchange_weak(seen, inFlight)) {
-            }
+            while (inFlight > seen && !seenInFlight.compare_exchange_weak(seen, inFlight)) {}
             if (BatchIndex(first) == 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
             FormatNumbers(batch, count, texts);
@@ -133,8 +128,7 @@ TEST(BackgroundBatches, OtherWorkersGoOnFormattingWhileOneWrites)
     bool thirdFormatted = false;
     bool waitedInVain = false;
     BackgroundBatches batches(
-        [&](BackgroundBatches::Batch& batch, std::size_t count, std::int64_t first,
-            BackgroundBatches::Texts& texts) {
+        [&](BackgroundBatches::Batch& batch, std::size_t count, std::int64_t first, BackgroundBatches::Texts& texts) {
             FormatNumbers(batch, count, texts);
             if (BatchIndex(first) == 2) {
                 std::lock_guard lock(mutex);
@@ -159,7 +153,7 @@ TEST(BackgroundBatches, OtherWorkersGoOnFormattingWhileOneWrites)
 struct Failure {
     const char* where;  // "format" or "write"
     std::size_t batch;  // the batch it fails on, counted from 0
-    bool finish;        // whether the caller asks Finish() for the outcome
+    bool finish;  // whether the caller asks Finish() for the outcome
 };
 
 // What a worker throws reaches the caller; nothing from the failed batch on
@@ -168,7 +162,7 @@ struct Failure {
 TEST(BackgroundBatches, AFailureInAWorkerReachesTheCaller)
 {
     const Failure failures[] = {
-        {"format", 0, true}, {"format", 3, true}, {"write", 0, true},
+        {"format", 0, true}, {"format", 3, true},  {"write", 0, true},
         {"write", 5, true},  {"format", 2, false}, {"write", 1, false},
     };
     for (const Failure& failure : failures) {

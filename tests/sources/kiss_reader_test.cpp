@@ -35,10 +35,7 @@ std::string Beacon(int mark) { return test::MarkedBeacon(mark); }
 
 class KissReaderTest : public ::testing::Test {
 protected:
-    void Load(const std::string& content)
-    {
-        LoadKissBytes(content, run);
-    }
+    void Load(const std::string& content) { LoadKissBytes(content, run); }
     std::int32_t count() const { return session.store.recordCount(); }
     const TelemetryRecord& record(int n) const { return session.store.slot(n); }
 
@@ -100,11 +97,11 @@ TEST_F(KissReaderTest, OnlyPiecesOf273BytesWithADataCommandAreDecoded)
 {
     const std::string payload = Beacon(7);
     std::string log;
-    log += std::string(1, kFend) + EscapeKiss(Bytes({0x05}) + payload) + kFend;           // other command: decoded
-    log += std::string(1, kFend) + EscapeKiss(Bytes({0x09}) + payload) + kFend;           // timestamp command: not
+    log += std::string(1, kFend) + EscapeKiss(Bytes({0x05}) + payload) + kFend;  // other command: decoded
+    log += std::string(1, kFend) + EscapeKiss(Bytes({0x09}) + payload) + kFend;  // timestamp command: not
     log += std::string(1, kFend) + EscapeKiss(Bytes({0x00}) + payload.substr(1)) + kFend;  // 272 bytes
-    log += std::string(1, kFend) + EscapeKiss(Bytes({0x00}) + payload + "x") + kFend;     // 274 bytes
-    log += std::string(1, kFend) + std::string(40000, 'a') + kFend;                        // very long piece
+    log += std::string(1, kFend) + EscapeKiss(Bytes({0x00}) + payload + "x") + kFend;  // 274 bytes
+    log += std::string(1, kFend) + std::string(40000, 'a') + kFend;  // very long piece
     Load(log);
     EXPECT_EQ(count(), 1);
     EXPECT_EQ(record(1).values[0], 7);

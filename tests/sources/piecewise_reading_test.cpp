@@ -75,7 +75,8 @@ TEST(PiecewiseReading, SatnogsExportsReadTheSameWhereverPiecesEnd)
     ASSERT_EQ(whole.records.size(), 12u);
     for (std::size_t piece : {1, 2, 3, 7, 566, 4096}) {
         MemoryBytes bytes(csv, piece);
-        ExpectSame(whole, LoadWith([&](LoadRun& run) { LoadSatnogs(bytes, run); }), "pieces of " + std::to_string(piece));
+        ExpectSame(whole, LoadWith([&](LoadRun& run) { LoadSatnogs(bytes, run); }),
+                   "pieces of " + std::to_string(piece));
     }
 }
 

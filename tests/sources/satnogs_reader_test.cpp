@@ -76,11 +76,11 @@ TEST_F(SatnogsReaderTest, HexLengthDecidesWhetherALineIsDecoded)
         bool decoded;
     };
     const std::vector<Case> cases = {
-        {hex, true},                        // 544 digits
-        {hex.substr(0, 543), true},         // the final single digit is a byte of its own
-        {hex + "0", false},                 // 545 digits: 273 bytes
-        {hex + " ", false},                 // a trailing blank adds a byte
-        {hex.substr(0, 542), false},        // 271 bytes
+        {hex, true},  // 544 digits
+        {hex.substr(0, 543), true},  // the final single digit is a byte of its own
+        {hex + "0", false},  // 545 digits: 273 bytes
+        {hex + " ", false},  // a trailing blank adds a byte
+        {hex.substr(0, 542), false},  // 271 bytes
         {"", false},
     };
     for (const Case& c : cases) {
@@ -158,7 +158,8 @@ TEST_F(SatnogsReaderTest, CountsAreOfLinesWithTextWhateverTheFileEndsWith)
             Load(finalBreak ? content : content.substr(0, content.find_last_not_of("\r\n") + 1));
             ASSERT_GE(sink.lines.size(), 2u) << what;
             EXPECT_EQ(sink.lines[0], "records from SatNOGS: " + std::to_string(records)) << what << ", " << finalBreak;
-            EXPECT_EQ(sink.lines[1], "after removing duplicates: " + std::to_string(entries)) << what << ", " << finalBreak;
+            EXPECT_EQ(sink.lines[1], "after removing duplicates: " + std::to_string(entries))
+                << what << ", " << finalBreak;
         }
     };
     expectCounts(samples::SampleSatnogsExport({}), 180, 180, "the 180-frame sample");
@@ -170,13 +171,9 @@ TEST_F(SatnogsReaderTest, CountsAreOfLinesWithTextWhateverTheFileEndsWith)
         int entries;
     };
     const std::vector<Case> cases = {
-        {{a, b, c}, 3, 3},
-        {{c, c, b, c}, 4, 3},
-        {{b, "", c}, 2, 2},
+        {{a, b, c}, 3, 3},   {{c, c, b, c}, 4, 3},   {{b, "", c}, 2, 2},
         {{c, "", c}, 2, 2},  // a line without text ends a run of the same frame
-        {{"", "", a}, 1, 1},
-        {{"short line"}, 1, 1},
-        {{""}, 0, 0},
+        {{"", "", a}, 1, 1}, {{"short line"}, 1, 1}, {{""}, 0, 0},
     };
     for (const Case& k : cases)
         for (const char* lineEnd : {"\n", "\r\n", "\r\r\n"}) {
@@ -198,12 +195,12 @@ TEST_F(SatnogsReaderTest, TimesOfOtherLengthsAndIsoTimes)
         {"2026-12-12T08:14:55Z", "2026-12-12 08:14:55"},
         {"2026-12-12T08:14:55.250Z", "2026-12-12 08:14:55.250"},
         {"2026-12-12 08:14:55", "2026-12-12 08:14:55"},
-        {"2026-12-12 08:14", "2026-12-12 08:14"},            // kept as the file gives it
+        {"2026-12-12 08:14", "2026-12-12 08:14"},  // kept as the file gives it
         {"2026-12-12T08:14:55+01:00", "2026-12-12T08:14:55+01:00"},
         {"2026-12-12T08:14:15.5Z", "2026-12-12 08:14:15.5"},  // one fraction digit, as written
         {"2026-12-12T08:14:15.123456789Z", "2026-12-12 08:14:15.123456789"},
         {"2026-12-12T08:14:20+00:00", "2026-12-12 08:14:20"},
-        {"2026-12-12T08:14:30", "2026-12-12 08:14:30"},        // no zone: the export's UTC
+        {"2026-12-12T08:14:30", "2026-12-12 08:14:30"},  // no zone: the export's UTC
         // Not a time whole: kept as the file gives it.
         {"2026-12-12T25:14:30Z", "2026-12-12T25:14:30Z"},
         {"2026-12-12T8:14:40Z", "2026-12-12T8:14:40Z"},
@@ -242,8 +239,8 @@ TEST_F(SatnogsReaderTest, EveryPairGivesTheByteTheHexReaderGives)
         int byte;
     };
     const std::vector<Case> cases = {
-        {"7f", 0x7F}, {"A0", 0xA0}, {"0x", 0}, {"0X", 0}, {"&H", 0}, {"&h", 0},
-        {"Az", 0x0A}, {"zA", 0}, {"9 ", 9}, {"--", 0},
+        {"7f", 0x7F}, {"A0", 0xA0}, {"0x", 0}, {"0X", 0}, {"&H", 0},
+        {"&h", 0},    {"Az", 0x0A}, {"zA", 0}, {"9 ", 9}, {"--", 0},
     };
     for (const Case& c : cases) {
         std::string hex = BeaconHex(5);
@@ -266,8 +263,9 @@ TEST_F(SatnogsReaderTest, EmptyFileLogsZeroes)
     test::TempDir dir;
     LoadSatnogsCsv(dir.Write("empty.csv", ""), run);
     EXPECT_EQ(count(), 0);
-    EXPECT_EQ(sink.lines, (std::vector<std::string>{"file: " + dir.File("empty.csv"), "records from SatNOGS: 0",
-                                                    "after removing duplicates: 0", ""}));
+    EXPECT_EQ(sink.lines,
+              (std::vector<std::string>{"file: " + dir.File("empty.csv"), "records from SatNOGS: 0",
+                                        "after removing duplicates: 0", ""}));
 }
 
 }  // namespace

@@ -31,7 +31,10 @@ std::vector<std::string> Backward(ByteSource& bytes)
 // Bytes in memory that count what the walks ask of them.
 class CountingBytes final : public ByteSource {
 public:
-    CountingBytes(std::string_view text, std::size_t pieceBytes) : inner_(text, pieceBytes) { pieceBytes_ = pieceBytes; }
+    CountingBytes(std::string_view text, std::size_t pieceBytes) : inner_(text, pieceBytes)
+    {
+        pieceBytes_ = pieceBytes;
+    }
     std::uint64_t size() const override { return inner_.size(); }
     std::string_view Read(std::uint64_t offset, std::size_t length) override
     {
@@ -70,7 +73,9 @@ TEST(TextLines, BothDirectionsSplitAlikeWhereverPiecesEnd)
         {"a\n\nb\r", {"a", "", "b", ""}},
         {"\r\n", {"", ""}},
         {"\na", {"", "a"}},
-        {"\xEF\xBB\xBF" "a\nb", {"a", "b"}},
+        {"\xEF\xBB\xBF"
+         "a\nb",
+         {"a", "b"}},
         {"\xEF\xBB\xBF", {}},
         {"x\xEF\xBB\xBF", {"x\xEF\xBB\xBF"}},
     };
@@ -114,7 +119,8 @@ TEST(TextLines, BothDirectionsReadEachByteOnce)
                 ForEachLineBackward(bytes, start, count);
             else
                 ForEachLine(bytes, start, count);
-            const std::string what = std::string(backward ? "backward" : "forward") + ", pieces of " + std::to_string(piece);
+            const std::string what = std::string(backward ? "backward" : "forward") + ", pieces of "
+                + std::to_string(piece);
             EXPECT_EQ(lines, 401u) << what;
             EXPECT_EQ(bytes.bytesRead, text.size() - start) << what;
             EXPECT_EQ(bytes.reads, pieces) << what;

@@ -126,7 +126,7 @@ TEST_F(OutboxTest, ABatchPartlyDroppedForTheLimitWhileOnItsWayMarksOnlyItsOwnIte
     auto outbox = Open(3 * line);
     Append(*outbox, 1, 3);
     const auto onItsWay = outbox->FrontItems(2);  // items 1 and 2
-    Append(*outbox, 4, 4);                          // drops item 1
+    Append(*outbox, 4, 4);  // drops item 1
     ASSERT_TRUE(outbox->MarkSent(onItsWay).ok());
     EXPECT_EQ(Waiting(dir.path()), (std::vector<std::string>{Item(3), Item(4)}));
 }
@@ -173,8 +173,8 @@ TEST_F(OutboxTest, ARefusedItemIsSetAsideOnOneLineAndTheNextGoes)
     const std::string answer = "{\"frame\": [\"bad\"]}\r\n\tmore" + std::string(300, 'x');
     ASSERT_TRUE(outbox->SetAside(*outbox->Front(), "2026-12-13T12:00:00.000Z", 400, answer).ok());
     EXPECT_EQ(outbox->Front()->text, Item(2));
-    const std::string expected = "2026-12-13T12:00:00.000Z\t400\t" + Item(1) + "\t"
-                                 + "{\"frame\": [\"bad\"]}   more" + std::string(200 - 25, 'x') + "\n";
+    const std::string expected = "2026-12-13T12:00:00.000Z\t400\t" + Item(1) + "\t" + "{\"frame\": [\"bad\"]}   more"
+        + std::string(200 - 25, 'x') + "\n";
     EXPECT_EQ(ReadFile(dir.File("outbox/sids.rejected")), expected);
     EXPECT_EQ(Waiting(dir.path()), std::vector<std::string>{Item(2)});
 }
@@ -204,7 +204,7 @@ TEST_F(OutboxTest, BeyondTheLimitTheOldestAreDroppedAndCounted)
 // The bytes a file takes on the disk, holes left out.
 std::uint64_t DiskBytes(const std::string& path)
 {
-    struct stat status{};
+    struct stat status {};
     EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
     return static_cast<std::uint64_t>(status.st_blocks) * 512;
 }
@@ -336,10 +336,11 @@ TEST(SentMark, TheNewestWholeMarkHoldsEvenWhenTheLastWriteWasTorn)
     };
     const std::string whole = ReadFile(path);
     ASSERT_EQ(whole.size(), 2 * SentMark::kSlotBytes);
-    for (const Case& c : {Case{"as written", [](std::string&) {}, 300},
-                          Case{"the newest slot torn", [](std::string& t) { t[SentMark::kSlotBytes + 3] = 'x'; }, 200},
-                          Case{"the newest slot half written", [](std::string& t) { t.resize(SentMark::kSlotBytes + 10); }, 200},
-                          Case{"both spoilt", [](std::string& t) { t.assign(t.size(), ' '); }, std::nullopt}}) {
+    for (const Case& c :
+         {Case{"as written", [](std::string&) {}, 300},
+          Case{"the newest slot torn", [](std::string& t) { t[SentMark::kSlotBytes + 3] = 'x'; }, 200},
+          Case{"the newest slot half written", [](std::string& t) { t.resize(SentMark::kSlotBytes + 10); }, 200},
+          Case{"both spoilt", [](std::string& t) { t.assign(t.size(), ' '); }, std::nullopt}}) {
         std::string text = whole;
         c.spoil(text);
         std::ofstream(path, std::ios::trunc | std::ios::binary) << text;
@@ -369,7 +370,8 @@ TEST(LogFolderLock, OneHolderAtATimeNamedByItsPidAndADeadOneBlocksNobody)
         EXPECT_TRUE(first.Take(folder).ok());  // its own, again
         LogFolderLock second;
         const Status refused = second.Take(folder);
-        EXPECT_EQ(refused.reason(), "in use by process " + std::to_string(::getpid()) + ", which logs live frames into it");
+        EXPECT_EQ(refused.reason(),
+                  "in use by process " + std::to_string(::getpid()) + ", which logs live frames into it");
         EXPECT_EQ(refused.subject(), folder);
         EXPECT_FALSE(second.held());
         first.Release();

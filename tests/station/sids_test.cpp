@@ -31,8 +31,8 @@ TEST(SidsForm, FieldTextsArePercentEncoded)
         const char* encoded;
     };
     for (const Case& c : {Case{"DL1ABC", "DL1ABC"}, Case{"DL1ABC/p-2", "DL1ABC%2Fp-2"}, Case{"a b&c=d", "a+b%26c%3Dd"},
-                          Case{"2026-12-12T08:14:05.123Z", "2026-12-12T08%3A14%3A05.123Z"},
-                          Case{"x+y%z", "x%2By%25z"}, Case{"_.*~", "_.*%7E"}, Case{"\xc3\xbc", "%C3%BC"}}) {
+                          Case{"2026-12-12T08:14:05.123Z", "2026-12-12T08%3A14%3A05.123Z"}, Case{"x+y%z", "x%2By%25z"},
+                          Case{"_.*~", "_.*%7E"}, Case{"\xc3\xbc", "%C3%BC"}}) {
         EXPECT_EQ(FormEncode(c.text), c.encoded) << c.text;
     }
 }
@@ -46,8 +46,8 @@ TEST(SidsForm, TheItemHoldsTheLoggedTimeInIsoAndTheFrameInUpperCaseHex)
     const std::string beacon("\x00\x1f\xc0\xdb\xff", 5);
     for (const Case& c : {Case{"2026-12-12 08:14:05.123", "2026-12-12T08:14:05.123Z 001FC0DBFF"},
                           Case{"2026-12-12 08:14:05.123 UTC", "2026-12-12T08:14:05.123Z 001FC0DBFF"},
-                          Case{"2026-12-12 08:14:05", "2026-12-12T08:14:05.000Z 001FC0DBFF"},
-                          Case{"", nullptr}, Case{"yesterday", nullptr}}) {
+                          Case{"2026-12-12 08:14:05", "2026-12-12T08:14:05.000Z 001FC0DBFF"}, Case{"", nullptr},
+                          Case{"yesterday", nullptr}}) {
         const auto item = SidsItem(c.rxTimestamp, beacon);
         if (c.item)
             EXPECT_EQ(item, std::optional<std::string>(c.item)) << c.rxTimestamp;

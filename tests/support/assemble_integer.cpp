@@ -4,8 +4,8 @@
 
 namespace orva {
 
-double AssembleInteger(std::span<const std::uint8_t> sequence, std::int32_t first,
-                       std::int32_t last, bool unsignedFlag, Notifier& notifier)
+double AssembleInteger(std::span<const std::uint8_t> sequence, std::int32_t first, std::int32_t last, bool unsignedFlag,
+                       Notifier& notifier)
 {
     const auto highest = static_cast<std::int64_t>(sequence.size());
     std::int64_t top = last < 1 ? highest : last;

@@ -45,15 +45,16 @@ private:
         const QByteArray head = buffer.left(headEnd).toLower();
         const qsizetype lengthAt = head.indexOf("content-length:");
         const qsizetype lengthEnd = head.indexOf('\r', lengthAt);
-        const qsizetype length =
-            lengthAt < 0 ? 0 : head.mid(lengthAt + 15, lengthEnd - lengthAt - 15).trimmed().toLongLong();
+        const qsizetype length = lengthAt < 0
+            ? 0
+            : head.mid(lengthAt + 15, lengthEnd - lengthAt - 15).trimmed().toLongLong();
         if (buffer.size() < headEnd + 4 + length)
             return;
         buffers_.erase(socket);
         answering_.insert(socket);
         ++requests_;
-        const QByteArray end =
-            length_ > 0 ? "Content-Length: " + QByteArray::number(length_) : QByteArray("Connection: close");
+        const QByteArray end = length_ > 0 ? "Content-Length: " + QByteArray::number(length_)
+                                           : QByteArray("Connection: close");
         socket->write("HTTP/1.1 " + QByteArray::number(status_) + " Test\r\nContent-Type: text/plain\r\n" + end
                       + "\r\n\r\n");
         auto* timer = new QTimer(socket);

@@ -30,10 +30,7 @@ double ReadBigEndian(const FrameBuffer& buffer, std::int16_t index, bool unsigne
 
 }  // namespace
 
-int ReadU8(const FrameBuffer& buffer, std::int16_t index)
-{
-    return ByteAt(buffer, index);
-}
+int ReadU8(const FrameBuffer& buffer, std::int16_t index) { return ByteAt(buffer, index); }
 
 int ReadS8(const FrameBuffer& buffer, std::int16_t index)
 {

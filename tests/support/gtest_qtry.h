@@ -10,20 +10,20 @@
 #include <gtest/gtest.h>
 
 #undef QTRY_COMPARE_WITH_TIMEOUT
-#define QTRY_COMPARE_WITH_TIMEOUT(actual, expected, timeout)                     \
-    do {                                                                         \
-        static_cast<void>(QTest::qWaitFor([&] { return (actual) == (expected); }, (timeout))); \
-        ASSERT_EQ((actual), (expected)) << "after waiting " << (timeout) << " ms"; \
+#define QTRY_COMPARE_WITH_TIMEOUT(actual, expected, timeout)                                                           \
+    do {                                                                                                               \
+        static_cast<void>(QTest::qWaitFor([&] { return (actual) == (expected); }, (timeout)));                         \
+        ASSERT_EQ((actual), (expected)) << "after waiting " << (timeout) << " ms";                                     \
     } while (false)
 
 #undef QTRY_COMPARE
 #define QTRY_COMPARE(actual, expected) QTRY_COMPARE_WITH_TIMEOUT(actual, expected, 5000)
 
 #undef QTRY_VERIFY_WITH_TIMEOUT
-#define QTRY_VERIFY_WITH_TIMEOUT(condition, timeout)                             \
-    do {                                                                         \
-        static_cast<void>(QTest::qWaitFor([&] { return static_cast<bool>(condition); }, (timeout))); \
-        ASSERT_TRUE(condition) << "after waiting " << (timeout) << " ms";        \
+#define QTRY_VERIFY_WITH_TIMEOUT(condition, timeout)                                                                   \
+    do {                                                                                                               \
+        static_cast<void>(QTest::qWaitFor([&] { return static_cast<bool>(condition); }, (timeout)));                   \
+        ASSERT_TRUE(condition) << "after waiting " << (timeout) << " ms";                                              \
     } while (false)
 
 #undef QTRY_VERIFY

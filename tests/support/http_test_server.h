@@ -87,7 +87,8 @@ private:
             const std::optional<Answer> answer = answer_(request);
             if (answer) {
                 request.status = answer->status;
-                QByteArray head = "HTTP/1.1 " + QByteArray::number(answer->status) + " Test\r\nContent-Type: text/plain\r\n";
+                QByteArray head = "HTTP/1.1 " + QByteArray::number(answer->status)
+                    + " Test\r\nContent-Type: text/plain\r\n";
                 for (const auto& [name, value] : answer->headers)
                     head += name + ": " + value + "\r\n";
                 socket->write(head + "Content-Length: " + QByteArray::number(answer->body.size()) + "\r\n\r\n"

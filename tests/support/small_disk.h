@@ -39,11 +39,9 @@ public:
     {
         const int fd = ::open((path() + "/filler").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
         const std::string block(4096, 'x');
-        while (fd >= 0 && ::write(fd, block.data(), block.size()) > 0) {
-        }
+        while (fd >= 0 && ::write(fd, block.data(), block.size()) > 0) {}
         for (std::size_t size = 2048; fd >= 0 && size > 0; size /= 2)
-            while (::write(fd, block.data(), size) > 0) {
-            }
+            while (::write(fd, block.data(), size) > 0) {}
         if (fd >= 0)
             ::close(fd);
     }

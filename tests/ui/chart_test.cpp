@@ -262,14 +262,14 @@ TEST_F(ChartTest, ARechartOfTheSameFieldKeepsTheZoomWhereTheViewStillFits)
     };
     const QCPRange zoom(8, 20);
     struct Case {
-        int records;              // in the new load
+        int records;  // in the new load
         std::vector<int> fields;  // charted after it
         ParameterChart::View view;
         bool kept;
     };
     const std::vector<Case> cases = {
         {40, {11}, ParameterChart::View::Keep, true},
-        {20, {11}, ParameterChart::View::Keep, true},   // record 20 is still there
+        {20, {11}, ParameterChart::View::Keep, true},  // record 20 is still there
         {15, {11}, ParameterChart::View::Keep, false},  // the view reaches past the records
         {40, {12}, ParameterChart::View::Keep, false},  // another field
         {40, {11, 12}, ParameterChart::View::Keep, false},

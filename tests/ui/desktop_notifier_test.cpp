@@ -46,8 +46,7 @@ public:
         process_.start(daemon, {"--session", "--nofork", "--print-address=1", "--nopidfile"});
         if (!process_.waitForStarted(5000))
             return;
-        while (!process_.canReadLine() && process_.waitForReadyRead(5000)) {
-        }
+        while (!process_.canReadLine() && process_.waitForReadyRead(5000)) {}
         address_ = QString::fromUtf8(process_.readLine()).trimmed();
     }
     ~PrivateBus()
@@ -79,7 +78,8 @@ TEST(DesktopNotifier, ANotificationReachesTheServiceOnTheBus)
     QDBusConnection service = QDBusConnection::connectToBus(bus.address(), "notification-service");
     ASSERT_TRUE(service.isConnected());
     RecordingNotifications notifications;
-    ASSERT_TRUE(service.registerObject("/org/freedesktop/Notifications", &notifications, QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(
+        service.registerObject("/org/freedesktop/Notifications", &notifications, QDBusConnection::ExportAllSlots));
     ASSERT_TRUE(service.registerService("org.freedesktop.Notifications"));
 
     ui::MakeBusNotifier(bus.address())->Notify(RedBusVoltage());

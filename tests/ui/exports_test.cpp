@@ -426,8 +426,9 @@ TEST_F(ExportsTest, AFailedExportKeepsTheOldFileAndSaysSo)
     window->findChild<QLineEdit*>("Text4")->clear();
     std::filesystem::remove_all(dir.path());
     window->WriteMagFile();
-    EXPECT_EQ(Text4(), Documents() + "day_mag.csv has been written (in the documents folder: "
-                           + QString::fromStdString(dir.path()) + "/ cannot be written)");
+    EXPECT_EQ(Text4(),
+              Documents() + "day_mag.csv has been written (in the documents folder: "
+                  + QString::fromStdString(dir.path()) + "/ cannot be written)");
     // ... and where that cannot be written either, nothing is.
     std::filesystem::remove_all(dir.path());
     std::ofstream(dir.path()) << "";  // a file where the folders were: none can be made
@@ -450,8 +451,9 @@ TEST_F(ExportsTest, AnInputInAPackagesFolderIsExportedToTheDocumentsFolder)
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     QTest::keyClick(window.get(), Qt::Key_E, Qt::ControlModifier);
-    EXPECT_EQ(Text4(), Documents() + "2026-12-12_orva.csv has been written (in the documents folder: "
-                           + package + "/share/doc/orva-decoder/examples/ belongs to an installed program)");
+    EXPECT_EQ(Text4(),
+              Documents() + "2026-12-12_orva.csv has been written (in the documents folder: " + package
+                  + "/share/doc/orva-decoder/examples/ belongs to an installed program)");
     EXPECT_TRUE(std::filesystem::exists(dir.File("documents/orva-decoder/2026-12-12_orva.csv")));
     EXPECT_FALSE(std::filesystem::exists(dir.File("package/share/doc/orva-decoder/examples/2026-12-12_orva.csv")));
 }
@@ -475,7 +477,8 @@ TEST_F(ExportsTest, ScreenshotLeavesTheButtonsOutAndStartsTheConverter)
     const QString bmp = QString::fromStdString(dir.File("2022-08-18_orva_2026-12-12T093015Z.bmp"));
     EXPECT_EQ(program, "nconvert");
     EXPECT_EQ(arguments, (QStringList{"-out", "png", "-colors", "256", "-quiet", "-D", bmp}));
-    EXPECT_EQ(Text4(), QString::fromStdString(dir.File("2022-08-18_orva_2026-12-12T093015Z.png")) + " converted and saved");
+    EXPECT_EQ(Text4(),
+              QString::fromStdString(dir.File("2022-08-18_orva_2026-12-12T093015Z.png")) + " converted and saved");
     EXPECT_FALSE(std::filesystem::exists(dir.File("2022-08-18_orva_2026-12-12T093015Z.png")));  // nconvert's to write
     EXPECT_TRUE(command1->isVisible());
     EXPECT_TRUE(Find<QCheckBox>("Check1")->isVisible());

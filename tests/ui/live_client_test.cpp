@@ -226,7 +226,8 @@ TEST_F(LiveClientTest, TheDayLogsFolderIsMadeForTheFirstBeacon)
     EXPECT_FALSE(std::filesystem::exists(folder));
     Send(KissDataFrame(Beacon(1)));
     QTRY_COMPARE(Records(), 1);
-    EXPECT_EQ(ReadFile(folder + "2022-08-18_orva.kss"), KissTimestampFrame("2022-08-18 14:43:28.123 UTC") + KissDataFrame(Beacon(1)));
+    EXPECT_EQ(ReadFile(folder + "2022-08-18_orva.kss"),
+              KissTimestampFrame("2022-08-18 14:43:28.123 UTC") + KissDataFrame(Beacon(1)));
     EXPECT_FALSE(std::filesystem::exists(dir.File("Pictures")));
 }
 
@@ -234,7 +235,7 @@ TEST_F(LiveClientTest, AnUnwritableDayLogIsReportedAndDecodingGoesOn)
 {
     dir.Write("file", "");  // no folder can be made under a file
     window->ApplySettings(ParseConfIni("TCP_SERVER = 127.0.0.1\nTCP_PORT = " + std::to_string(server.serverPort())),
-                     QString::fromStdString(dir.File("file/missing/")));
+                          QString::fromStdString(dir.File("file/missing/")));
     Connect();
     Send(KissDataFrame(Beacon(1)));
     QTRY_COMPARE(Records(), 1);
@@ -259,9 +260,12 @@ TEST_F(LiveClientTest, AtCapacityTheNewestFrameIsShownAndTheFullStoreSaidOnce)
     EXPECT_EQ(Text2(), QString("#%1 / %1").arg(RecordStore::kCapacity));
     EXPECT_EQ(Text1(0)->text(), "SAFE");  // the newest frame's, on display
     EXPECT_EQ(window->chart().rows(), RecordStore::kCapacity);
-    EXPECT_EQ(window->chart().seriesValues(0).back(), window->session().store.slot(RecordStore::kCapacity).values[static_cast<std::size_t>(window->selectedField())]);
-    EXPECT_EQ(Text4(), "The record store is full (50000 records): the oldest records leave the window as new ones "
-                       "come; the day's log keeps every frame");
+    EXPECT_EQ(
+        window->chart().seriesValues(0).back(),
+        window->session().store.slot(RecordStore::kCapacity).values[static_cast<std::size_t>(window->selectedField())]);
+    EXPECT_EQ(Text4(),
+              "The record store is full (50000 records): the oldest records leave the window as new ones "
+              "come; the day's log keeps every frame");
 
     Send(KissDataFrame(Beacon(0)));
     QTRY_COMPARE(window->session().store.droppedCount(), 2);
@@ -506,8 +510,8 @@ protected:
     std::string Conf(const std::string& more = "") const
     {
         return "TCP_SERVER = 127.0.0.1\nTCP_PORT = " + std::to_string(server.serverPort()) + "\n"
-               + "SIDS_URL = http://127.0.0.1:" + std::to_string(sids.port()) + "/api/telemetry/\n"
-               + "NORAD_ID = 99999\nCALLSIGN = DL1ABC/p\nLATITUDE = 49.73145\nLONGITUDE = 8.95564\n" + more;
+            + "SIDS_URL = http://127.0.0.1:" + std::to_string(sids.port()) + "/api/telemetry/\n"
+            + "NORAD_ID = 99999\nCALLSIGN = DL1ABC/p\nLATITUDE = 49.73145\nLONGITUDE = 8.95564\n" + more;
     }
     // The fields of a form, in order, decoded.
     static std::vector<std::pair<std::string, std::string>> FormFields(const QByteArray& body)
@@ -543,10 +547,9 @@ TEST_F(WindowForwardingTest, LiveBeaconsArriveAsSidsFormsInOrder)
         EXPECT_EQ(request.method, "POST");
         EXPECT_EQ(request.target, "/api/telemetry/");
         EXPECT_EQ(request.Header("content-type"), "application/x-www-form-urlencoded");
-        const std::vector<std::pair<std::string, std::string>> expected = {
-            {"noradID", "99999"},       {"source", "DL1ABC/p"},   {"timestamp", times[i]},
-            {"frame", Hex(Beacon(2 + i))}, {"locator", "longLat"}, {"longitude", "8.95564E"},
-            {"latitude", "49.73145N"}};
+        const std::vector<std::pair<std::string, std::string>> expected =
+            {{"noradID", "99999"},   {"source", "DL1ABC/p"},    {"timestamp", times[i]},  {"frame", Hex(Beacon(2 + i))},
+             {"locator", "longLat"}, {"longitude", "8.95564E"}, {"latitude", "49.73145N"}};
         EXPECT_EQ(FormFields(request.body), expected);
     }
     EXPECT_TRUE(std::filesystem::exists(dir.File("outbox/sids.items")));
@@ -597,8 +600,8 @@ TEST_F(WindowForwardingTest, WhileAReceiverHoldsTheFolderFramesAreOnlyShownAndTh
     ASSERT_TRUE(QTest::qWaitFor([&] { return Records() == 2; }));
     // Said once, in the status line and on the Messages tab, not once per beacon.
     const std::string held = dir.path() + "/: in use by process " + std::to_string(::getpid())
-                             + ", which logs live frames into it; live frames are shown here but neither logged"
-                               " nor forwarded";
+        + ", which logs live frames into it; live frames are shown here but neither logged"
+          " nor forwarded";
     EXPECT_EQ(Text4().toStdString(), held);
     const QAbstractItemModel& messages = *Find<ui::FrameLogView>("MessageList")->model();
     const auto said = [&](const QString& text) {
@@ -625,8 +628,9 @@ TEST_F(WindowForwardingTest, WhileAReceiverHoldsTheFolderFramesAreOnlyShownAndTh
 TEST_F(WindowForwardingTest, AnInfluxUrlThatIsNotHttpIsRefusedWithItsReason)
 {
     Start(Conf("INFLUX_URL = localhost:8086/write?db=orva\n"));
-    EXPECT_EQ(Text4(), "InfluxDB forwarding is off: conf.ini's INFLUX_URL needs an http:// or https:// URL"
-                       " (http://HOST:8086/write?db=NAME), not 'localhost:8086/write?db=orva'");
+    EXPECT_EQ(Text4(),
+              "InfluxDB forwarding is off: conf.ini's INFLUX_URL needs an http:// or https:// URL"
+              " (http://HOST:8086/write?db=NAME), not 'localhost:8086/write?db=orva'");
     Connect();
     Send(KissDataFrame(Beacon(2)));
     ASSERT_TRUE(QTest::qWaitFor([&] { return sids.requests().size() == 1; }, 10000));

@@ -50,10 +50,13 @@ TEST_F(MainWindowTest, ControlsMenusAndCaptions)
     EXPECT_EQ(window->browserMaximum(), 0);
     EXPECT_EQ(Text2(), "#0 / 0");
 
-    const std::vector<std::pair<QString, QString>> actions = {
-        {"MnuOpenKISSFile", "Open KISS File"}, {"MnuOpenServerLog", "Open SatNOGS CSV"}, {"MenuFileExit", "Exit"},
-        {"WriteCSVFile", "Write CSV File"},    {"WriteTLMFile", "Write TLM File"},      {"MnuWriteMagFile", "Write Mag File"},
-        {"MnuInfo", "Info"}};
+    const std::vector<std::pair<QString, QString>> actions = {{"MnuOpenKISSFile", "Open KISS File"},
+                                                              {"MnuOpenServerLog", "Open SatNOGS CSV"},
+                                                              {"MenuFileExit", "Exit"},
+                                                              {"WriteCSVFile", "Write CSV File"},
+                                                              {"WriteTLMFile", "Write TLM File"},
+                                                              {"MnuWriteMagFile", "Write Mag File"},
+                                                              {"MnuInfo", "Info"}};
     for (const auto& [name, caption] : actions) {
         auto* action = window->findChild<QAction*>(name);
         ASSERT_NE(action, nullptr) << name.toStdString();
@@ -172,9 +175,10 @@ TEST_F(MainWindowTest, ALoadBeyondTheStoreKeepsTheNewestAndSaysHowManyWereLeftOu
         if (leftOut == 0)
             EXPECT_FALSE(Text4().contains("left out")) << Text4().toStdString();
         else
-            EXPECT_EQ(Text4(), QString("The record store is full (10 records): the %1 oldest records were left out; "
-                                       "the window keeps the newest")
-                                   .arg(leftOut));
+            EXPECT_EQ(Text4(),
+                      QString("The record store is full (10 records): the %1 oldest records were left out; "
+                              "the window keeps the newest")
+                          .arg(leftOut));
     }
 }
 
@@ -184,8 +188,9 @@ TEST_F(MainWindowTest, FiftyThousandAndThreeRecordsLoadAsTheNewestFiftyThousand)
     OpenKiss({log});
     const RecordStore& store = window->session().store;
     ASSERT_EQ(store.recordCount(), RecordStore::kCapacity);
-    EXPECT_EQ(Text4(), "The record store is full (50000 records): the 3 oldest records were left out; "
-                       "the window keeps the newest");
+    EXPECT_EQ(Text4(),
+              "The record store is full (50000 records): the 3 oldest records were left out; "
+              "the window keeps the newest");
     EXPECT_EQ(Text2(), "#1 / 50000");
     EXPECT_TRUE(LabelText("Label4").endsWith(QString::fromStdString(store.slot(1).rxTimestamp)));
     EXPECT_EQ(store.slot(1).rxTimestamp.substr(0, 19), "2022-08-18 08:00:30");  // the fourth frame, 10 s apart
@@ -298,9 +303,14 @@ TEST_F(MainWindowTest, CancelKeepsRecordsGridChartBrowserAndLogAsTheyWere)
     Browser()->setValue(12);
     const auto state = [this] {
         const auto& frames = window->frameLog();
-        QStringList texts = {Text2(), Text4(), LabelText("Label3"), LabelText("Label4"), window->lastInputPath(),
+        QStringList texts = {Text2(),
+                             Text4(),
+                             LabelText("Label3"),
+                             LabelText("Label4"),
+                             window->lastInputPath(),
                              QString::number(window->session().store.recordCount()),
-                             QString::number(window->chart().rows()), QString::number(frames.rowCount()),
+                             QString::number(window->chart().rows()),
+                             QString::number(frames.rowCount()),
                              QString::fromStdString(frames.Line(0)),
                              QString::fromStdString(frames.Line(frames.rowCount() - 1))};
         for (int i = 0; i < 64; ++i)

@@ -20,7 +20,7 @@ ui::StatusMessage Message(Kind kind, bool error, const QString& text) { return {
 std::chrono::system_clock::time_point At(int s = 0)
 {
     return std::chrono::sys_days{std::chrono::year{2026} / 12 / 12} + std::chrono::hours{9} + std::chrono::minutes{30}
-        + seconds{15 + s};
+    + seconds{15 + s};
 }
 
 struct Timed {
@@ -50,13 +50,13 @@ TEST_P(StatusLineRule, TheNewestMessageAndAnErrorThatStandsUntilTheNextOfItsKind
     EXPECT_EQ(standing ? standing->text : QString(), GetParam().standing);
 }
 
-const ui::StatusMessage kExportFailed =
-    Message(Kind::Export, true, "/data/day.csv could not be written: is a directory");
+const ui::StatusMessage kExportFailed = Message(Kind::Export, true,
+                                                "/data/day.csv could not be written: is a directory");
 const ui::StatusMessage kExported = Message(Kind::Export, false, "/data/day.csv has been written");
 // A live frame's news, as the program words it: the day's log is its path.
 ui::StatusMessage FrameNews(const QString& text, const QString& path) { return {Kind::Live, false, text, path}; }
-const ui::StatusMessage kFrame =
-    FrameNews("276 bytes has been added to /data/2026-12-12_orva.kss", "/data/2026-12-12_orva.kss");
+const ui::StatusMessage kFrame = FrameNews("276 bytes has been added to /data/2026-12-12_orva.kss",
+                                           "/data/2026-12-12_orva.kss");
 const ui::StatusMessage kGoToFailed = Message(Kind::GoTo, true, "999 is beyond the last record (1-40)");
 const ui::StatusMessage kGoToFailedAgain = Message(Kind::GoTo, true, "there are no records to go to");
 const ui::StatusMessage kWentTo = Message(Kind::GoTo, false, "#5: 2022-08-18 08:00:40");
@@ -67,28 +67,42 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         StatusLineCase{"TheNewestMessage", {{kLoaded, 0}, {kExported, 1}}, kExported.text, ""},
         StatusLineCase{"ALiveFrameDoesNotPushAsideAResultAtOnce", {{kExported, 0}, {kFrame, 2}}, kExported.text, ""},
-        StatusLineCase{"LiveFramesShowOnceTheResultHadItsTime", {{kExported, 0}, {kFrame, 2}, {kFrame, 11}},
-                       kFrame.text, ""},
+        StatusLineCase{"LiveFramesShowOnceTheResultHadItsTime",
+                       {{kExported, 0}, {kFrame, 2}, {kFrame, 11}},
+                       kFrame.text,
+                       ""},
         StatusLineCase{"LiveFramesFollowEachOther", {{kFrame, 0}, {kFrame, 1}}, kFrame.text, ""},
         StatusLineCase{"AnErrorShownIsNotShownTwice", {{kExportFailed, 0}}, kExportFailed.text, ""},
-        StatusLineCase{"AnExportErrorOutlastsLiveFrames", {{kExportFailed, 0}, {kFrame, 20}, {kFrame, 30}},
-                       kFrame.text, kExportFailed.text},
-        StatusLineCase{"TheNextExportReplacesItsError", {{kExportFailed, 0}, {kFrame, 1}, {kExported, 2}},
-                       kExported.text, ""},
-        StatusLineCase{"TheNextExportMayFailAgain", {{kExportFailed, 0}, {kFrame, 20}, {kExportFailed, 21}},
-                       kExportFailed.text, ""},
-        StatusLineCase{"AGoToErrorStandsBesideALoad", {{kGoToFailed, 0}, {kLoaded, 1}}, kLoaded.text,
-                       kGoToFailed.text},
-        StatusLineCase{"AGoToErrorGoesAtTheNextGoTo", {{kGoToFailed, 0}, {kLoaded, 1}, {kWentTo, 2}}, kWentTo.text,
+        StatusLineCase{"AnExportErrorOutlastsLiveFrames",
+                       {{kExportFailed, 0}, {kFrame, 20}, {kFrame, 30}},
+                       kFrame.text,
+                       kExportFailed.text},
+        StatusLineCase{"TheNextExportReplacesItsError",
+                       {{kExportFailed, 0}, {kFrame, 1}, {kExported, 2}},
+                       kExported.text,
                        ""},
-        StatusLineCase{"AGoToErrorGoesAtTheNextFailedGoTo", {{kGoToFailed, 0}, {kGoToFailedAgain, 1}},
-                       kGoToFailedAgain.text, ""},
-        StatusLineCase{"TheNewestOfTwoStandingErrorsStands", {{kExportFailed, 0}, {kGoToFailed, 1}, {kFrame, 20}},
-                       kFrame.text, kGoToFailed.text},
-        StatusLineCase{"AnErrorShownLeavesTheOtherStanding", {{kExportFailed, 0}, {kGoToFailed, 1}},
-                       kGoToFailed.text, kExportFailed.text},
-        StatusLineCase{"AnOlderErrorStandsWhenTheNewerOneGoes", {{kExportFailed, 0}, {kGoToFailed, 1}, {kWentTo, 2}},
-                       kWentTo.text, kExportFailed.text}),
+        StatusLineCase{"TheNextExportMayFailAgain",
+                       {{kExportFailed, 0}, {kFrame, 20}, {kExportFailed, 21}},
+                       kExportFailed.text,
+                       ""},
+        StatusLineCase{"AGoToErrorStandsBesideALoad", {{kGoToFailed, 0}, {kLoaded, 1}}, kLoaded.text, kGoToFailed.text},
+        StatusLineCase{"AGoToErrorGoesAtTheNextGoTo", {{kGoToFailed, 0}, {kLoaded, 1}, {kWentTo, 2}}, kWentTo.text, ""},
+        StatusLineCase{"AGoToErrorGoesAtTheNextFailedGoTo",
+                       {{kGoToFailed, 0}, {kGoToFailedAgain, 1}},
+                       kGoToFailedAgain.text,
+                       ""},
+        StatusLineCase{"TheNewestOfTwoStandingErrorsStands",
+                       {{kExportFailed, 0}, {kGoToFailed, 1}, {kFrame, 20}},
+                       kFrame.text,
+                       kGoToFailed.text},
+        StatusLineCase{"AnErrorShownLeavesTheOtherStanding",
+                       {{kExportFailed, 0}, {kGoToFailed, 1}},
+                       kGoToFailed.text,
+                       kExportFailed.text},
+        StatusLineCase{"AnOlderErrorStandsWhenTheNewerOneGoes",
+                       {{kExportFailed, 0}, {kGoToFailed, 1}, {kWentTo, 2}},
+                       kWentTo.text,
+                       kExportFailed.text}),
     [](const ::testing::TestParamInfo<StatusLineCase>& param) { return std::string(param.param.name); });
 
 TEST(MessageLog, EveryMessageIsListedWithItsUtcTimeAndErrorsAreMarked)
@@ -173,8 +187,8 @@ double Contrast(const QColor& a, const QColor& b)
 
 TEST(MessageLog, TheErrorRedReadsOnLightAndDarkWindows)
 {
-    for (const QColor& background : {QColor(Qt::white), QColor(240, 240, 240), QColor(53, 53, 53), QColor(30, 30, 30),
-                                     QColor(Qt::black)}) {
+    for (const QColor& background :
+         {QColor(Qt::white), QColor(240, 240, 240), QColor(53, 53, 53), QColor(30, 30, 30), QColor(Qt::black)}) {
         const QColor red = ui::ErrorColour(background);
         EXPECT_GE(Contrast(red, background), 4.5) << background.name().toStdString();
         EXPECT_GT(red.red(), red.green() + 100) << background.name().toStdString();  // still a red

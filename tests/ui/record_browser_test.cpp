@@ -27,8 +27,8 @@ TEST(RecordBrowser, KeysStepThroughTheRecords)
         int position;
     };
     const std::vector<Step> steps = {
-        {Qt::Key_End, 180},     {Qt::Key_Left, 179},  {Qt::Key_PageUp, 161}, {Qt::Key_Home, 1},
-        {Qt::Key_Right, 2},     {Qt::Key_PageDown, 20}, {Qt::Key_Left, 19},
+        {Qt::Key_End, 180}, {Qt::Key_Left, 179},    {Qt::Key_PageUp, 161}, {Qt::Key_Home, 1},
+        {Qt::Key_Right, 2}, {Qt::Key_PageDown, 20}, {Qt::Key_Left, 19},
     };
     for (const Step& step : steps) {
         QTest::keyClick(bar, step.key);
@@ -68,11 +68,15 @@ TEST_F(BrowsingTest, NoChartCommandMovesTheBrowser)
     OpenKiss({SampleLog("day.kss", 40)});
     const std::vector<std::function<void()>> commands = {
         [&] { window->SelectField(11); },
-        [&] { groupingKey = true; window->SelectField(17); groupingKey = false; },  // a pair
-        [&] { window->SelectField(44, true); },                                        // a triple
-        [&] { Find<QCheckBox>("Check1")->click(); },                                  // "B"
-        [&] { ChooseAxis(1); },                                                        // time
-        [&] { ChooseAxis(0); },                                                        // records
+        [&] {
+            groupingKey = true;
+            window->SelectField(17);
+            groupingKey = false;
+        },  // a pair
+        [&] { window->SelectField(44, true); },  // a triple
+        [&] { Find<QCheckBox>("Check1")->click(); },  // "B"
+        [&] { ChooseAxis(1); },  // time
+        [&] { ChooseAxis(0); },  // records
     };
     for (std::size_t c = 0; c < commands.size(); ++c) {
         Browser()->setValue(12 + static_cast<int>(c));

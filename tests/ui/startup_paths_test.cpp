@@ -75,10 +75,10 @@ TEST(StartupPaths, OutputFoldersFollowTheInstallAndConfIni)
 {
     struct Case {
         const char* what;
-        std::string program;                    // the executable's folder
+        std::string program;  // the executable's folder
         std::optional<std::string> besideConf;  // conf.ini beside it
-        std::optional<std::string> dataHome;    // $XDG_DATA_HOME
-        std::string conf;                       // the conf.ini in use
+        std::optional<std::string> dataHome;  // $XDG_DATA_HOME
+        std::string conf;  // the conf.ini in use
         std::string dayLogs;
         std::string pictures;
     };

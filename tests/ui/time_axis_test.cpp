@@ -50,7 +50,8 @@ TEST(TimeAxis, LinesBreakBetweenPassesAndBarsStandAtTheirTimes)
     for (auto point = graph->data()->constBegin(); point != graph->data()->constEnd(); ++point)
         gaps += std::isnan(point->value);
     EXPECT_EQ(gaps, 2);
-    const double first = static_cast<double>(sys_seconds{sys_days{year{2022} / 8 / 18} + hours{8}}.time_since_epoch().count());
+    const double first = static_cast<double>(
+        sys_seconds{sys_days{year{2022} / 8 / 18} + hours{8}}.time_since_epoch().count());
     EXPECT_DOUBLE_EQ(graph->data()->constBegin()->key, first);
 
     // A record appended later keeps the rule, and the chart is not rebuilt.
@@ -81,7 +82,8 @@ TEST(TimeAxis, TicksCarryDatesOnlyAcrossMidnight)
         chart.replot();
         const QVector<QString> labels = chart.plot().xAxis->tickVectorLabels();
         ASSERT_FALSE(labels.isEmpty());
-        const bool anyDate = std::any_of(labels.begin(), labels.end(), [](const QString& l) { return l.contains("2022-08-"); });
+        const bool anyDate = std::any_of(labels.begin(), labels.end(),
+                                         [](const QString& l) { return l.contains("2022-08-"); });
         EXPECT_EQ(anyDate, dated) << labels.join(" | ").toStdString();
     }
 }
@@ -125,7 +127,7 @@ TEST_F(TimeAxisWindowTest, LimitsColourTheBoxesDrawLinesAndAreCounted)
 
     window->SelectField(16);
     EXPECT_EQ(colourOf(16), ui::FieldGrid::kRedLimit);  // the limit colour wins ...
-    EXPECT_TRUE(Find("Option1_16")->font().bold());       // ... the caption shows the selection
+    EXPECT_TRUE(Find("Option1_16")->font().bold());  // ... the caption shows the selection
     EXPECT_FALSE(Find("Option1_11")->font().bold());
     int lines = 0;
     for (int i = 0; i < window->chart().plot().itemCount(); ++i)
@@ -142,7 +144,7 @@ TEST(FieldGridLimits, BelowBetweenAndAbove)
     ui::FieldGrid grid;
     grid.SetLimits(&limits);
     const std::vector<std::pair<double, QColor>> cases = {
-        {6.9, ui::FieldGrid::kRedLimit}, {7.2, ui::FieldGrid::kYellowLimit}, {8.0, QColor(Qt::white)},
+        {6.9, ui::FieldGrid::kRedLimit},    {7.2, ui::FieldGrid::kYellowLimit}, {8.0, QColor(Qt::white)},
         {8.5, ui::FieldGrid::kYellowLimit}, {8.7, ui::FieldGrid::kRedLimit},
     };
     for (const auto& [value, colour] : cases) {

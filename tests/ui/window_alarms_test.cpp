@@ -29,9 +29,9 @@ std::string BusBeacon(unsigned raw)
 }
 
 constexpr int kBusVoltage = 11;
-constexpr unsigned kBusNormal = 900;     // 7.9758 V
+constexpr unsigned kBusNormal = 900;  // 7.9758 V
 constexpr unsigned kBusYellowLow = 800;  // 7.0896 V
-constexpr unsigned kBusRedLow = 780;     // 6.9124 V
+constexpr unsigned kBusRedLow = 780;  // 6.9124 V
 
 Limits BusLimits()
 {
@@ -92,7 +92,8 @@ protected:
         WindowAlarmsTest::SetUp();
         ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
         window->SetClock(clock);
-        window->ApplySettings(ParseConfIni("TCP_SERVER = 127.0.0.1\nTCP_PORT = " + std::to_string(server.serverPort()) + "\n"),
+        window->ApplySettings(ParseConfIni("TCP_SERVER = 127.0.0.1\nTCP_PORT = " + std::to_string(server.serverPort())
+                                           + "\n"),
                               QString::fromStdString(dir.path() + "/"));
         Find<QCheckBox>("Check5")->click();
         ASSERT_TRUE(server.waitForNewConnection(3000));
@@ -121,7 +122,8 @@ TEST_F(LiveAlarmsTest, ARedFrameRaisesTheBannerUntilAcknowledged)
     ASSERT_FALSE(Banner()->isHidden());
     const QString red = "ALARM 2022-08-18T14:43:28.123Z Bus Voltage 6.9124 V RED_LOW (red low 7)";
     EXPECT_EQ(Banner()->text(), red);
-    EXPECT_GT(Banner()->palette().color(QPalette::Window).red(), 2 * Banner()->palette().color(QPalette::Window).green());
+    EXPECT_GT(Banner()->palette().color(QPalette::Window).red(),
+              2 * Banner()->palette().color(QPalette::Window).green());
 
     // Back to normal: said in the Messages tab, and the banner stays for the operator.
     Receive(kBusNormal);
@@ -142,8 +144,9 @@ TEST_F(LiveAlarmsTest, AnOlderRedAlarmStaysInFrontOfANewerYellowOneUntilAcknowle
     Receive(kBusNormal);
     Receive(kBusYellowLow);
     ASSERT_FALSE(Banner()->isHidden());
-    EXPECT_EQ(Banner()->text(), "ALARM 2022-08-18T14:43:28.123Z Bus Voltage 6.9124 V RED_LOW (red low 7)"
-                                "  (1 more unacknowledged: 1 yellow)");
+    EXPECT_EQ(Banner()->text(),
+              "ALARM 2022-08-18T14:43:28.123Z Bus Voltage 6.9124 V RED_LOW (red low 7)"
+              "  (1 more unacknowledged: 1 yellow)");
     EXPECT_EQ(Banner()->unacknowledged(), 2);
     const QColor red = Banner()->palette().color(QPalette::Window);
     EXPECT_GT(red.red(), 2 * red.green());
@@ -151,8 +154,7 @@ TEST_F(LiveAlarmsTest, AnOlderRedAlarmStaysInFrontOfANewerYellowOneUntilAcknowle
     // Acknowledge takes the red alarm the operator read, and only that one.
     Find<QPushButton>("AcknowledgeAlarms")->click();
     ASSERT_FALSE(Banner()->isHidden());
-    EXPECT_EQ(Banner()->text(),
-              "ALARM 2022-08-18T14:43:28.123Z Bus Voltage 7.0896 V YELLOW_LOW (yellow low 7.4)");
+    EXPECT_EQ(Banner()->text(), "ALARM 2022-08-18T14:43:28.123Z Bus Voltage 7.0896 V YELLOW_LOW (yellow low 7.4)");
     EXPECT_EQ(Banner()->unacknowledged(), 1);
     // Amber, not red: about as much green as red.
     const QColor amber = Banner()->palette().color(QPalette::Window);
@@ -166,7 +168,8 @@ TEST_F(LiveAlarmsTest, AcknowledgeAllClearsEveryWaitingAlarm)
     for (const unsigned raw : {kBusYellowLow, kBusRedLow, kBusNormal, kBusRedLow})
         Receive(raw);
     EXPECT_EQ(Banner()->unacknowledged(), 3);
-    EXPECT_TRUE(Banner()->text().endsWith("(2 more unacknowledged: 1 red, 1 yellow)")) << Banner()->text().toStdString();
+    EXPECT_TRUE(Banner()->text().endsWith("(2 more unacknowledged: 1 red, 1 yellow)"))
+        << Banner()->text().toStdString();
     // Whole, beside both buttons, inside openbox's frame on a 1024x600 screen.
     window->show();
     window->resize(1016, 534);
@@ -231,8 +234,8 @@ TEST_F(WindowAlarmsTest, NextAndPreviousWalkTheRecordsBeyondALimitAndStopAtTheEn
     ASSERT_EQ(Browser()->value(), 1);
     struct Step {
         QAction* action;
-        int record;         // where the browser is after it
-        const char* said;   // in the status line, when it stays
+        int record;  // where the browser is after it
+        const char* said;  // in the status line, when it stays
     };
     const std::vector<Step> steps = {
         {next, 2, nullptr},

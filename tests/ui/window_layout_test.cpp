@@ -35,7 +35,10 @@ namespace {
 class WindowLayoutTest : public WindowTest {
 protected:
     // Where a control stands in the window.
-    QRect InWindow(const QWidget* widget) const { return QRect(widget->mapTo(window.get(), QPoint(0, 0)), widget->size()); }
+    QRect InWindow(const QWidget* widget) const
+    {
+        return QRect(widget->mapTo(window.get(), QPoint(0, 0)), widget->size());
+    }
     QRect InWindow(const QString& name) const { return InWindow(Find(name)); }
     QRect InClient(const QString& name) const
     {
@@ -116,9 +119,11 @@ std::vector<std::vector<std::string>> LongestTexts()
         const auto [lowest, highest] = ReadingRange(field);
         for (const double raw : {lowest, highest, (lowest + highest) / 2}) {
             const double value = field.formula == Formula::Times ? raw * field.scale
-                : field.formula == Formula::Milli               ? raw * field.scale * 1000
-                                                                : raw;
-            const double shown = field.rendering == Rendering::FixedPoint ? std::trunc(value) + std::copysign(0.5678, value) : value;
+                : field.formula == Formula::Milli                ? raw * field.scale * 1000
+                                                                 : raw;
+            const double shown = field.rendering == Rendering::FixedPoint
+                ? std::trunc(value) + std::copysign(0.5678, value)
+                : value;
             if (const auto text = RenderFieldValue(i, shown, '.'))
                 mine.push_back(*text);
         }
@@ -351,8 +356,8 @@ TEST_F(SampleWithLimitsTest, WhereTheWindowManagerPutsTheWindowThePlotIsUseful)
 TEST_F(WindowLayoutTest, SmallScreensKeepTheWholeFrameAndTheBottomLineInView)
 {
     // Available areas below a task bar; 1920x1080 at 150 % is 1280x720 logical pixels.
-    for (const QRect& available : {QRect(0, 0, 1366, 728), QRect(0, 0, 1280, 680), QRect(0, 0, 1024, 570),
-                                   QRect(0, 0, 1024, 520)}) {
+    for (const QRect& available :
+         {QRect(0, 0, 1366, 728), QRect(0, 0, 1280, 680), QRect(0, 0, 1024, 570), QRect(0, 0, 1024, 520)}) {
         ShowAt(available);
         EXPECT_TRUE(available.contains(window->frameGeometry())) << available.height();
         for (const char* name : {"HScroll1", "Text2", "Text4", "Command1", "GoTo"})
@@ -421,7 +426,10 @@ protected:
         window->OpenKissFiles();
     }
     template <typename T = QWidget>
-    T* Find(const QString& name) const { return window->findChild<T*>(name); }
+    T* Find(const QString& name) const
+    {
+        return window->findChild<T*>(name);
+    }
 
     TempDir dir;
     std::unique_ptr<ui::MainWindow> window;
@@ -444,14 +452,15 @@ TEST_F(DesktopLookTest, ValuesStayReadableOnADarkPalette)
     Build();
     Limits limits;
     limits.fields[11].yellowHigh = 1;  // Bus Voltage, about 8.3 V in the sample
-    limits.fields[12].redHigh = 1;     // 3.3V Voltage
+    limits.fields[12].redHigh = 1;  // 3.3V Voltage
     window->SetLimits(limits);
     Load();
     window->SelectField(20);  // highlighted
     ASSERT_GT(window->browserMaximum(), 0);
     for (int i = 0; i < kFieldCount; ++i) {
         const QPalette palette = Find<QLineEdit>(QString("Text1_%1").arg(i))->palette();
-        const double contrast = std::abs(Lightness(palette.color(QPalette::Text)) - Lightness(palette.color(QPalette::Base)));
+        const double contrast = std::abs(Lightness(palette.color(QPalette::Text))
+                                         - Lightness(palette.color(QPalette::Base)));
         EXPECT_GE(contrast, 0.5) << i;
     }
     // The plain boxes keep the desktop's dark base; the coloured ones keep their colours.
@@ -485,9 +494,9 @@ TEST_F(DesktopLookTest, ALargeFontClipsNothingInTheGrid)
             QFont bold = caption->font();
             bold.setBold(true);
             // Room for the caption in bold too, which is how the charted one shows.
-            EXPECT_GE(caption->width(), caption->sizeHint().width()
-                                            - caption->fontMetrics().horizontalAdvance(caption->text())
-                                            + QFontMetrics(bold).horizontalAdvance(caption->text()))
+            EXPECT_GE(caption->width(),
+                      caption->sizeHint().width() - caption->fontMetrics().horizontalAdvance(caption->text())
+                          + QFontMetrics(bold).horizontalAdvance(caption->text()))
                 << i << " at " << size.width();
             EXPECT_GE(caption->height(), textHeight) << i;
             auto* box = Find<ui::ElidingLineEdit>(QString("Text1_%1").arg(i));
@@ -511,7 +520,8 @@ TEST_F(WindowLayoutTest, TheStatusLineKeepsItsWholeTextInItsTooltip)
 {
     ShowAt(QRect(0, 0, 1920, 1080));
     auto* status = Find<ui::ElidingLineEdit>("Text4");
-    const QString longPath = "/home/operator/ground-station/archive/2026/december/passes/" + QString(40, 'x') + ".csv has been written";
+    const QString longPath = "/home/operator/ground-station/archive/2026/december/passes/" + QString(40, 'x')
+        + ".csv has been written";
     status->setText(longPath);
     EXPECT_TRUE(status->elided());
     EXPECT_EQ(status->toolTip(), longPath);

@@ -238,10 +238,10 @@ TEST(FitInto, MovesAndShrinksIntoTheArea)
         QRect fitted;
     };
     for (const Case& c : {
-             Case{{100, 100, 800, 400}, {100, 100, 800, 400}},    // fits: unchanged
-             Case{{2000, 100, 800, 400}, {224, 100, 800, 400}},   // off to the right
-             Case{{-900, -50, 800, 400}, {0, 30, 800, 400}},      // above and to the left
-             Case{{50, 200, 1600, 1000}, {0, 30, 1024, 570}},     // larger than the area
+             Case{{100, 100, 800, 400}, {100, 100, 800, 400}},  // fits: unchanged
+             Case{{2000, 100, 800, 400}, {224, 100, 800, 400}},  // off to the right
+             Case{{-900, -50, 800, 400}, {0, 30, 800, 400}},  // above and to the left
+             Case{{50, 200, 1600, 1000}, {0, 30, 1024, 570}},  // larger than the area
          })
         EXPECT_EQ(ui::FitInto(c.frame, area), c.fitted) << c.frame.x() << "," << c.frame.y();
 }

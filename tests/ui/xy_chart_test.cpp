@@ -76,7 +76,8 @@ TEST_F(XyChartTest, ReadoutAndClickNameTheRecordOfThePoint)
     ui::XyChart& xy = Xy();
     xy.replot();
     auto pixel = [&](int record) {
-        return QPointF(xy.plot().xAxis->coordToPixel(Value(record, 11)), xy.plot().yAxis->coordToPixel(Value(record, 16)));
+        return QPointF(xy.plot().xAxis->coordToPixel(Value(record, 11)),
+                       xy.plot().yAxis->coordToPixel(Value(record, 16)));
     };
     // The point standing furthest from any other: nothing else is near it.
     int loneliest = 0;
@@ -95,7 +96,8 @@ TEST_F(XyChartTest, ReadoutAndClickNameTheRecordOfThePoint)
     const QPoint at = pixel(loneliest).toPoint();
     const QString readout = xy.ReadoutAt(at + xy.plot().pos());
     const std::string& received = window->session().store.slot(loneliest).rxTimestamp;
-    EXPECT_TRUE(readout.startsWith(QString("#%1  %2 UTC  Bus Voltage ").arg(loneliest).arg(QString::fromStdString(received.substr(0, 19)))))
+    EXPECT_TRUE(readout.startsWith(
+        QString("#%1  %2 UTC  Bus Voltage ").arg(loneliest).arg(QString::fromStdString(received.substr(0, 19)))))
         << readout.toStdString();
     EXPECT_TRUE(readout.endsWith(" C")) << readout.toStdString();
     QTest::mouseClick(&xy.plot(), Qt::LeftButton, {}, at);
@@ -105,13 +107,14 @@ TEST_F(XyChartTest, ReadoutAndClickNameTheRecordOfThePoint)
 TEST_F(XyChartTest, LimitsDrawLinesAtTheXAndYLimits)
 {
     Limits limits;
-    limits.fields[11] = {7.0, 7.4, 8.4, 8.6};                    // X: four vertical lines
+    limits.fields[11] = {7.0, 7.4, 8.4, 8.6};  // X: four vertical lines
     limits.fields[16] = {std::nullopt, std::nullopt, 0.0, 1.0};  // Y: two horizontal ones
     window->SetLimits(limits);
     ChooseAxis(2);
     int vertical = 0, horizontal = 0;
     for (int i = 0; i < Xy().plot().itemCount(); ++i)
-        if (auto* line = qobject_cast<QCPItemStraightLine*>(Xy().plot().item(i)); line && line->objectName() == "limit") {
+        if (auto* line = qobject_cast<QCPItemStraightLine*>(Xy().plot().item(i));
+            line && line->objectName() == "limit") {
             const bool upright = line->point1->coords().x() == line->point2->coords().x();
             (upright ? vertical : horizontal) += 1;
         }
