@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <limits.h>
@@ -21,6 +22,9 @@ std::array<Slot, 16> slots;
 
 void RemoveHeldFilesAndEnd(int signal)
 {
+    // The signal may have come between a failed call and the reading of
+    // its errno: that errno is left as it was.
+    const int savedErrno = errno;
     for (Slot& slot : slots)
         if (slot.ready.load())
             ::unlink(slot.path);
@@ -30,6 +34,7 @@ void RemoveHeldFilesAndEnd(int signal)
             ::rmdir(slot.path);
     std::signal(signal, SIG_DFL);
     std::raise(signal);
+    errno = savedErrno;
 }
 
 }  // namespace

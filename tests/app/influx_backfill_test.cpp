@@ -90,7 +90,8 @@ TEST(InfluxBackfill, ASignalLeavesNoTemporaryFileBehind)
         ASSERT_FALSE(std::filesystem::is_empty(dir.File("tmp")));  // the points wait in their file
         ASSERT_EQ(::kill(static_cast<pid_t>(backfill.processId()), signal), 0);
         ASSERT_TRUE(backfill.waitForFinished(10000));
-        EXPECT_EQ(backfill.exitStatus(), QProcess::CrashExit);
+        EXPECT_EQ(backfill.exitStatus(), QProcess::CrashExit)
+            << backfill.exitCode() << ": " << ReadFile(dir.File("err.txt"));
         EXPECT_TRUE(std::filesystem::is_empty(dir.File("tmp")))
             << std::filesystem::directory_iterator(dir.File("tmp"))->path();
     }
