@@ -67,10 +67,7 @@ std::string Why(const Answer& answer)
         return answer.http.problem;
     std::string why = "HTTP " + std::to_string(answer.http.status);
     if (answer.verdict == Verdict::Refusing && !answer.http.body.empty()) {
-        std::string body = answer.http.body;
-        std::replace_if(
-            body.begin(), body.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }, ' ');
-        why += " (" + body + ")";
+        why += " (" + AnswerOnOneLine(answer.http.body) + ")";
     }
     return why;
 }

@@ -7,6 +7,14 @@ namespace {
 
 constexpr char kDigits[] = "0123456789ABCDEF";
 
+bool StartsWithIgnoringCase(std::string_view text, char first, char second)
+{
+    return text.size() >= 2 && std::toupper(static_cast<unsigned char>(text[0])) == first
+        && std::toupper(static_cast<unsigned char>(text[1])) == second;
+}
+
+}  // namespace
+
 int HexDigitValue(char c)
 {
     if (c >= '0' && c <= '9')
@@ -17,14 +25,6 @@ int HexDigitValue(char c)
         return c - 'A' + 10;
     return -1;
 }
-
-bool StartsWithIgnoringCase(std::string_view text, char first, char second)
-{
-    return text.size() >= 2 && std::toupper(static_cast<unsigned char>(text[0])) == first
-        && std::toupper(static_cast<unsigned char>(text[1])) == second;
-}
-
-}  // namespace
 
 std::string ByteToHex(std::uint8_t byte)
 {

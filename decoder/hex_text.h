@@ -12,6 +12,9 @@ std::string ByteToHex(std::uint8_t byte);
 // Appends the two digits of ByteToHex without building a string per byte.
 void AppendByteHex(std::string& out, std::uint8_t byte);
 
+// The value of one hexadecimal digit in either case, -1 for any other character.
+int HexDigitValue(char c);
+
 // The value of a hexadecimal text with an optional "0x" or "&H" prefix, read
 // up to the first character that is not a hex digit; no digits give 0.
 // Texts longer than eight digits keep the low 32 bits, read as a signed

@@ -63,17 +63,6 @@ void AssignTimestamp(std::string& target, std::string_view line)
         target.assign(time);
 }
 
-int HexDigitValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // The byte a pair of the hex text gives, as HexTextToNumber reads it. Two
 // plain digits, by far the most common pair, are read here: the general
 // reader with its prefix checks took a third of the time of a large export.

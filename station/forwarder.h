@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -9,6 +10,19 @@
 #include <vector>
 
 namespace orva {
+
+// How much of a server's answer is kept: the rejected file and the
+// messages quote this much of it.
+inline constexpr std::size_t kAnswerBytesKept = 200;
+
+// The start of a server's answer on one line: control bytes become spaces.
+inline std::string AnswerOnOneLine(std::string_view answer)
+{
+    std::string line(answer.substr(0, kAnswerBytesKept));
+    std::replace_if(
+        line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }, ' ');
+    return line;
+}
 
 // One HTTP request made from an outbox item.
 struct HttpRequest {

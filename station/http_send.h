@@ -29,7 +29,6 @@ struct HttpAnswer {
     // How long the server asked to be left alone (Retry-After), at most kLongestPause.
     std::optional<std::chrono::milliseconds> retryAfter;
 };
-inline constexpr std::size_t kAnswerBytesKept = 200;
 
 // The answer of a finished reply; `now` reads a Retry-After given as a date.
 HttpAnswer ReadAnswer(QNetworkReply& reply, std::chrono::system_clock::time_point now);

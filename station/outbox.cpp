@@ -11,6 +11,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "station/forwarder.h"
+
 namespace orva {
 namespace {
 
@@ -19,7 +21,6 @@ constexpr std::size_t kChunk = 64 * 1024;
 // The room of sent items is given back in one go once this many bytes of
 // them have gathered, so that a fast server does not cost a tidying per item.
 constexpr std::uint64_t kCompactBytes = 64 * 1024;
-constexpr std::size_t kAnswerBytes = 200;
 
 Status Errno(const std::string& subject) { return Status::Failure(std::strerror(errno), subject); }
 
@@ -76,15 +77,6 @@ Status ReplaceFile(int folderFd, const std::string& path, std::string_view conte
 }
 
 std::string Header(std::uint64_t generation) { return std::string(kHeader) + std::to_string(generation) + "\n"; }
-
-// The answer as one line of the rejected file.
-std::string OneLine(std::string_view text)
-{
-    std::string line(text.substr(0, kAnswerBytes));
-    const auto control = [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; };
-    std::replace_if(line.begin(), line.end(), control, ' ');
-    return line;
-}
 
 }  // namespace
 
@@ -337,8 +329,8 @@ Status Outbox::SetAside(const Item& item, const std::string& utcTime, int httpSt
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0)
         return Errno(path);
-    const std::string line = utcTime + '\t' + std::to_string(httpStatus) + '\t' + item.text + '\t' + OneLine(answer)
-        + '\n';
+    const std::string line = utcTime + '\t' + std::to_string(httpStatus) + '\t' + item.text + '\t'
+        + AnswerOnOneLine(answer) + '\n';
     Status status = WriteAll(fd, line, path);
     if (status.ok() && ::fdatasync(fd) != 0)
         status = Errno(path);

@@ -18,14 +18,6 @@ std::string IsoNow(const Clock& clock)
     return FormatIsoUtc(std::chrono::floor<std::chrono::milliseconds>(clock.Now()));
 }
 
-// An answer's body within one line of a message.
-std::string OneLine(std::string text)
-{
-    const auto control = [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; };
-    std::replace_if(text.begin(), text.end(), control, ' ');
-    return text;
-}
-
 }  // namespace
 
 std::string ItemsWaiting(std::uint64_t count)
@@ -132,7 +124,7 @@ void OutboxSender::OnFinished()
               answer.retryAfter);
     } else if (verdict == Verdict::Refusing) {
         // About the configuration: what the server said is what to put right.
-        const std::string body = OneLine(answer.body);
+        const std::string body = AnswerOnOneLine(answer.body);
         Retry(said + (body.empty() ? std::string() : " (" + body + ")") + ", nothing set aside", std::nullopt);
     } else {
         Retry(status != 0 ? said : answer.problem, std::nullopt);
