@@ -30,7 +30,6 @@ public:
     // True when the last Take failed because another holds the folder,
     // rather than because the folder could not be made or opened.
     bool refused() const { return refused_; }
-    const std::string& folder() const { return folder_; }
 
     static std::string LockPath(const std::string& folder);
     // The pid in the lock file of `folder`, when one is written there.
