@@ -122,7 +122,7 @@ WindowRun RunWindow(QApplication& application, const std::string& stream, const 
     window.SetReceiving(true);
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (window.session().store.recordCount() >= kFrames || clock.elapsed() > 120000)
+        if (window.model().records().recordCount() >= kFrames || clock.elapsed() > 120000)
             application.quit();
     });
     poll.start(10);
@@ -131,7 +131,7 @@ WindowRun RunWindow(QApplication& application, const std::string& stream, const 
     server.join();
     ::close(listener);
 
-    const orva::RecordStore& store = window.session().store;
+    const orva::RecordStore& store = window.model().records();
     result.decoded = store.recordCount();
     for (int r = 1; r <= store.recordCount(); ++r)
         result.outOfOrder += store.slot(r).values[2] != (r - 1) % 65536;

@@ -39,7 +39,7 @@ void Colour(QWidget* widget, AlarmState state)
 
 }  // namespace
 
-AlarmBanner::AlarmBanner(QWidget* parent) : QFrame(parent)
+AlarmBanner::AlarmBanner(const PendingAlarms& pending, QWidget* parent) : QFrame(parent), pending_(pending)
 {
     setObjectName("AlarmBanner");
     setAutoFillBackground(true);
@@ -54,10 +54,10 @@ AlarmBanner::AlarmBanner(QWidget* parent) : QFrame(parent)
     line_->setFont(bold);
     acknowledge_ = new QPushButton("Acknowledge", this);
     acknowledge_->setObjectName("AcknowledgeAlarms");
-    connect(acknowledge_, &QPushButton::clicked, this, &AlarmBanner::Acknowledge);
+    connect(acknowledge_, &QPushButton::clicked, this, &AlarmBanner::AcknowledgeClicked);
     acknowledgeAll_ = new QPushButton("Acknowledge all", this);
     acknowledgeAll_->setObjectName("AcknowledgeAllAlarms");
-    connect(acknowledgeAll_, &QPushButton::clicked, this, &AlarmBanner::AcknowledgeAll);
+    connect(acknowledgeAll_, &QPushButton::clicked, this, &AlarmBanner::AcknowledgeAllClicked);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(6, 2, 6, 2);
     row->addWidget(line_, 1);
@@ -66,27 +66,9 @@ AlarmBanner::AlarmBanner(QWidget* parent) : QFrame(parent)
     hide();
 }
 
-void AlarmBanner::Raise(const AlarmEvent& event)
-{
-    pending_.Add(event);
-    ShowMostPressing();
-}
-
-void AlarmBanner::Acknowledge()
-{
-    pending_.AcknowledgeShown();
-    ShowMostPressing();
-}
-
-void AlarmBanner::AcknowledgeAll()
-{
-    pending_.AcknowledgeAll();
-    ShowMostPressing();
-}
-
 QString AlarmBanner::text() const { return line_->text(); }
 
-void AlarmBanner::ShowMostPressing()
+void AlarmBanner::Update()
 {
     const AlarmEvent* shown = pending_.shown();
     if (!shown) {

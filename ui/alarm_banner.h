@@ -18,21 +18,23 @@ namespace orva::ui {
 class AlarmBanner final : public QFrame {
     Q_OBJECT
 public:
-    explicit AlarmBanner(QWidget* parent = nullptr);
+    // Shows what `pending` holds whenever told to Update; the buttons ask
+    // whoever owns the alarms to acknowledge them.
+    explicit AlarmBanner(const PendingAlarms& pending, QWidget* parent = nullptr);
 
-    // A yellow or red alarm; returns to normal do not come here.
-    void Raise(const AlarmEvent& event);
-    // The alarm shown, and only that one; the next waiting one takes its place.
-    void Acknowledge();
-    // Every waiting alarm: the banner hides until the next one.
-    void AcknowledgeAll();
+    // The most pressing alarm again, or nothing.
+    void Update();
     int unacknowledged() const { return pending_.size(); }
     QString text() const;
 
-private:
-    void ShowMostPressing();
+signals:
+    // The alarm shown, and only that one; the next waiting one takes its place.
+    void AcknowledgeClicked();
+    // Every waiting alarm: the banner hides until the next one.
+    void AcknowledgeAllClicked();
 
-    PendingAlarms pending_;
+private:
+    const PendingAlarms& pending_;
     QLabel* line_ = nullptr;
     QPushButton* acknowledge_ = nullptr;
     QPushButton* acknowledgeAll_ = nullptr;

@@ -10,9 +10,11 @@
 
 #include <algorithm>
 
+#include "decoder/frame_decoder.h"
 #include "sources/load_run.h"
 #include "ui/frame_log_model.h"
 #include "ui/input_files.h"
+#include "ui/telemetry_model.h"
 #include "ui/window_settings.h"
 
 namespace orva::ui {
@@ -35,21 +37,59 @@ std::vector<std::filesystem::path> NativePaths(const QStringList& names)
     return paths;
 }
 
-// Every record the store took since its reset, also those it let go since.
-std::int64_t RecordsTaken(const RecordStore& store) { return store.recordCount() + store.droppedCount(); }
+// Records go to the model in batches of this many: a long file never waits whole in memory.
+constexpr std::size_t kBatch = 4096;
+
+// The frame log's lines as the readers find the beacons.
+class FrameLogSink final : public DecodeSink {
+public:
+    explicit FrameLogSink(FrameLogModel& frameLog) : frameLog_(frameLog) {}
+    void AppendFrameLog(std::string_view line) override { frameLog_.Append(line); }
+    void SetBrowserMaximum(std::int32_t) override {}
+
+private:
+    FrameLogModel& frameLog_;
+};
 
 }  // namespace
+
+// Decodes what the readers find and hands it to the model in order.
+class FileLoader::Records final : public RecordStream {
+public:
+    explicit Records(TelemetryModel& model) : model_(model) {}
+    ~Records() override { Flush(); }
+
+    void Take(const TelemetryRecord& record, const FrameBuffer& frame) override
+    {
+        batch_.push_back(record);
+        DecodeValues(frame, batch_.back().values);
+        ++taken_;
+        if (batch_.size() >= kBatch)
+            Flush();
+    }
+    void Flush()
+    {
+        model_.Append(batch_, TelemetryModel::Origin::Load);
+        batch_.clear();
+    }
+    std::int64_t taken() const { return taken_; }
+
+private:
+    TelemetryModel& model_;
+    std::vector<TelemetryRecord> batch_;
+    std::int64_t taken_ = 0;
+};
 
 // Shows a load as it goes: status, progress bar, busy pointer, and the
 // records after every file. It yields to the event loop every few
 // milliseconds, so the window stays usable and live frames get through.
 class FileLoader::Observer final : public LoadObserver {
 public:
-    explicit Observer(FileLoader& loader) : loader_(loader) { sinceYield_.start(); }
+    Observer(FileLoader& loader, Records& records) : loader_(loader), records_(records) { sinceYield_.start(); }
 
     void FileStarting(const std::string& path) override
     {
-        takenBefore_ = RecordsTaken(loader_.session_.store);
+        takenBefore_ = records_.taken();
         failed_ = false;
         loader_.inputs_.lastPath = QString::fromStdString(path);
         emit loader_.Message({StatusMessage::Kind::Load, false, loader_.inputs_.lastPath, loader_.inputs_.lastPath});
@@ -82,7 +122,8 @@ public:
     void FileFinished(const std::string& path) override
     {
         // A file without a single frame is most likely the wrong file.
-        if (!failed_ && RecordsTaken(loader_.session_.store) == takenBefore_) {
+        records_.Flush();
+        if (!failed_ && records_.taken() == takenBefore_) {
             const QString warning = QString::fromStdString(path) + ": no ORVA-KX frame found";
             loader_.frameLog_.Append(warning.toStdString());
             loader_.filesWithoutFrames_ << warning;
@@ -107,15 +148,16 @@ public:
 
 private:
     FileLoader& loader_;
+    Records& records_;
     QElapsedTimer sinceYield_;
     std::int64_t takenBefore_ = 0;  // records taken before the current file
     bool failed_ = false;  // the current file could not be read
 };
 
-FileLoader::FileLoader(DecoderSession& session, DecodeSink& sink, FrameLogModel& frameLog, QProgressBar& progress,
-                       WindowSettings& settings, InputFiles& inputs, QWidget* dialogParent)
-    : QObject(dialogParent), session_(session), sink_(sink), frameLog_(frameLog), progress_(progress),
-      settings_(settings), inputs_(inputs), dialogParent_(dialogParent)
+FileLoader::FileLoader(TelemetryModel& model, FrameLogModel& frameLog, QProgressBar& progress, WindowSettings& settings,
+                       InputFiles& inputs, QWidget* dialogParent)
+    : QObject(dialogParent), model_(model), frameLog_(frameLog), progress_(progress), settings_(settings),
+      inputs_(inputs), dialogParent_(dialogParent)
 {
 }
 
@@ -125,7 +167,7 @@ void FileLoader::OpenSatnogsFiles() { RunOpenCommand(SourceKind::Satnogs, "Log F
 
 void FileLoader::ResetForOpen()
 {
-    session_.store.ResetCount();
+    model_.Reset();
     frameLog_.Clear();
     emit RecordsReset();
 }
@@ -185,8 +227,12 @@ void FileLoader::SetOpenedFiles(std::vector<std::filesystem::path> paths)
 void FileLoader::LoadList(const std::function<SourceKind(const std::string&)>& readerFor)
 {
     loading_ = true;
-    Observer observer(*this);
-    LoadRun run{session_, sink_, observer, {}, {}};
+    model_.BeginLoad();
+    FrameLogSink sink(frameLog_);
+    Records records(model_);
+    Observer observer(*this, records);
+    LoadRun run{session_, sink, observer, {}, {}};
+    run.stream = &records;
     for (const std::filesystem::path& entry : openedFiles_) {
         if (observer.Cancelled())
             break;
@@ -196,9 +242,11 @@ void FileLoader::LoadList(const std::function<SourceKind(const std::string&)>& r
         observer.Yield();
         LoadFile(path, readerFor(path), run);
     }
+    records.Flush();
     loading_ = false;
-    ReportLeftOut(session_.store.droppedCount());
+    ReportLeftOut(model_.records().droppedCount());
     emit LoadFinished();
+    model_.EndLoad();
 }
 
 void FileLoader::ReportLeftOut(std::int64_t dropped)
@@ -209,7 +257,7 @@ void FileLoader::ReportLeftOut(std::int64_t dropped)
                   false,
                   QString("The record store is full (%1 records): the %2 oldest records were left out; "
                           "the window keeps the newest")
-                      .arg(session_.store.capacity())
+                      .arg(model_.records().capacity())
                       .arg(dropped),
                   {}});
 }

@@ -10,6 +10,7 @@
 
 #include "decoder/decode_sink.h"
 #include "decoder/decoder_session.h"
+#include "decoder/telemetry_record.h"
 #include "sources/open_files.h"
 #include "ui/status_message.h"
 
@@ -19,12 +20,13 @@ class QWidget;
 namespace orva::ui {
 
 class FrameLogModel;
+class TelemetryModel;
 class WindowSettings;
 struct InputFiles;
 
-// The File menu's open commands: choose files, then reset the records and
-// load the files in sorted order into one sequence of records, with the
-// progress bar and the frame log keeping up.
+// The File menu's open commands: choose files, then reset the model's
+// records and load the files in sorted order into one sequence of records,
+// with the progress bar and the frame log keeping up.
 class FileLoader final : public QObject {
     Q_OBJECT
 public:
@@ -32,8 +34,8 @@ public:
     // opens in (empty: the current one).
     using OpenDialog = std::function<std::optional<QStringList>(const QString& filter, const QString& folder)>;
 
-    FileLoader(DecoderSession& session, DecodeSink& sink, FrameLogModel& frameLog, QProgressBar& progress,
-               WindowSettings& settings, InputFiles& inputs, QWidget* dialogParent);
+    FileLoader(TelemetryModel& model, FrameLogModel& frameLog, QProgressBar& progress, WindowSettings& settings,
+               InputFiles& inputs, QWidget* dialogParent);
 
     void OpenKissFiles();
     void OpenSatnogsFiles();
@@ -56,7 +58,7 @@ public:
 signals:
     // The records are about to be replaced: whatever shows them starts empty.
     void RecordsReset();
-    // A file has been read: its records are in the store.
+    // A file has been read: its records are in the model.
     void FileLoaded();
     // A whole open command (all its files) has finished.
     void LoadFinished();
@@ -64,6 +66,7 @@ signals:
 
 private:
     class Observer;
+    class Records;
 
     void RunOpenCommand(SourceKind kind, const QString& filter);
     // `dialog` names the dialog whose folder is remembered.
@@ -73,8 +76,8 @@ private:
     void LoadList(const std::function<SourceKind(const std::string&)>& readerFor);
     void ReportLeftOut(std::int64_t dropped);
 
-    DecoderSession& session_;
-    DecodeSink& sink_;
+    TelemetryModel& model_;
+    DecoderSession session_;  // the readers' frame buffer and texts; the model keeps the records
     FrameLogModel& frameLog_;
     QProgressBar& progress_;
     WindowSettings& settings_;

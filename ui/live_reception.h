@@ -20,6 +20,7 @@ namespace orva::ui {
 
 class FrameLogModel;
 class LiveStatus;
+class TelemetryModel;
 class WindowForwarding;
 struct InputFiles;
 
@@ -32,8 +33,8 @@ struct InputFiles;
 class LiveReception final : public QObject {
     Q_OBJECT
 public:
-    LiveReception(DecoderSession& session, DecodeSink& sink, FrameLogModel& frameLog, LiveStatus& status,
-                  InputFiles& inputs, QObject* parent = nullptr);
+    LiveReception(TelemetryModel& model, FrameLogModel& frameLog, LiveStatus& status, InputFiles& inputs,
+                  QObject* parent = nullptr);
 
     // The server, and the folder of the day's logs (ending in "/").
     void SetServer(const QString& host, int port, int reconnectSeconds);
@@ -53,8 +54,6 @@ public:
     TcpKissClient& client() { return *client_; }
 
 signals:
-    // A beacon was decoded into the store.
-    void RecordsChanged();
     void Message(const StatusMessage& message);
 
 private:
@@ -67,8 +66,10 @@ private:
     bool HoldLogFolder(const QString& logPath);
     void Report(bool error, const QString& text, const QString& path);
 
-    DecoderSession& session_;
-    DecodeSink& sink_;
+    TelemetryModel& model_;
+    // Where a beacon is decoded before it joins the model's records.
+    DecoderSession session_{{}, {}, {}, RecordStore(1)};
+    NullDecodeSink noStore_;
     FrameLogModel& frameLog_;
     LiveStatus& status_;
     InputFiles& inputs_;

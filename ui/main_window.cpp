@@ -15,14 +15,12 @@
 #include "config/conf_ini.h"
 #include "decoder/field_table.h"
 #include "decoder/number_text.h"
-#include "decoder/record_search.h"
 #include "sources/tcp_kiss_client.h"
 #include "ui/alarm_banner.h"
 #include "ui/chart_panel.h"
-#include "ui/eliding_label.h"
-#include "ui/eliding_line_edit.h"
 #include "ui/field_grid.h"
 #include "ui/frame_log_model.h"
+#include "ui/info_page.h"
 #include "ui/info_window.h"
 #include "ui/limit_counts.h"
 #include "ui/live_status.h"
@@ -45,19 +43,21 @@ bool ShiftOrRightButtonDown()
 
 }  // namespace
 
-MainWindow::MainWindow(QWidget* parent)
-    : QMainWindow(parent), session_(std::make_unique<DecoderSession>()), decimalSeparator_(LocaleDecimalSeparator()),
+MainWindow::MainWindow(QWidget* parent, std::int32_t storeCapacity)
+    : QMainWindow(parent), model_(new TelemetryModel(storeCapacity, this)), decimalSeparator_(LocaleDecimalSeparator()),
       notifier_(MakeSessionBusNotifier()), groupingKeyDown_(ShiftOrRightButtonDown)
 {
     BuildControls();
-    loader_ = new FileLoader(*session_, *this, *frameLog_, *progressBar_, settings_, inputs_, this);
+    charts_ = new TelemetryCharts(*model_, *chartPanel_, *fieldGrid_, this);
+    loader_ = new FileLoader(*model_, frameLog(), *progressBar_, settings_, inputs_, this);
     exports_ = new ExportCommands(
-        session_->store, inputs_, settings_, decimalSeparator_, [this] { return GridOnDisplay(); }, this);
+        model_->records(), inputs_, settings_, decimalSeparator_, [this] { return GridOnDisplay(); }, this);
     screenshot_ = new ScreenshotCommand(
         inputs_, settings_, [this] { return GrabWithoutControls(); }, this);
-    live_ = new LiveReception(*session_, *this, *frameLog_, *liveStatus_, inputs_, this);
+    live_ = new LiveReception(*model_, frameLog(), *liveStatus_, inputs_, this);
     ConnectControls();
     ConnectParts();
+    ConnectModel();
     // Live reception charts this field until the operator picks another:
     // the chart says which from the start.
     fieldGrid_->ShowCaptions();
@@ -66,7 +66,7 @@ MainWindow::MainWindow(QWidget* parent)
         captions << fieldGrid_->Caption(k);
     chartPanel_->SetXFieldCaptions(captions);
     chartPanel_->SetXField(kDefaultXField);
-    MarkSelectedField(selectedField_);
+    model_->MarkField(model_->selectedField());
     setWindowIcon(QIcon(QPixmap::fromImage(SatellitePicture(QSize(64, 48)))));
 }
 
@@ -75,43 +75,36 @@ MainWindow::~MainWindow() = default;
 void MainWindow::ConnectControls()
 {
     connect(fieldGrid_, &FieldGrid::FieldClicked, this, [this](int k, bool rightButton) {
-        SelectField(k, rightButton || (groupingKeyDown_ && groupingKeyDown_()));
+        model_->ChooseField(k, rightButton || (groupingKeyDown_ && groupingKeyDown_()));
     });
-    connect(recordBrowser_, &RecordBrowser::Moved, this, &MainWindow::ShowRecord);
-    connect(recordBrowser_, &RecordBrowser::GoToRequested, this, &MainWindow::GoTo);
-    connect(chartPanel_, &ChartPanel::StyleToggled, this, &MainWindow::ToggleChartStyle);
-    connect(chartPanel_, &ChartPanel::AxisChosen, this, [this] {
-        if (chartPanel_->xyMode())
-            ShowXyChart();  // of the records in the chart's view
-        else
-            chart().SetAxis(session_->store,
-                            chartPanel_->timeAxis() ? ParameterChart::Axis::Time : ParameterChart::Axis::Records);
-    });
-    connect(chartPanel_, &ChartPanel::XFieldChosen, this, &MainWindow::ShowXyChart);
-    connect(&chartPanel_->xyChart(), &XyChart::RecordClicked, this, &MainWindow::ShowBrowsedRecord);
-    connect(&chart(), &ParameterChart::RecordClicked, this, &MainWindow::ShowBrowsedRecord);
+    connect(recordBrowser_, &RecordBrowser::Moved, model_, &TelemetryModel::Show);
+    connect(recordBrowser_, &RecordBrowser::GoToRequested, model_, &TelemetryModel::GoTo);
     connect(passList_, &PassList::PassChosen, this, &MainWindow::ShowPass);
-    connect(aboutAction_, &QAction::triggered, this, &MainWindow::ShowAbout);
-    connect(nextBeyondLimit_, &QAction::triggered, this, [this] { GoToRecordBeyondLimit(+1); });
-    connect(previousBeyondLimit_, &QAction::triggered, this, [this] { GoToRecordBeyondLimit(-1); });
-    countsTimer_ = new QTimer(this);
-    countsTimer_->setSingleShot(true);
-    countsTimer_->setInterval(std::chrono::seconds(1));
-    connect(countsTimer_, &QTimer::timeout, this, &MainWindow::CountBeyondLimits);
+    connect(menus_.about, &QAction::triggered, this, &MainWindow::ShowAbout);
+    connect(menus_.nextBeyondLimit, &QAction::triggered, model_, [this] { model_->StepBeyondLimit(+1); });
+    connect(menus_.previousBeyondLimit, &QAction::triggered, model_, [this] { model_->StepBeyondLimit(-1); });
+    connect(alarmBanner_, &AlarmBanner::AcknowledgeClicked, model_, &TelemetryModel::AcknowledgeShownAlarm);
+    connect(alarmBanner_, &AlarmBanner::AcknowledgeAllClicked, model_, &TelemetryModel::AcknowledgeAllAlarms);
 }
 
 void MainWindow::ConnectParts()
 {
-    connect(openKiss_, &QAction::triggered, loader_, &FileLoader::OpenKissFiles);
-    connect(openSatnogs_, &QAction::triggered, loader_, &FileLoader::OpenSatnogsFiles);
-    connect(loader_, &FileLoader::RecordsReset, this, &MainWindow::ClearRecords);
-    connect(loader_, &FileLoader::FileLoaded, this, &MainWindow::ShowLoadedRecords);
+    connect(menus_.openKiss, &QAction::triggered, loader_, &FileLoader::OpenKissFiles);
+    connect(menus_.openSatnogs, &QAction::triggered, loader_, &FileLoader::OpenSatnogsFiles);
+    connect(loader_, &FileLoader::RecordsReset, this, [this] {
+        menus_.openKiss->setEnabled(false);
+        menus_.openSatnogs->setEnabled(false);
+    });
+    connect(loader_, &FileLoader::FileLoaded, this, [this] {
+        model_->Show(1);
+        charts_->ChartLoadedRecords();
+    });
     connect(loader_, &FileLoader::LoadFinished, this, [this] {
-        openKiss_->setEnabled(true);
-        openSatnogs_->setEnabled(true);
-        ReportRedLimits();
+        menus_.openKiss->setEnabled(true);
+        menus_.openSatnogs->setEnabled(true);
+        if (const std::optional<QString> red = model_->RedLimitReport())
+            Report({StatusMessage::Kind::Limits, false, *red, {}});
         passList_->Update();
-        CountBeyondLimits();
     });
     connect(loader_, &FileLoader::LoadFinished, this, &MainWindow::LoadFinished);
     connect(loader_, &FileLoader::Message, this, &MainWindow::Report);
@@ -123,16 +116,16 @@ void MainWindow::ConnectParts()
         Naming naming;
     };
     const std::vector<ExportEntry> entries = {
-        {writeCsv_, &ExportCommands::WriteCsvFile, Naming::Usual},
-        {writeCsvAs_, &ExportCommands::WriteCsvFile, Naming::SaveAs},
-        {writeJsonLines_, &ExportCommands::WriteJsonLinesFile, Naming::Usual},
-        {writeJsonLinesAs_, &ExportCommands::WriteJsonLinesFile, Naming::SaveAs},
-        {writeTable_, &ExportCommands::WriteTableFile, Naming::Usual},
-        {writeTableAs_, &ExportCommands::WriteTableFile, Naming::SaveAs},
-        {writeTlm_, &ExportCommands::WriteTlmFile, Naming::Usual},
-        {writeTlmAs_, &ExportCommands::WriteTlmFile, Naming::SaveAs},
-        {writeMag_, &ExportCommands::WriteMagFile, Naming::Usual},
-        {writeMagAs_, &ExportCommands::WriteMagFile, Naming::SaveAs},
+        {menus_.writeCsv, &ExportCommands::WriteCsvFile, Naming::Usual},
+        {menus_.writeCsvAs, &ExportCommands::WriteCsvFile, Naming::SaveAs},
+        {menus_.writeJsonLines, &ExportCommands::WriteJsonLinesFile, Naming::Usual},
+        {menus_.writeJsonLinesAs, &ExportCommands::WriteJsonLinesFile, Naming::SaveAs},
+        {menus_.writeTable, &ExportCommands::WriteTableFile, Naming::Usual},
+        {menus_.writeTableAs, &ExportCommands::WriteTableFile, Naming::SaveAs},
+        {menus_.writeTlm, &ExportCommands::WriteTlmFile, Naming::Usual},
+        {menus_.writeTlmAs, &ExportCommands::WriteTlmFile, Naming::SaveAs},
+        {menus_.writeMag, &ExportCommands::WriteMagFile, Naming::Usual},
+        {menus_.writeMagAs, &ExportCommands::WriteMagFile, Naming::SaveAs},
     };
     for (const ExportEntry& entry : entries)
         connect(entry.action, &QAction::triggered, exports_,
@@ -141,11 +134,37 @@ void MainWindow::ConnectParts()
     exports_->SetRecordsOf([this](RecordScope scope) { return RecordsOf(scope); });
 
     connect(screenshotButton_, &QPushButton::clicked, screenshot_, &ScreenshotCommand::Save);
-    connect(saveScreenshotAs_, &QAction::triggered, screenshot_, &ScreenshotCommand::SaveAs);
+    connect(menus_.saveScreenshotAs, &QAction::triggered, screenshot_, &ScreenshotCommand::SaveAs);
     connect(screenshot_, &ScreenshotCommand::Message, this, &MainWindow::Report);
 
-    connect(live_, &LiveReception::RecordsChanged, this, &MainWindow::FollowStore);
     connect(live_, &LiveReception::Message, this, &MainWindow::Report);
+}
+
+void MainWindow::ConnectModel()
+{
+    connect(model_, &TelemetryModel::RecordsReset, this, &MainWindow::ClearRecords);
+    connect(model_, &TelemetryModel::RecordsAppended, this, [this](int, std::int64_t, TelemetryModel::Origin origin) {
+        recordBrowser_->SetMaximum(model_->records().recordCount());
+        if (origin != TelemetryModel::Origin::Live)
+            return;
+        passList_->MarkStale();
+    });
+    connect(model_, &TelemetryModel::ShownChanged, this, &MainWindow::ShowRecord);
+    connect(model_, &TelemetryModel::SelectedFieldChanged, fieldGrid_, &FieldGrid::Select);
+    connect(model_, &TelemetryModel::LimitsChanged, this, [this] {
+        fieldGrid_->SetLimits(model_->activeLimits());
+        passList_->SetLimits(model_->activeLimits());
+        passList_->Update();
+        menus_.nextBeyondLimit->setEnabled(model_->limits().any());
+        menus_.previousBeyondLimit->setEnabled(model_->limits().any());
+    });
+    connect(model_, &TelemetryModel::AlarmRaised, this, [this](const AlarmEvent& event) {
+        Report({StatusMessage::Kind::Alarm, false, QString::fromStdString(event.text), {}});
+        if (event.state != AlarmState::Normal && notifier_)
+            notifier_->Notify(event);
+    });
+    connect(model_, &TelemetryModel::AlarmsChanged, alarmBanner_, &AlarmBanner::Update);
+    connect(model_, &TelemetryModel::Message, this, &MainWindow::Report);
 }
 
 void MainWindow::ApplySettings(const ConfIni& conf, const QString& dataFolder)
@@ -155,26 +174,25 @@ void MainWindow::ApplySettings(const ConfIni& conf, const QString& dataFolder)
 
 void MainWindow::ApplySettings(const ConfIni& conf, const QString& dayLogFolder, const QString& pictureFolder)
 {
-    ResetGrid();
+    ClearRecords();
     imagePath_ = pictureFolder;
     exports_->SetPictureFolder(pictureFolder);
     screenshot_->SetPictureFolder(pictureFolder);
     live_->SetDayLogFolder(dayLogFolder);
-    dayLogFolderLabel_->SetFullText("Day's KISS logs: " + dayLogFolder);
-    pictureFolderLabel_->SetFullText("Screenshots and exports with no input file: " + pictureFolder);
+    infoPage_->ShowFolders(dayLogFolder, pictureFolder);
     liveStatus_->ShowText(QString::fromStdString(conf.serverCaption));
     live_->SetServer(QString::fromStdString(conf.server), conf.port, conf.reconnectSeconds);
     live_->SetForwarding(conf);
     screenshotButton_->setVisible(conf.screenshotButton);
-    saveScreenshotAs_->setVisible(conf.screenshotButton);
+    menus_.saveScreenshotAs->setVisible(conf.screenshotButton);
     // CHART_AXIS = TIME is the station's choice and wins; else the axis of the last run.
     const bool timeAxis = conf.chartAxisTime || settings_.timeAxis().value_or(false);
     chartPanel_->SetTimeAxis(timeAxis);
-    chart().SetAxis(session_->store, timeAxis ? ParameterChart::Axis::Time : ParameterChart::Axis::Records);
+    charts_->ApplyAxis();
     if (const std::optional<bool> bars = settings_.bars())
         chartPanel_->SetBars(*bars);
     if (const std::optional<int> field = settings_.chartedField(); field && *field > 0 && *field < kFieldCount)
-        SelectField(*field);  // and the first load charts it
+        model_->ChooseField(*field);  // and the first load charts it
     liveStatus_->refresh()->start();
 }
 
@@ -207,109 +225,44 @@ void MainWindow::SetSaveAsDialog(const SaveAsDialog& dialog)
 void MainWindow::SetClock(const Clock& clock)
 {
     clock_ = &clock;
+    model_->SetClock(clock);
     live_->SetClock(clock);
     screenshot_->SetClock(clock);
 }
 
 void MainWindow::ClearRecords()
 {
-    RestartAlarmWatch();
-    shownCount_ = 0;
-    shownDropped_ = 0;
-    openKiss_->setEnabled(false);
-    openSatnogs_->setEnabled(false);
-    ResetGrid();
+    fieldGrid_->ShowCaptions();
+    progressBar_->hide();
     fieldGrid_->ClearValues();
     recordBrowser_->SetMaximum(0);
 }
 
-void MainWindow::ShowLoadedRecords()
+void MainWindow::ShowRecord(int n)
 {
-    const RecordStore& store = session_->store;
+    const RecordStore& store = model_->records();
     recordBrowser_->SetMaximum(store.recordCount());
-    ShowBrowsedRecord(1);
-    shownCount_ = store.recordCount();
-    shownDropped_ = store.droppedCount();
-    // The operator's chart, group and all, over the new records.
-    const std::vector<int> group = chart().fields();
-    const int field = chosenField_.value_or(1);
-    MarkSelectedField(field);
-    // The zoom too, where the new records still reach it.
-    if (group.size() > 1)
-        ChartGroup(group, ParameterChart::View::Keep);
-    else
-        ChartField(field, ParameterChart::View::Keep);
-    chosenField_ = field;
-}
-
-void MainWindow::FollowStore()
-{
-    const RecordStore& store = session_->store;
-    // Where the operator stood, in the numbers the store has now.
-    const std::int64_t left = store.droppedCount() - shownDropped_;
-    const bool following = recordBrowser_->position() >= shownCount_;
-    const int kept = static_cast<int>(std::max<std::int64_t>(0, shownCount_ - left));
-    const int stayed = static_cast<int>(std::max<std::int64_t>(1, recordBrowser_->position() - left));
-    shownCount_ = store.recordCount();
-    shownDropped_ = store.droppedCount();
-
-    recordBrowser_->SetMaximum(store.recordCount());
-    if (!chart().Extend(store, static_cast<int>(left)))
-        ChartField(selectedField_);
-    ShowBrowsedRecord(following ? store.recordCount() : stayed);
-    passList_->MarkStale();
-    WatchLiveRecords(kept + 1);
-    CountBeyondLimitsSoon();
-    if (chartPanel_->xyMode()) {
-        // An X-Y chart of the newest records takes the new ones as they come.
-        XyChart& xy = chartPanel_->xyChart();
-        xy.DropFront(left);
-        for (int n = kept + 1; xyFollowsNewest_ && n <= store.recordCount(); ++n)
-            xy.Append(store, n);
-    }
+    recordBrowser_->MoveTo(n);
+    if (n < 1)
+        return;
+    const TelemetryRecord& record = store.slot(n);
+    fieldGrid_->ShowValues(record, decimalSeparator_);
+    recordHeader_->Show(record.linkHeader, TimeSpanText(store), record.rxTimestamp);
 }
 
 void MainWindow::ShowPass(const Pass& pass)
 {
     tabs_->setCurrentIndex(0);  // where the chart is
-    chart().ShowRecords(static_cast<int>(pass.firstRecord), static_cast<int>(pass.lastRecord));
-    ShowBrowsedRecord(static_cast<int>(pass.firstRecord));
-    if (chartPanel_->xyMode())
-        ShowXyChart();  // of the pass
-}
-
-void MainWindow::ShowXyChart()
-{
-    if (!chartPanel_->xyMode())
-        return;
-    const RecordStore& store = session_->store;
-    const std::vector<std::int32_t> records = chart().RecordsInView();
-    std::vector<int> yFields = chart().fields();
-    if (yFields.empty())
-        yFields = {selectedField_};
-    QStringList yCaptions;
-    for (const int k : yFields)
-        yCaptions << fieldGrid_->Caption(k);
-    const int xField = chartPanel_->xField();
-    chartPanel_->xyChart().Show(store, records, xField, yFields, fieldGrid_->Caption(xField), yCaptions);
-    xyFollowsNewest_ = !records.empty() && records.back() == store.recordCount();
+    charts_->ShowRecords(static_cast<int>(pass.firstRecord), static_cast<int>(pass.lastRecord));
+    model_->Show(static_cast<int>(pass.firstRecord));
 }
 
 void MainWindow::SetLimits(const LimitsFile& file)
 {
-    limits_ = file.limits;
-    fieldGrid_->SetLimits(limits_.any() ? &limits_ : nullptr);
-    chart().SetLimits(limits_.any() ? &limits_ : nullptr);
-    passList_->SetLimits(limits_.any() ? &limits_ : nullptr);
-    chartPanel_->xyChart().SetLimits(limits_.any() ? &limits_ : nullptr);
-    passList_->Update();
-    RestartAlarmWatch();
-    nextBeyondLimit_->setEnabled(limits_.any());
-    previousBeyondLimit_->setEnabled(limits_.any());
-    CountBeyondLimits();
+    model_->SetLimits(file.limits);
     for (const std::string& problem : file.problems)
-        frameLog_->Append(problem + " (line skipped)");
-    frameLog_->Flush();
+        frameLog().Append(problem + " (line skipped)");
+    frameLog().Flush();
     // Only the first few problems are told; the count is of every line.
     const std::size_t skipped = std::max(file.skippedLines, file.problems.size());
     if (skipped > 0)
@@ -319,188 +272,7 @@ void MainWindow::SetLimits(const LimitsFile& file)
                 {}});
 }
 
-void MainWindow::ReportRedLimits()
-{
-    if (!limits_.any())
-        return;
-    const RecordStore& store = session_->store;
-    int red = 0;
-    for (int n = 1; n <= store.recordCount(); ++n)
-        red += limits_.Worst(store.slot(n)) == LimitLevel::Red;
-    Report({StatusMessage::Kind::Limits,
-            false,
-            QString("%1 of %2 records are beyond a red limit").arg(red).arg(store.recordCount()),
-            {}});
-}
-
-void MainWindow::RestartAlarmWatch()
-{
-    // Persistence 1: the window shows every crossing as it comes.
-    alarmWatch_ = limits_.any() ? std::make_unique<AlarmWatch>(limits_, 1) : nullptr;
-}
-
-void MainWindow::WatchLiveRecords(int first)
-{
-    if (!alarmWatch_)
-        return;
-    const RecordStore& store = session_->store;
-    const UtcMilliseconds time = std::chrono::floor<std::chrono::milliseconds>(clock_->Now());
-    for (int n = std::max(first, 1); n <= store.recordCount(); ++n)
-        for (const AlarmEvent& event : alarmWatch_->Watch(store.slot(n), time))
-            RaiseAlarm(event);
-}
-
-void MainWindow::RaiseAlarm(const AlarmEvent& event)
-{
-    Report({StatusMessage::Kind::Alarm, false, QString::fromStdString(event.text), {}});
-    // A return to normal is news, not a reason to call the operator.
-    if (event.state == AlarmState::Normal)
-        return;
-    alarmBanner_->Raise(event);
-    if (notifier_)
-        notifier_->Notify(event);
-}
-
-void MainWindow::CountBeyondLimits()
-{
-    countsTimer_->stop();
-    limitCounts_->Update(session_->store, limits_, [this](int k) { return fieldGrid_->Caption(k); });
-}
-
-void MainWindow::CountBeyondLimitsSoon()
-{
-    if (limits_.any() && !countsTimer_->isActive())
-        countsTimer_->start();
-}
-
-void MainWindow::GoToRecordBeyondLimit(int direction)
-{
-    if (!limits_.any())
-        return;
-    const RecordStore& store = session_->store;
-    const int from = recordBrowser_->position();
-    for (int n = from + direction; n >= 1 && n <= store.recordCount(); n += direction)
-        if (limits_.Worst(store.slot(n)) != LimitLevel::Within) {
-            ShowBrowsedRecord(n);
-            return;
-        }
-    Report({StatusMessage::Kind::GoTo,
-            false,
-            QString(direction > 0 ? "no record beyond a limit after record %1"
-                                  : "no record beyond a limit before record %1")
-                .arg(from),
-            {}});
-}
-
-void MainWindow::ResetGrid()
-{
-    fieldGrid_->ShowCaptions();
-    progressBar_->hide();
-}
-
-void MainWindow::SelectField(int k, bool group)
-{
-    if (k < 0 || k >= kFieldCount)
-        return;
-    chosenField_ = k;
-    MarkSelectedField(k);
-
-    if (k != 0)
-        recordBrowser_->SetMaximum(session_->store.recordCount());
-    if (browserMaximum() > 0)
-        ShowRecord(recordBrowser_->position());
-
-    if (group)
-        ShowGroupedChart(k);
-    else
-        ChartField(k);
-}
-
-void MainWindow::MarkSelectedField(int k)
-{
-    selectedField_ = k;
-    const QString unit = fieldGrid_->Unit(k);
-    chartPanel_->SetChartTitle(unit.isEmpty() ? fieldGrid_->Caption(k) : fieldGrid_->Caption(k) + " (" + unit + ")");
-    fieldGrid_->Select(k);
-}
-
-void MainWindow::ShowGroupedChart(int k)
-{
-    const std::vector<int> group = ChartGroupOf(k);
-    if (group.size() > 1)
-        ChartGroup(group);
-    // no group: the chart keeps what it shows
-}
-
-int MainWindow::browserMaximum() const { return recordBrowser_->maximum(); }
-
-ParameterChart& MainWindow::chart() { return chartPanel_->chart(); }
-
-void MainWindow::ShowRecord(int n)
-{
-    // Only records of this load: the store's slots beyond them hold old or no data.
-    if (n < 1 || n > session_->store.recordCount() || browserMaximum() <= 0)
-        return;
-    const TelemetryRecord& record = session_->store.slot(n);
-    fieldGrid_->ShowValues(record, decimalSeparator_);
-    recordHeader_->Show(record.linkHeader, TimeSpanText(session_->store), record.rxTimestamp);
-}
-
-void MainWindow::ShowBrowsedRecord(int n)
-{
-    recordBrowser_->MoveTo(n);
-    ShowRecord(recordBrowser_->position());
-}
-
-void MainWindow::GoTo(const QString& text)
-{
-    const std::int32_t shown = recordBrowser_->position();
-    const std::int32_t count = session_->store.recordCount();
-    const auto say = [this](bool error, const QString& message) {
-        Report({StatusMessage::Kind::GoTo, error, message, {}});
-    };
-    if (const auto n = FindRecord(session_->store, text.toStdString(), shown)) {
-        ShowBrowsedRecord(*n);
-        say(false, QString("#%1: %2").arg(*n).arg(QString::fromStdString(session_->store.slot(*n).rxTimestamp)));
-    } else if (count == 0) {
-        say(true, "there are no records to go to");
-    } else if (const auto number = RecordNumberIn(text.toStdString())) {
-        say(true,
-            QString("%1 is %2 (1-%3)")
-                .arg(text, *number < 1 ? "before the first record" : "beyond the last record")
-                .arg(count));
-    } else {
-        say(true, "\"" + text + "\" is neither a record number nor a time (YYYY-MM-DD HH:MM[:SS], or HH:MM[:SS])");
-    }
-}
-
-void MainWindow::ChartField(int k, ParameterChart::View view)
-{
-    if (session_->store.recordCount() == 0)
-        return;
-    chart().ChartField(session_->store, k, fieldGrid_->Caption(k), chartPanel_->bars(), view);
-    ShowXyChart();
-}
-
-void MainWindow::ChartGroup(const std::vector<int>& fields, ParameterChart::View view)
-{
-    QStringList captions;
-    for (const int k : fields)
-        captions << fieldGrid_->Caption(k);
-    chart().ChartGroup(session_->store, fields, captions, view);
-    ShowXyChart();
-}
-
-void MainWindow::ToggleChartStyle()
-{
-    // The chart on display changes style, group and all; the record shown stays.
-    if (session_->store.recordCount() == 0)
-        return;
-    if (chart().fields().empty())
-        ChartField(selectedField_);
-    else
-        chart().SetBarsStyle(session_->store, chartPanel_->bars());
-}
+FrameLogModel& MainWindow::frameLog() { return infoPage_->frameLog(); }
 
 void MainWindow::ShowAbout()
 {
@@ -565,28 +337,7 @@ void MainWindow::Report(const StatusMessage& message)
     ShowOnStatusLine();
 }
 
-void MainWindow::ShowOnStatusLine()
-{
-    const StatusMessage* shown = messages_->statusLineMessage();
-    if (!shown)
-        return;
-    QPalette palette = statusLine_->palette();
-    const QColor colour = shown->error ? ErrorColour(palette.color(QPalette::Base))
-                                       : this->palette().color(QPalette::WindowText);
-    if (palette.color(QPalette::Text) != colour) {  // not once per live frame
-        palette.setColor(QPalette::Text, colour);
-        statusLine_->setPalette(palette);
-    }
-    statusLine_->SetTextShorteningPart(shown->text, shown->path);
-    const StatusMessage* standing = messages_->standingError();
-    if (standing) {
-        QPalette red = standingError_->palette();
-        red.setColor(QPalette::Text, ErrorColour(red.color(QPalette::Base)));
-        standingError_->setPalette(red);
-        standingError_->SetTextShorteningPart(standing->text, standing->path);
-    }
-    standingError_->setVisible(standing != nullptr);
-}
+void MainWindow::ShowOnStatusLine() { statusLine_.Show(*messages_, palette().color(QPalette::WindowText)); }
 
 void MainWindow::changeEvent(QEvent* event)
 {
@@ -594,10 +345,6 @@ void MainWindow::changeEvent(QEvent* event)
     if (event->type() == QEvent::PaletteChange && messages_)
         ShowOnStatusLine();  // the red that reads well on the new colours
 }
-
-void MainWindow::AppendFrameLog(std::string_view line) { frameLog_->Append(line); }
-
-void MainWindow::SetBrowserMaximum(std::int32_t maximum) { recordBrowser_->SetMaximum(maximum); }
 
 void MainWindow::showEvent(QShowEvent* event)
 {
@@ -637,7 +384,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
         RememberSplitter();
         settings_.SetSplitterState(false, splitterStates_[0]);
         settings_.SetSplitterState(true, splitterStates_[1]);
-        settings_.SetChart(selectedField_, chartPanel_->bars(), chartPanel_->timeAxis());
+        settings_.SetChart(model_->selectedField(), chartPanel_->bars(), chartPanel_->timeAxis());
         settings_.Sync();
     }
     event->accept();

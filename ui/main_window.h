@@ -12,9 +12,6 @@
 #include <optional>
 
 #include "config/limits_file.h"
-#include "decoder/decode_sink.h"
-#include "decoder/alarm_watch.h"
-#include "decoder/decoder_session.h"
 #include "decoder/limits.h"
 #include "decoder/passes.h"
 #include "timebase/clock.h"
@@ -23,10 +20,14 @@
 #include "ui/file_loader.h"
 #include "ui/input_files.h"
 #include "ui/live_reception.h"
+#include "ui/main_menus.h"
 #include "ui/parameter_chart.h"
 #include "ui/save_name.h"
+#include "ui/status_line.h"
 #include "ui/screenshot_command.h"
 #include "ui/status_message.h"
+#include "ui/telemetry_charts.h"
+#include "ui/telemetry_model.h"
 #include "ui/window_settings.h"
 
 class QAction;
@@ -47,12 +48,9 @@ namespace orva::ui {
 
 class AlarmBanner;
 class ChartPanel;
-class ElidingLabel;
-class ElidingLineEdit;
 class FieldGrid;
 class FrameLogModel;
-class FrameLogView;
-class LimitCounts;
+class InfoPage;
 class LiveStatus;
 class MessageLog;
 class PassList;
@@ -61,13 +59,14 @@ class RecordHeader;
 
 // The decoder's main window: it wires the parts together (the field grid,
 // the record browser, the chart panel, the live status, the frame log and
-// the status line) to loading, live reception and the exports, which do
-// the work. Widgets keep the object names automation looks for
-// ("Text1_5", "HScroll1", ...).
-class MainWindow final : public QMainWindow, private DecodeSink {
+// the status line) to the telemetry model they show, and to loading, live
+// reception and the exports, which do the work. Widgets keep the object
+// names automation looks for ("Text1_5", "HScroll1", ...).
+class MainWindow final : public QMainWindow {
     Q_OBJECT
 public:
-    explicit MainWindow(QWidget* parent = nullptr);
+    // `storeCapacity`: how many of the newest records the window holds.
+    explicit MainWindow(QWidget* parent = nullptr, std::int32_t storeCapacity = RecordStore::kCapacity);
     ~MainWindow() override;
 
     // Start-up: captions and units on the grid, then the settings. The day's
@@ -91,25 +90,8 @@ public:
     // frame, leaving the window manager to place it.
     void PlaceOnScreen(const QRect& available);
 
-    // Field selection, record browser and grid.
-    void SelectField(int k, bool group = false);
-    void ShowRecord(int n);
-    void ResetGrid();
-    // Shows record n in the grid and the browser alike.
-    void ShowBrowsedRecord(int n);
-    // A record number, or a UTC time (the nearest record), as typed in the go-to box.
-    void GoTo(const QString& text);
-    // F8 and Shift+F8: the browser to the next (+1) or previous (-1) record
-    // beyond a yellow or red limit; at either end it stays and says so.
-    void GoToRecordBeyondLimit(int direction);
-
-    // The chart operations; none of them moves the record browser. A chart
-    // of what is charted already may keep the operator's zoom.
-    void ChartField(int k, ParameterChart::View view = ParameterChart::View::ShowAll);
-    // Two or three fields together.
-    void ChartGroup(const std::vector<int>& fields, ParameterChart::View view = ParameterChart::View::ShowAll);
-    // "B": the chart on display in the other style.
-    void ToggleChartStyle();
+    // The records, the record shown, the charted field, the limits and the alarms.
+    TelemetryModel& model() { return *model_; }
 
     // The open commands of the File menu.
     void OpenKissFiles() { loader_->OpenKissFiles(); }
@@ -152,23 +134,17 @@ public:
     void SaveScreenshot() { screenshot_->Save(); }
     void ShowAbout();
 
-    DecoderSession& session() { return *session_; }
-    int selectedField() const { return selectedField_; }
-    int browserMaximum() const;
     const QString& lastInputPath() const { return inputs_.lastPath; }
     QStringList openedFiles() const { return loader_->openedFiles(); }
     const QStringList& readFailures() const { return loader_->readFailures(); }
     const QStringList& filesWithoutFrames() const { return loader_->filesWithoutFrames(); }
     const QString& imagePath() const { return imagePath_; }
-    FrameLogModel& frameLog() { return *frameLog_; }
-    ParameterChart& chart();
+    FrameLogModel& frameLog();
+    ParameterChart& chart() { return charts_->chart(); }
     RecordBrowser& recordBrowser() { return *recordBrowser_; }
     PassList& passList() { return *passList_; }
     // The Telemetry tab, the chart zoomed to the pass and the browser at its first record.
     void ShowPass(const Pass& pass);
-    // In X-Y: the chart of the X field against the charted field (or
-    // group), of the records in the chart's view.
-    void ShowXyChart();
     // The X-Y chart's X field until the operator picks another: Bus Voltage.
     static constexpr int kDefaultXField = 11;
 
@@ -199,11 +175,9 @@ protected:
 private:
     void BuildControls();
     QWidget* BuildTelemetryPage();
-    QWidget* BuildInfoPage();
-    QWidget* BuildMessagesPage();
-    void BuildMenus();
     void ConnectControls();
     void ConnectParts();
+    void ConnectModel();
     // Grid and chart beside each other or one above the other, and the
     // grid's columns, for the room the window has now.
     void ArrangeForRoom();
@@ -215,57 +189,26 @@ private:
 
     // Window placement from the last run, fitted into `available`; false when there is none.
     bool RestoreGeometry(const QRect& available);
-    // Before a load: nothing to show.
+    // Nothing to show: before a load, and before the first settings.
     void ClearRecords();
-    // After a file of a load: record 1 on display, the chart of the
-    // operator's field or group (field 1 the first time) over the new records.
-    void ShowLoadedRecords();
-    // After a live frame: the browser follows the newest record or stays
-    // with the one shown, which moves down as old records leave.
-    void FollowStore();
-    // The chart on display again, over the store's records now.
-    void ChartAgain();
-    // The field the chart shows: its title, and its caption marked in the grid.
-    void MarkSelectedField(int k);
-    void ShowGroupedChart(int k);
-    GridSnapshot GridOnDisplay() const;
+    // Record n (the model's shown record) in the grid, the header and the browser.
+    void ShowRecord(int n);
     // The store's numbers of the records in the chart's view or of the
     // selected pass; nothing for a pass when none is selected.
     std::optional<std::vector<std::int32_t>> RecordsOf(RecordScope scope);
+    GridSnapshot GridOnDisplay() const;
     QImage GrabWithoutControls();
     void ShowMessage(const QString& title, const QString& text);
     // Every message for the operator goes through here: into the Messages
     // tab with its time, and onto the status line as the message log rules.
     void Report(const StatusMessage& message);
-    // The status line's message, in the red of errors or the window's text colour.
     void ShowOnStatusLine();
-    void ReportRedLimits();
-    // Every field NORMAL again: after a load replaced the records or the limits changed.
-    void RestartAlarmWatch();
-    // The live records from `first` on through the alarm watch.
-    void WatchLiveRecords(int first);
-    void RaiseAlarm(const AlarmEvent& event);
-    // The Info tab's counts beyond the limits, now or (for live frames) within a second.
-    void CountBeyondLimits();
-    void CountBeyondLimitsSoon();
 
-    // DecodeSink
-    void AppendFrameLog(std::string_view line) override;
-    void SetBrowserMaximum(std::int32_t maximum) override;
-
-    std::unique_ptr<DecoderSession> session_;
+    TelemetryModel* model_;
     SystemClock systemClock_;
     const Clock* clock_ = &systemClock_;  // times the messages
-    Limits limits_;
     char decimalSeparator_ = '.';
-    int selectedField_ = 0;
-    // The field a load charts: the operator's (or the last run's) once there is one.
-    std::optional<int> chosenField_;
-    std::unique_ptr<AlarmWatch> alarmWatch_;  // only with limits
     std::unique_ptr<DesktopNotifier> notifier_;
-    bool xyFollowsNewest_ = false;  // the X-Y chart holds the newest record: live ones join it
-    int shownCount_ = 0;  // records the browser knew of when it last followed the store
-    std::int64_t shownDropped_ = 0;  // records the store had let go by then
     InputFiles inputs_;
     QString imagePath_;
     bool placed_ = false;
@@ -282,47 +225,25 @@ private:
     ExportCommands* exports_ = nullptr;
     ScreenshotCommand* screenshot_ = nullptr;
     LiveReception* live_ = nullptr;
+    TelemetryCharts* charts_ = nullptr;
 
     // The parts
     QWidget* clientArea_ = nullptr;
     LiveStatus* liveStatus_ = nullptr;
     QSplitter* splitter_ = nullptr;  // between the tabs and the chart
-    QScrollArea* scrollArea_ = nullptr;  // the grid, where it needs more room than it has
     QTabWidget* tabs_ = nullptr;
     FieldGrid* fieldGrid_ = nullptr;
-    FrameLogModel* frameLog_ = nullptr;
-    FrameLogView* frameLogView_ = nullptr;
+    InfoPage* infoPage_ = nullptr;
     MessageLog* messages_ = nullptr;
     PassList* passList_ = nullptr;
-    FrameLogView* messageView_ = nullptr;
     RecordHeader* recordHeader_ = nullptr;
     ChartPanel* chartPanel_ = nullptr;
     QProgressBar* progressBar_ = nullptr;
     QPushButton* screenshotButton_ = nullptr;
-    ElidingLineEdit* statusLine_ = nullptr;
-    ElidingLineEdit* standingError_ = nullptr;  // beside the status line while an error stands
+    StatusLine statusLine_;
     AlarmBanner* alarmBanner_ = nullptr;
-    LimitCounts* limitCounts_ = nullptr;  // on the Info tab
-    QTimer* countsTimer_ = nullptr;  // holds back recounts while frames come
-    ElidingLabel* dayLogFolderLabel_ = nullptr;  // on the Info tab
-    ElidingLabel* pictureFolderLabel_ = nullptr;
     RecordBrowser* recordBrowser_ = nullptr;
-    QAction* openKiss_ = nullptr;
-    QAction* openSatnogs_ = nullptr;
-    QAction* writeCsv_ = nullptr;
-    QAction* writeJsonLines_ = nullptr;
-    QAction* writeTable_ = nullptr;
-    QAction* writeTlm_ = nullptr;
-    QAction* writeMag_ = nullptr;
-    QAction* writeCsvAs_ = nullptr;
-    QAction* writeJsonLinesAs_ = nullptr;
-    QAction* writeTableAs_ = nullptr;
-    QAction* writeTlmAs_ = nullptr;
-    QAction* writeMagAs_ = nullptr;
-    QAction* saveScreenshotAs_ = nullptr;
-    QAction* aboutAction_ = nullptr;
-    QAction* nextBeyondLimit_ = nullptr;
-    QAction* previousBeyondLimit_ = nullptr;
+    MainMenus menus_;
 };
 
 }  // namespace orva::ui

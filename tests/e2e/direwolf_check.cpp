@@ -92,13 +92,13 @@ int main(int argc, char** argv)
     clock.start();
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (window.session().store.recordCount() >= expected || clock.elapsed() > timeoutMs)
+        if (window.model().records().recordCount() >= expected || clock.elapsed() > timeoutMs)
             application.quit();
     });
     poll.start(20);
     application.exec();
 
-    const orva::RecordStore& store = window.session().store;
+    const orva::RecordStore& store = window.model().records();
     const auto logged = Logged(folder);
     const int badLive = Mismatches(store, frames, expected);
     const int badLog = Mismatches(logged->store, frames, expected);

@@ -105,7 +105,7 @@ int main(int argc, char** argv)
     QFile::remove(shown);
     QFile::copy(QString(ORVA_SAMPLE_LOG), shown);
     window.OpenAtStart({shown});
-    window.SelectField(field, group);
+    window.model().ChooseField(field, group);
     if (line)
         window.findChild<QCheckBox*>("Check1")->click();
     window.recordBrowser().scrollBar()->setValue(record);

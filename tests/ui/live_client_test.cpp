@@ -61,7 +61,7 @@ protected:
         peer->flush();
     }
 
-    int Records() const { return window->session().store.recordCount(); }
+    int Records() const { return window->model().records().recordCount(); }
     std::string DayLog(const char* date) const { return ReadFile(dir.File(std::string(date) + "_orva.kss")); }
     QColor Lamp() const { return Find("Shape10")->palette().color(QPalette::Window); }
 
@@ -112,7 +112,7 @@ TEST_F(LiveClientTest, AFrameIsDecodedShownAndLogged)
     ASSERT_EQ(frame.size(), 275u);
     Send(frame);
     QTRY_COMPARE(Records(), 1);
-    const TelemetryRecord& record = window->session().store.slot(1);
+    const TelemetryRecord& record = window->model().records().slot(1);
     EXPECT_EQ(record.rxTimestamp, "2022-08-18 14:43:28.123");
     EXPECT_EQ(Text1(0)->text(), "NOMINAL");
     EXPECT_EQ(window->frameLog().rowCount(), 1);
@@ -136,7 +136,7 @@ TEST_F(LiveClientTest, SplitAndJoinedFramesAllArrive)
     Send(KissDataFrame(Beacon(2)) + KissDataFrame(Beacon(3)) + KissDataFrame(Beacon(4)));  // three in one write
     QTRY_COMPARE(Records(), 4);
     for (int r = 1; r <= 4; ++r)
-        EXPECT_EQ(window->session().store.slot(r).values[0], r);
+        EXPECT_EQ(window->model().records().slot(r).values[0], r);
 
     // The day's log reads back as the same four frames.
     DecoderSession check;
@@ -162,8 +162,8 @@ TEST_F(LiveClientTest, EscapedBytesJunkAndWrongLengths)
     QTRY_COMPARE(Records(), 2);
     QTest::qWait(50);
     EXPECT_EQ(Records(), 2);
-    EXPECT_EQ(window->session().store.slot(1).linkHeader.substr(0, 2), std::string("`") + static_cast<char>(0x6E));
-    EXPECT_EQ(window->session().store.slot(2).values[0], 1);
+    EXPECT_EQ(window->model().records().slot(1).linkHeader.substr(0, 2), std::string("`") + static_cast<char>(0x6E));
+    EXPECT_EQ(window->model().records().slot(2).values[0], 1);
     const std::string log = DayLog("2022-08-18");
     const std::string stamp = KissTimestampFrame("2022-08-18 14:43:28.123 UTC");
     EXPECT_EQ(log, stamp + escaped + stamp + KissDataFrame(Beacon(1)));
@@ -246,29 +246,33 @@ TEST_F(LiveClientTest, AnUnwritableDayLogIsReportedAndDecodingGoesOn)
 TEST_F(LiveClientTest, AtCapacityTheNewestFrameIsShownAndTheFullStoreSaidOnce)
 {
     Connect();
-    for (int i = 0; i < RecordStore::kCapacity - 1; ++i)
-        window->session().store.AppendSlot()->rxTimestamp = "old";
+    TelemetryRecord old;
+    old.rxTimestamp = "old";
+    window->model().Append(std::vector<TelemetryRecord>(RecordStore::kCapacity - 1, old),
+                           ui::TelemetryModel::Origin::Live);
     Send(KissDataFrame(Beacon(2)));  // the store is full now
     QTRY_COMPARE(Records(), RecordStore::kCapacity);
     EXPECT_EQ(Browser()->value(), RecordStore::kCapacity);
     EXPECT_TRUE(Text4().contains("has been added")) << Text4().toStdString();
 
     Send(KissDataFrame(Beacon(1)));  // one more: the oldest leaves
-    QTRY_COMPARE(window->session().store.droppedCount(), 1);
+    QTRY_COMPARE(window->model().records().droppedCount(), 1);
     EXPECT_EQ(Records(), RecordStore::kCapacity);
     EXPECT_EQ(Browser()->value(), RecordStore::kCapacity);
     EXPECT_EQ(Text2(), QString("#%1 / %1").arg(RecordStore::kCapacity));
     EXPECT_EQ(Text1(0)->text(), "SAFE");  // the newest frame's, on display
     EXPECT_EQ(window->chart().rows(), RecordStore::kCapacity);
-    EXPECT_EQ(
-        window->chart().seriesValues(0).back(),
-        window->session().store.slot(RecordStore::kCapacity).values[static_cast<std::size_t>(window->selectedField())]);
+    EXPECT_EQ(window->chart().seriesValues(0).back(),
+              window->model()
+                  .records()
+                  .slot(RecordStore::kCapacity)
+                  .values[static_cast<std::size_t>(window->model().selectedField())]);
     EXPECT_EQ(Text4(),
               "The record store is full (50000 records): the oldest records leave the window as new ones "
               "come; the day's log keeps every frame");
 
     Send(KissDataFrame(Beacon(0)));
-    QTRY_COMPARE(window->session().store.droppedCount(), 2);
+    QTRY_COMPARE(window->model().records().droppedCount(), 2);
     EXPECT_TRUE(Text4().contains("has been added")) << Text4().toStdString();  // said once only
     EXPECT_EQ(Text1(0)->text(), "PHOENIX");
     EXPECT_EQ(window->frameLog().rowCount(), 3);
@@ -284,9 +288,11 @@ TEST_F(LiveClientTest, AtCapacityTheNewestFrameIsShownAndTheFullStoreSaidOnce)
 TEST_F(LiveClientTest, AnOperatorLookingBackStaysWithTheRecordAsOldOnesLeave)
 {
     Connect();
-    RecordStore& store = window->session().store;
+    const RecordStore& store = window->model().records();
+    std::vector<TelemetryRecord> old(RecordStore::kCapacity - 1);
     for (int i = 1; i <= RecordStore::kCapacity - 1; ++i)
-        store.AppendSlot()->rxTimestamp = "old " + std::to_string(i);
+        old[static_cast<std::size_t>(i - 1)].rxTimestamp = "old " + std::to_string(i);
+    window->model().Append(old, ui::TelemetryModel::Origin::Live);
     Send(KissDataFrame(Beacon(2)));
     QTRY_COMPARE(Records(), RecordStore::kCapacity);
     Browser()->setValue(100);  // the operator looks back at "old 100"
@@ -319,7 +325,7 @@ TEST_F(LiveClientTest, ASenderThatNeverSendsFendCannotFillMemory)
         Send(block);
     Send(KissDataFrame(Beacon(1)));
     QTRY_COMPARE_WITH_TIMEOUT(Records(), 1, 20000);
-    EXPECT_EQ(window->session().store.slot(1).values[0], 1);
+    EXPECT_EQ(window->model().records().slot(1).values[0], 1);
     EXPECT_TRUE(Find<QCheckBox>("Check5")->isChecked());
 }
 
@@ -354,8 +360,8 @@ TEST_F(LiveClientTest, AChartCommandNeitherStopsTheFollowingNorMovesAnOperatorWh
         Send(KissDataFrame(Beacon(n - 1)));
     QTRY_COMPARE(Records(), 3);
     const std::vector<std::function<void()>> commands = {
-        [&] { window->SelectField(11); },
-        [&] { window->SelectField(16, true); },
+        [&] { window->model().ChooseField(11); },
+        [&] { window->model().ChooseField(16, true); },
         [&] { Find<QCheckBox>("Check1")->click(); },
         [&] { ChooseAxis(1); },
     };
@@ -385,7 +391,7 @@ TEST_F(LiveClientTest, AGroupChartSurvivesLiveFramesAndTheStyleSwitch)
     Connect();
     Send(KissDataFrame(Beacon(1)));
     QTRY_COMPARE(Records(), 1);
-    window->SelectField(16, true);  // the three board temperatures
+    window->model().ChooseField(16, true);  // the three board temperatures
     const std::vector<int> group = {16, 23, 32};
     ASSERT_EQ(window->chart().fields(), group);
     const int rebuilds = window->chart().rebuilds();
@@ -452,7 +458,7 @@ TEST_F(LiveClientTest, AFrameDuringAFileLoadLandsBetweenTheFilesFrames)
     ASSERT_EQ(Records(), 3001);
     int live = 0;
     for (int r = 1; r <= Records(); ++r) {
-        const std::string& time = window->session().store.slot(r).rxTimestamp;
+        const std::string& time = window->model().records().slot(r).rxTimestamp;
         if (time == "2022-08-18 14:43:28.123")
             ++live;
         else

@@ -41,13 +41,13 @@ TEST_F(MainWindowTest, ControlsMenusAndCaptions)
     EXPECT_EQ(LabelText("Label1_0"), "");
     EXPECT_EQ(LabelText("Label1_2"), "min");
     EXPECT_EQ(LabelText("Label1_11"), "V");
-    window->ResetGrid();
+    window->model().Reset();  // nothing to show again: the captions stay
     EXPECT_EQ(LabelText("Label1_2"), "min");
     EXPECT_FALSE(Find<QProgressBar>("ProgressBar1")->isVisible());
     EXPECT_TRUE(Find<QCheckBox>("Check1")->isChecked());
     EXPECT_EQ(Find<QCheckBox>("Check5")->text(), "TCP client");
     EXPECT_TRUE(Find<QRadioButton>("Option1_0")->isChecked());
-    EXPECT_EQ(window->browserMaximum(), 0);
+    EXPECT_EQ(window->recordBrowser().maximum(), 0);
     EXPECT_EQ(Text2(), "#0 / 0");
 
     const std::vector<std::pair<QString, QString>> actions = {{"MnuOpenKISSFile", "Open KISS File"},
@@ -67,15 +67,15 @@ TEST_F(MainWindowTest, ControlsMenusAndCaptions)
 
 TEST_F(MainWindowTest, SelectionHighlightsOneBoxAndTitlesTheChart)
 {
-    window->SelectField(5);
+    window->model().ChooseField(5);
     EXPECT_EQ(Find<QGroupBox>("Frame1")->title(), "UHF Temperature (C)");
-    window->SelectField(11);
+    window->model().ChooseField(11);
     EXPECT_EQ(Find<QGroupBox>("Frame1")->title(), "Bus Voltage (V)");
-    window->SelectField(0);
+    window->model().ChooseField(0);
     EXPECT_EQ(Find<QGroupBox>("Frame1")->title(), "System Mode");
     for (int i = 0; i < 64; ++i)
         EXPECT_EQ(BaseOf(Text1(i)), i == 0 ? QColor(255, 255, 192) : QColor(Qt::white)) << i;
-    EXPECT_EQ(window->selectedField(), 0);
+    EXPECT_EQ(window->model().selectedField(), 0);
 }
 
 TEST_F(MainWindowTest, NothingToBrowseBeforeAnyLoad)
@@ -90,7 +90,7 @@ TEST_F(MainWindowTest, NothingToBrowseBeforeAnyLoad)
     Browser()->setValue(2);  // whatever moves the bar, no record is shown
     EXPECT_FALSE(Browser()->isEnabled());
     for (int k : {0, 7}) {
-        window->SelectField(k);
+        window->model().ChooseField(k);
         EXPECT_EQ(Text2(), "#0 / 0") << k;
     }
     EXPECT_TRUE(LabelText("Label4").isEmpty());  // no record header either
@@ -101,8 +101,8 @@ TEST_F(MainWindowTest, NothingToBrowseBeforeAnyLoad)
 TEST_F(MainWindowTest, LoadShowsFieldOneAndBrowsesAllRecords)
 {
     OpenKiss({SampleLog("day.kss", 340)});
-    EXPECT_EQ(window->session().store.recordCount(), 340);
-    EXPECT_EQ(window->selectedField(), 1);
+    EXPECT_EQ(window->model().records().recordCount(), 340);
+    EXPECT_EQ(window->model().selectedField(), 1);
     EXPECT_EQ(Find<QGroupBox>("Frame1")->title(), "SBAND Sync State");
     EXPECT_FALSE(Find<QRadioButton>("Option1_0")->isChecked());
     EXPECT_EQ(Text2(), "#1 / 340");
@@ -116,7 +116,7 @@ TEST_F(MainWindowTest, LoadShowsFieldOneAndBrowsesAllRecords)
     EXPECT_EQ(Text2(), "#12 / 340");
     const QString twelfth = LabelText("Label4");
     EXPECT_NE(twelfth, "RX Timestamp: 2022-08-18 08:00:00.000 UTC");
-    window->SelectField(20);  // a chart is drawn: the record on display stays
+    window->model().ChooseField(20);  // a chart is drawn: the record on display stays
     EXPECT_EQ(Text2(), "#12 / 340");
     EXPECT_EQ(Browser()->value(), 12);
     EXPECT_EQ(LabelText("Label4"), twelfth);
@@ -132,8 +132,8 @@ TEST_F(MainWindowTest, ALoadKeepsTheOperatorsChartFieldGroupStyleAndAxis)
         std::vector<int> fields;
     };
     const std::vector<Case> cases = {
-        {[&] { window->SelectField(11); }, {11}},
-        {[&] { window->SelectField(16, true); }, {16, 23, 32}},  // the board temperatures
+        {[&] { window->model().ChooseField(11); }, {11}},
+        {[&] { window->model().ChooseField(16, true); }, {16, 23, 32}},  // the board temperatures
     };
     for (std::size_t c = 0; c < cases.size(); ++c) {
         cases[c].choose();
@@ -148,7 +148,7 @@ TEST_F(MainWindowTest, ALoadKeepsTheOperatorsChartFieldGroupStyleAndAxis)
         EXPECT_EQ(window->chart().rows(), 30) << c;
         EXPECT_EQ(window->chart().bars(), bars) << c;
         EXPECT_EQ(window->chart().axis(), ui::ParameterChart::Axis::Time) << c;
-        EXPECT_EQ(window->selectedField(), cases[c].fields[0]) << c;
+        EXPECT_EQ(window->model().selectedField(), cases[c].fields[0]) << c;
         EXPECT_EQ(Find<QGroupBox>("Frame1")->title(), title) << c;
         EXPECT_EQ(Text2(), "#1 / 30") << c;  // the browser starts at the first of the new records
         ChooseAxis(0);
@@ -158,10 +158,12 @@ TEST_F(MainWindowTest, ALoadKeepsTheOperatorsChartFieldGroupStyleAndAxis)
 TEST_F(MainWindowTest, ALoadBeyondTheStoreKeepsTheNewestAndSaysHowManyWereLeftOut)
 {
     for (const int leftOut : {0, 1, 7}) {
-        window->session().store = RecordStore(10);  // a small store reaches its end in a few frames
+        // A small store reaches its end in a few frames.
+        window = std::make_unique<ui::MainWindow>(nullptr, 10);
+        window->ApplySettings(ConfIni{}, QString::fromStdString(dir.path() + "/"));
         const QString log = SampleLog("k" + std::to_string(leftOut) + ".kss", 10 + leftOut);
         OpenKiss({log});
-        const RecordStore& store = window->session().store;
+        const RecordStore& store = window->model().records();
         ASSERT_EQ(store.recordCount(), 10) << leftOut;
         DecoderSession all;
         NullDecodeSink sink;
@@ -186,7 +188,7 @@ TEST_F(MainWindowTest, FiftyThousandAndThreeRecordsLoadAsTheNewestFiftyThousand)
 {
     const QString log = SampleLog("month.kss", RecordStore::kCapacity + 3);
     OpenKiss({log});
-    const RecordStore& store = window->session().store;
+    const RecordStore& store = window->model().records();
     ASSERT_EQ(store.recordCount(), RecordStore::kCapacity);
     EXPECT_EQ(Text4(),
               "The record store is full (50000 records): the 3 oldest records were left out; "
@@ -235,10 +237,10 @@ TEST_F(MainWindowTest, OpenSortsTheSelectionIntoOneSequence)
     const QString c = SampleLog("c.kss", 2, 12), a = SampleLog("a.kss", 3, 8), b = SampleLog("b.kss", 4, 10);
     OpenKiss({c, a, b});
     EXPECT_EQ(window->openedFiles(), (QStringList{a, b, c}));
-    ASSERT_EQ(window->session().store.recordCount(), 9);
-    EXPECT_EQ(window->session().store.slot(1).rxTimestamp.substr(11, 2), "08");
-    EXPECT_EQ(window->session().store.slot(4).rxTimestamp.substr(11, 2), "10");
-    EXPECT_EQ(window->session().store.slot(8).rxTimestamp.substr(11, 2), "12");
+    ASSERT_EQ(window->model().records().recordCount(), 9);
+    EXPECT_EQ(window->model().records().slot(1).rxTimestamp.substr(11, 2), "08");
+    EXPECT_EQ(window->model().records().slot(4).rxTimestamp.substr(11, 2), "10");
+    EXPECT_EQ(window->model().records().slot(8).rxTimestamp.substr(11, 2), "12");
     EXPECT_EQ(window->lastInputPath(), c);
     EXPECT_EQ(Text4(), c);
     EXPECT_EQ(window->frameLog().rowCount(), 3 + 9);
@@ -289,7 +291,7 @@ TEST_F(MainWindowTest, CancelBeforeAnyLoadLoadsNothing)
     window->SetOpenDialog([](const QString&) { return std::nullopt; });
     window->OpenKissFiles();
     EXPECT_EQ(Text1(3)->text(), "typed");
-    EXPECT_EQ(window->session().store.recordCount(), 0);
+    EXPECT_EQ(window->model().records().recordCount(), 0);
     EXPECT_TRUE(window->lastInputPath().isEmpty());
     EXPECT_EQ(window->frameLog().rowCount(), 0);
     EXPECT_EQ(Text2(), "#0 / 0");
@@ -299,7 +301,7 @@ TEST_F(MainWindowTest, CancelKeepsRecordsGridChartBrowserAndLogAsTheyWere)
 {
     const QString log = SampleLog("day.kss", 30);
     OpenKiss({log});
-    window->SelectField(11);
+    window->model().ChooseField(11);
     Browser()->setValue(12);
     const auto state = [this] {
         const auto& frames = window->frameLog();
@@ -308,7 +310,7 @@ TEST_F(MainWindowTest, CancelKeepsRecordsGridChartBrowserAndLogAsTheyWere)
                              LabelText("Label3"),
                              LabelText("Label4"),
                              window->lastInputPath(),
-                             QString::number(window->session().store.recordCount()),
+                             QString::number(window->model().records().recordCount()),
                              QString::number(window->chart().rows()),
                              QString::number(frames.rowCount()),
                              QString::fromStdString(frames.Line(0)),
@@ -343,7 +345,7 @@ TEST_F(MainWindowTest, FileNamesThatAreNotUtf8AreOpenedByTheirBytes)
     std::filesystem::remove(sample);
 
     window->OpenAtStart(std::vector<std::filesystem::path>{odd});
-    EXPECT_EQ(window->session().store.recordCount(), 7);
+    EXPECT_EQ(window->model().records().recordCount(), 7);
     EXPECT_TRUE(window->readFailures().isEmpty()) << window->readFailures().join("\n").toStdString();
     EXPECT_EQ(Text2(), "#1 / 7");
     ASSERT_EQ(window->openedFiles().size(), 1);
@@ -356,7 +358,7 @@ TEST_F(MainWindowTest, RightClickSelectsAndAsksForTheGroup)
     auto* option = Find<QRadioButton>("Option1_19");
     QTest::mouseClick(option, Qt::RightButton);
     EXPECT_TRUE(option->isChecked());
-    EXPECT_EQ(window->selectedField(), 19);
+    EXPECT_EQ(window->model().selectedField(), 19);
     EXPECT_EQ(Find<QGroupBox>("Frame1")->title(), "Solar Array 2 Volt (V)");
 }
 
@@ -429,7 +431,7 @@ TEST_F(MainWindowTest, ClosingDuringALoadStopsIt)
     QTimer::singleShot(20, window.get(), [this] { window->close(); });
     OpenKiss({big});
     EXPECT_TRUE(finished);
-    EXPECT_LT(window->session().store.recordCount(), 20000);
+    EXPECT_LT(window->model().records().recordCount(), 20000);
 }
 
 TEST_F(MainWindowTest, BadFilesInASelectionAreReportedAndLoseNothing)
@@ -440,7 +442,7 @@ TEST_F(MainWindowTest, BadFilesInASelectionAreReportedAndLoseNothing)
     // b.kss disappears while a.kss is loading; the folder sorts first.
     QTimer::singleShot(0, window.get(), [&] { std::filesystem::remove(vanishing.toStdString()); });
     OpenKiss({good, vanishing, folder});
-    EXPECT_EQ(window->session().store.recordCount(), 2000);
+    EXPECT_EQ(window->model().records().recordCount(), 2000);
     EXPECT_EQ(Text4(), vanishing + ": could not be read: No such file or directory");
     EXPECT_EQ(window->frameLog().Line(0), "kiss frames: 0");  // the folder, read as nothing
 }

@@ -214,7 +214,7 @@ TEST_F(MessagesTabTest, TheThirdTabListsEveryMessageWithTheWindowClocksUtcTime)
     EXPECT_EQ(tabs->widget(3)->objectName(), "Passes");
     EXPECT_EQ(tabs->tabText(3), "Passes");
 
-    window->GoTo("5");
+    window->model().GoTo("5");
     clock.Set(At(65));
     window->SetLimits(LimitsFile{Limits{}, {"limits.ini line 3: no field named CPU"}, 1, Status{}});
     ASSERT_EQ(messages()->model()->rowCount(), 2);

@@ -54,7 +54,7 @@ TEST(RecordBrowser, MovingByProgramIsNotAnnounced)
 class BrowsingTest : public WindowTest {
 protected:
     QString Shown() const { return LabelText("Label4").mid(QString("RX Timestamp: ").size()); }
-    QString TimeOf(int n) const { return QString::fromStdString(window->session().store.slot(n).rxTimestamp); }
+    QString TimeOf(int n) const { return QString::fromStdString(window->model().records().slot(n).rxTimestamp); }
     void GoTo(const QString& text)
     {
         auto* box = Find<QLineEdit>("GoTo");
@@ -67,13 +67,13 @@ TEST_F(BrowsingTest, NoChartCommandMovesTheBrowser)
 {
     OpenKiss({SampleLog("day.kss", 40)});
     const std::vector<std::function<void()>> commands = {
-        [&] { window->SelectField(11); },
+        [&] { window->model().ChooseField(11); },
         [&] {
             groupingKey = true;
-            window->SelectField(17);
+            window->model().ChooseField(17);
             groupingKey = false;
         },  // a pair
-        [&] { window->SelectField(44, true); },  // a triple
+        [&] { window->model().ChooseField(44, true); },  // a triple
         [&] { Find<QCheckBox>("Check1")->click(); },  // "B"
         [&] { ChooseAxis(1); },  // time
         [&] { ChooseAxis(0); },  // records
@@ -196,7 +196,7 @@ TEST_F(BrowsingTest, TheCsvExportWritesTheRecordsThereAre)
 TEST_F(BrowsingTest, ChartsKeepTheirDataClearOfLegendAndFrame)
 {
     OpenKiss({SampleLog("day.kss", 30)});
-    window->SelectField(16, true);  // the three board temperatures, as bars
+    window->model().ChooseField(16, true);  // the three board temperatures, as bars
     ui::ParameterChart& chart = window->chart();
     chart.resize(700, 300);
     chart.replot();

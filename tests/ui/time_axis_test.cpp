@@ -95,7 +95,7 @@ TEST_F(TimeAxisWindowTest, ReadoutAndClickOnTheTimeAxis)
     window->ApplySettings(ParseConfIni("CHART_AXIS = TIME\n"), QString::fromStdString(dir.path() + "/"));
     EXPECT_EQ(Find<QComboBox>("ChartAxis")->currentText(), "time");
     OpenKiss({SampleLog("day.kss", 30)});
-    window->SelectField(16);
+    window->model().ChooseField(16);
     window->show();
     ParameterChart& chart = window->chart();
     ASSERT_EQ(chart.axis(), ParameterChart::Axis::Time);
@@ -125,7 +125,7 @@ TEST_F(TimeAxisWindowTest, LimitsColourTheBoxesDrawLinesAndAreCounted)
     EXPECT_EQ(colourOf(16), ui::FieldGrid::kRedLimit);
     EXPECT_EQ(colourOf(11), QColor(Qt::white));  // the sample's bus voltage is fine
 
-    window->SelectField(16);
+    window->model().ChooseField(16);
     EXPECT_EQ(colourOf(16), ui::FieldGrid::kRedLimit);  // the limit colour wins ...
     EXPECT_TRUE(Find("Option1_16")->font().bold());  // ... the caption shows the selection
     EXPECT_FALSE(Find("Option1_11")->font().bold());
@@ -133,7 +133,7 @@ TEST_F(TimeAxisWindowTest, LimitsColourTheBoxesDrawLinesAndAreCounted)
     for (int i = 0; i < window->chart().plot().itemCount(); ++i)
         lines += window->chart().plot().item(i)->objectName() == "limit";
     EXPECT_EQ(lines, 2);
-    window->SelectField(11);
+    window->model().ChooseField(11);
     EXPECT_EQ(colourOf(11), ui::FieldGrid::kSelected);
 }
 

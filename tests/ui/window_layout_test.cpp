@@ -176,10 +176,10 @@ TEST_P(WholeValuesTest, EveryRecordOfTheSampleShowsWhole)
     else
         ShowSized(GetParam().size);
     OpenKiss({SampleLog("sample.kss", 180)});
-    ASSERT_EQ(window->browserMaximum(), 180);
+    ASSERT_EQ(window->recordBrowser().maximum(), 180);
     std::vector<std::string> cut;
-    for (int n = 1; n <= window->browserMaximum(); ++n) {
-        window->ShowBrowsedRecord(n);
+    for (int n = 1; n <= window->recordBrowser().maximum(); ++n) {
+        window->model().Show(n);
         for (int i = 0; i < kFieldCount; ++i)
             if (Find<ui::ElidingLineEdit>(QString("Text1_%1").arg(i))->elided())
                 cut.push_back(std::to_string(n) + "/" + std::to_string(i) + ": " + Text1(i)->text().toStdString());
@@ -300,7 +300,7 @@ protected:
     void OpenSample() const
     {
         window->OpenAtStart(QStringList{ORVA_SOURCE_DIR "/examples/2026-12-12_orva.kss"});
-        ASSERT_GT(window->browserMaximum(), 0);
+        ASSERT_GT(window->recordBrowser().maximum(), 0);
         QApplication::processEvents();
     }
 };
@@ -324,9 +324,9 @@ TEST_F(SampleWithLimitsTest, AnAlarmBannerLeavesTheChartBesideTheGrid)
     alarm.state = AlarmState::RedHigh;
     alarm.text = "ALARM 2026-12-12T08:14:05.000Z EPS Board Temp 43.583 C RED_HIGH (red high 43.5)";
     auto* banner = Find<ui::AlarmBanner>("AlarmBanner");
-    banner->Raise(alarm);
+    window->model().Raise(alarm);
     alarm.state = AlarmState::YellowHigh;
-    banner->Raise(alarm);  // a second, and "Acknowledge all"
+    window->model().Raise(alarm);  // a second, and "Acknowledge all"
     QApplication::processEvents();
     ASSERT_TRUE(banner->isVisible());
     const QRect after = PlotArea();
@@ -455,8 +455,8 @@ TEST_F(DesktopLookTest, ValuesStayReadableOnADarkPalette)
     limits.fields[12].redHigh = 1;  // 3.3V Voltage
     window->SetLimits(limits);
     Load();
-    window->SelectField(20);  // highlighted
-    ASSERT_GT(window->browserMaximum(), 0);
+    window->model().ChooseField(20);  // highlighted
+    ASSERT_GT(window->recordBrowser().maximum(), 0);
     for (int i = 0; i < kFieldCount; ++i) {
         const QPalette palette = Find<QLineEdit>(QString("Text1_%1").arg(i))->palette();
         const double contrast = std::abs(Lightness(palette.color(QPalette::Text))

@@ -94,7 +94,7 @@ TEST_F(WindowSettingsTest, ASecondStartRestoresGeometryChartAndDialogFolders)
     first.SetSaveAsDialog([&](const QString&) { return std::optional<QString>(mine); });
     first.WriteCsvFile();
     ASSERT_TRUE(std::filesystem::exists(dir.File("exports/mine.csv")));
-    first.SelectField(7);
+    first.model().ChooseField(7);
     Find<QCheckBox>("Check1")->click();  // a line instead of bars
     Find<QComboBox>("ChartAxis")->setCurrentIndex(1);
     Stop();
@@ -105,7 +105,7 @@ TEST_F(WindowSettingsTest, ASecondStartRestoresGeometryChartAndDialogFolders)
     EXPECT_LE(std::abs(restored.width() - placed.width()), 10);
     EXPECT_LE(std::abs(restored.height() - placed.height()), 10);
     EXPECT_LE((restored.topLeft() - placed.topLeft()).manhattanLength(), 30);
-    EXPECT_EQ(second.selectedField(), 7);
+    EXPECT_EQ(second.model().selectedField(), 7);
     EXPECT_FALSE(Find<QCheckBox>("Check1")->isChecked());
     EXPECT_EQ(Find<QComboBox>("ChartAxis")->currentIndex(), 1);
     EXPECT_EQ(second.chart().axis(), ui::ParameterChart::Axis::Time);
@@ -144,16 +144,16 @@ TEST_F(WindowSettingsTest, TheChartedFieldsButtonIsCheckedAtStartAfterALoadAndAf
         return fields;
     };
     ui::MainWindow& first = Start();
-    EXPECT_EQ(checked(), std::vector<int>{first.selectedField()});
+    EXPECT_EQ(checked(), std::vector<int>{first.model().selectedField()});
     first.SetOpenDialog([&](const QString&) { return std::optional<QStringList>(QStringList{log}); });
     first.OpenKissFiles();
-    ASSERT_EQ(first.selectedField(), 1);
+    ASSERT_EQ(first.model().selectedField(), 1);
     EXPECT_EQ(checked(), std::vector<int>{1});
     Find<QRadioButton>("Option1_7")->click();
     EXPECT_EQ(checked(), std::vector<int>{7});
 
     ui::MainWindow& second = Start();
-    ASSERT_EQ(second.selectedField(), 7);
+    ASSERT_EQ(second.model().selectedField(), 7);
     EXPECT_EQ(checked(), std::vector<int>{7});
     second.SetOpenDialog([&](const QString&) { return std::optional<QStringList>(QStringList{log}); });
     second.OpenKissFiles();

@@ -13,12 +13,12 @@ protected:
     void SetUp() override
     {
         OpenKiss({SampleLog("a.kss", 5, 8), SampleLog("b.kss", 7, 10), SampleLog("c.kss", 9, 12)});
-        window->SelectField(16);  // CDH Temperature
+        window->model().ChooseField(16);  // CDH Temperature
     }
     ui::XyChart& Xy() const { return *Find<ui::XyChart>("XyChart"); }
     double Value(int record, int field) const
     {
-        return window->session().store.slot(record).values[static_cast<std::size_t>(field)];
+        return window->model().records().slot(record).values[static_cast<std::size_t>(field)];
     }
 };
 
@@ -95,7 +95,7 @@ TEST_F(XyChartTest, ReadoutAndClickNameTheRecordOfThePoint)
     ASSERT_GT(room, 2.0);
     const QPoint at = pixel(loneliest).toPoint();
     const QString readout = xy.ReadoutAt(at + xy.plot().pos());
-    const std::string& received = window->session().store.slot(loneliest).rxTimestamp;
+    const std::string& received = window->model().records().slot(loneliest).rxTimestamp;
     EXPECT_TRUE(readout.startsWith(
         QString("#%1  %2 UTC  Bus Voltage ").arg(loneliest).arg(QString::fromStdString(received.substr(0, 19)))))
         << readout.toStdString();
