@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-#include "sources/load_run.h"
+#include "decoder/frame_decoder.h"
 #include "ui/frame_log_model.h"
 #include "ui/input_files.h"
 #include "ui/window_settings.h"
@@ -43,13 +43,21 @@ std::int64_t RecordsTaken(const RecordStore& store) { return store.recordCount()
 // Shows a load as it goes: status, progress bar, busy pointer, and the
 // records after every file. It yields to the event loop every few
 // milliseconds, so the window stays usable and live frames get through.
-class FileLoader::Observer final : public LoadObserver {
+class FileLoader::Observer final : public FrameObserver {
 public:
     explicit Observer(FileLoader& loader) : loader_(loader) { sinceYield_.start(); }
 
+    // Filled in place: a load of 50,000 records reuses the slots' texts.
+    void Beacon(std::string_view receiveTime, BeaconBytes beacon) override
+    {
+        DecodeBeacon(beacon, receiveTime, *loader_.store_.AppendSlot());
+    }
+    bool WantsFrameLog() const override { return true; }
+    void FrameLog(std::string_view line) override { loader_.frameLog_.Append(line); }
+
     void FileStarting(const std::string& path) override
     {
-        takenBefore_ = RecordsTaken(loader_.session_.store);
+        takenBefore_ = RecordsTaken(loader_.store_);
         failed_ = false;
         loader_.inputs_.lastPath = QString::fromStdString(path);
         emit loader_.Message({StatusMessage::Kind::Load, false, loader_.inputs_.lastPath, loader_.inputs_.lastPath});
@@ -82,13 +90,14 @@ public:
     void FileFinished(const std::string& path) override
     {
         // A file without a single frame is most likely the wrong file.
-        if (!failed_ && RecordsTaken(loader_.session_.store) == takenBefore_) {
+        if (!failed_ && RecordsTaken(loader_.store_) == takenBefore_) {
             const QString warning = QString::fromStdString(path) + ": no ORVA-KX frame found";
             loader_.frameLog_.Append(warning.toStdString());
             loader_.filesWithoutFrames_ << warning;
             emit loader_.Message({StatusMessage::Kind::Load, true, warning, QString::fromStdString(path)});
         }
         loader_.frameLog_.Flush();
+        emit loader_.RecordsAdded();
         while (QApplication::overrideCursor())
             QApplication::restoreOverrideCursor();
         emit loader_.FileLoaded();
@@ -101,6 +110,7 @@ public:
     void Yield()
     {
         loader_.frameLog_.Flush();
+        emit loader_.RecordsAdded();
         QApplication::processEvents();
         sinceYield_.restart();
     }
@@ -112,10 +122,10 @@ private:
     bool failed_ = false;  // the current file could not be read
 };
 
-FileLoader::FileLoader(DecoderSession& session, DecodeSink& sink, FrameLogModel& frameLog, QProgressBar& progress,
-                       WindowSettings& settings, InputFiles& inputs, QWidget* dialogParent)
-    : QObject(dialogParent), session_(session), sink_(sink), frameLog_(frameLog), progress_(progress),
-      settings_(settings), inputs_(inputs), dialogParent_(dialogParent)
+FileLoader::FileLoader(RecordStore& store, FrameLogModel& frameLog, QProgressBar& progress, WindowSettings& settings,
+                       InputFiles& inputs, QWidget* dialogParent)
+    : QObject(dialogParent), store_(store), frameLog_(frameLog), progress_(progress), settings_(settings),
+      inputs_(inputs), dialogParent_(dialogParent)
 {
 }
 
@@ -125,7 +135,7 @@ void FileLoader::OpenSatnogsFiles() { RunOpenCommand(SourceKind::Satnogs, "Log F
 
 void FileLoader::ResetForOpen()
 {
-    session_.store.ResetCount();
+    store_.ResetCount();
     frameLog_.Clear();
     emit RecordsReset();
 }
@@ -186,7 +196,7 @@ void FileLoader::LoadList(const std::function<SourceKind(const std::string&)>& r
 {
     loading_ = true;
     Observer observer(*this);
-    LoadRun run{session_, sink_, observer, {}, {}};
+    FileReading reading(observer);
     for (const std::filesystem::path& entry : openedFiles_) {
         if (observer.Cancelled())
             break;
@@ -194,10 +204,10 @@ void FileLoader::LoadList(const std::function<SourceKind(const std::string&)>& r
         inputs_.AddRead(entry);
         inputs_.fileOpened = true;
         observer.Yield();
-        LoadFile(path, readerFor(path), run);
+        reading.Read(path, readerFor(path));
     }
     loading_ = false;
-    ReportLeftOut(session_.store.droppedCount());
+    ReportLeftOut(store_.droppedCount());
     emit LoadFinished();
 }
 
@@ -209,7 +219,7 @@ void FileLoader::ReportLeftOut(std::int64_t dropped)
                   false,
                   QString("The record store is full (%1 records): the %2 oldest records were left out; "
                           "the window keeps the newest")
-                      .arg(session_.store.capacity())
+                      .arg(store_.capacity())
                       .arg(dropped),
                   {}});
 }

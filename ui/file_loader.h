@@ -8,8 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "decoder/decode_sink.h"
-#include "decoder/decoder_session.h"
+#include "decoder/record_store.h"
 #include "sources/open_files.h"
 #include "ui/status_message.h"
 
@@ -32,8 +31,8 @@ public:
     // opens in (empty: the current one).
     using OpenDialog = std::function<std::optional<QStringList>(const QString& filter, const QString& folder)>;
 
-    FileLoader(DecoderSession& session, DecodeSink& sink, FrameLogModel& frameLog, QProgressBar& progress,
-               WindowSettings& settings, InputFiles& inputs, QWidget* dialogParent);
+    FileLoader(RecordStore& store, FrameLogModel& frameLog, QProgressBar& progress, WindowSettings& settings,
+               InputFiles& inputs, QWidget* dialogParent);
 
     void OpenKissFiles();
     void OpenSatnogsFiles();
@@ -56,6 +55,8 @@ public:
 signals:
     // The records are about to be replaced: whatever shows them starts empty.
     void RecordsReset();
+    // More records are in the store (while a file is read, now and then).
+    void RecordsAdded();
     // A file has been read: its records are in the store.
     void FileLoaded();
     // A whole open command (all its files) has finished.
@@ -73,8 +74,7 @@ private:
     void LoadList(const std::function<SourceKind(const std::string&)>& readerFor);
     void ReportLeftOut(std::int64_t dropped);
 
-    DecoderSession& session_;
-    DecodeSink& sink_;
+    RecordStore& store_;
     FrameLogModel& frameLog_;
     QProgressBar& progress_;
     WindowSettings& settings_;

@@ -7,19 +7,22 @@
 
 #include <optional>
 
+#include "decoder/frame_decoder.h"
 #include "export/day_log.h"
+#include "sources/kiss_framing.h"
 #include "sources/live_frame.h"
 #include "sources/tcp_kiss_client.h"
 #include "ui/frame_log_model.h"
 #include "ui/input_files.h"
 #include "ui/live_status.h"
+#include "timebase/timestamp_text.h"
 #include "ui/window_forwarding.h"
 
 namespace orva::ui {
 
-LiveReception::LiveReception(DecoderSession& session, DecodeSink& sink, FrameLogModel& frameLog, LiveStatus& status,
-                             InputFiles& inputs, QObject* parent)
-    : QObject(parent), session_(session), sink_(sink), frameLog_(frameLog), status_(status), inputs_(inputs),
+LiveReception::LiveReception(RecordStore& store, FrameLogModel& frameLog, LiveStatus& status, InputFiles& inputs,
+                             QObject* parent)
+    : QObject(parent), store_(store), frameLog_(frameLog), status_(status), inputs_(inputs),
       client_(new TcpKissClient(this)), forwarding_(new WindowForwarding(this))
 {
     client_->setObjectName("Winsock1");
@@ -134,8 +137,11 @@ void LiveReception::OnFrame(const QByteArray& raw, const QByteArray& unescaped)
     const FixedClock now(clock_->Now());
     lastFrame_ = now.Now();
 
-    const bool firstToPushOut = session_.store.full() && session_.store.droppedCount() == 0;
-    DecodeLiveFrame(frame, session_, sink_, now);
+    const bool firstToPushOut = store_.full() && store_.droppedCount() == 0;
+    const std::string receiveTime = TimestampNow(now);
+    const BeaconBytes beacon = BeaconPayload(frame);
+    frameLog_.Append(FrameLogLine(receiveTime, BeaconHexDump(beacon)));
+    DecodeBeacon(beacon, receiveTime, *store_.AppendSlot());
     frameLog_.Flush();
     emit RecordsChanged();
 
@@ -148,7 +154,7 @@ void LiveReception::OnFrame(const QByteArray& raw, const QByteArray& unescaped)
         Report(false,
                QString("The record store is full (%1 records): the oldest records leave the window as new ones "
                        "come; the day's log keeps every frame")
-                   .arg(session_.store.capacity()),
+                   .arg(store_.capacity()),
                {});
     else
         Report(false, QString("%1 bytes has been added to %2").arg(raw.size()).arg(*path), *path);

@@ -6,8 +6,7 @@
 #include <chrono>
 
 #include "config/conf_ini.h"
-#include "decoder/decode_sink.h"
-#include "decoder/decoder_session.h"
+#include "decoder/record_store.h"
 #include "station/log_folder_lock.h"
 #include "timebase/clock.h"
 #include "ui/status_message.h"
@@ -32,8 +31,8 @@ struct InputFiles;
 class LiveReception final : public QObject {
     Q_OBJECT
 public:
-    LiveReception(DecoderSession& session, DecodeSink& sink, FrameLogModel& frameLog, LiveStatus& status,
-                  InputFiles& inputs, QObject* parent = nullptr);
+    LiveReception(RecordStore& store, FrameLogModel& frameLog, LiveStatus& status, InputFiles& inputs,
+                  QObject* parent = nullptr);
 
     // The server, and the folder of the day's logs (ending in "/").
     void SetServer(const QString& host, int port, int reconnectSeconds);
@@ -67,8 +66,7 @@ private:
     bool HoldLogFolder(const QString& logPath);
     void Report(bool error, const QString& text, const QString& path);
 
-    DecoderSession& session_;
-    DecodeSink& sink_;
+    RecordStore& store_;
     FrameLogModel& frameLog_;
     LiveStatus& status_;
     InputFiles& inputs_;

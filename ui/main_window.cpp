@@ -46,16 +46,16 @@ bool ShiftOrRightButtonDown()
 }  // namespace
 
 MainWindow::MainWindow(QWidget* parent)
-    : QMainWindow(parent), session_(std::make_unique<DecoderSession>()), decimalSeparator_(LocaleDecimalSeparator()),
+    : QMainWindow(parent), store_(std::make_unique<RecordStore>()), decimalSeparator_(LocaleDecimalSeparator()),
       notifier_(MakeSessionBusNotifier()), groupingKeyDown_(ShiftOrRightButtonDown)
 {
     BuildControls();
-    loader_ = new FileLoader(*session_, *this, *frameLog_, *progressBar_, settings_, inputs_, this);
+    loader_ = new FileLoader(*store_, *frameLog_, *progressBar_, settings_, inputs_, this);
     exports_ = new ExportCommands(
-        session_->store, inputs_, settings_, decimalSeparator_, [this] { return GridOnDisplay(); }, this);
+        *store_, inputs_, settings_, decimalSeparator_, [this] { return GridOnDisplay(); }, this);
     screenshot_ = new ScreenshotCommand(
         inputs_, settings_, [this] { return GrabWithoutControls(); }, this);
-    live_ = new LiveReception(*session_, *this, *frameLog_, *liveStatus_, inputs_, this);
+    live_ = new LiveReception(*store_, *frameLog_, *liveStatus_, inputs_, this);
     ConnectControls();
     ConnectParts();
     // Live reception charts this field until the operator picks another:
@@ -84,7 +84,7 @@ void MainWindow::ConnectControls()
         if (chartPanel_->xyMode())
             ShowXyChart();  // of the records in the chart's view
         else
-            chart().SetAxis(session_->store,
+            chart().SetAxis(*store_,
                             chartPanel_->timeAxis() ? ParameterChart::Axis::Time : ParameterChart::Axis::Records);
     });
     connect(chartPanel_, &ChartPanel::XFieldChosen, this, &MainWindow::ShowXyChart);
@@ -105,6 +105,7 @@ void MainWindow::ConnectParts()
     connect(openKiss_, &QAction::triggered, loader_, &FileLoader::OpenKissFiles);
     connect(openSatnogs_, &QAction::triggered, loader_, &FileLoader::OpenSatnogsFiles);
     connect(loader_, &FileLoader::RecordsReset, this, &MainWindow::ClearRecords);
+    connect(loader_, &FileLoader::RecordsAdded, this, [this] { recordBrowser_->SetMaximum(store_->recordCount()); });
     connect(loader_, &FileLoader::FileLoaded, this, &MainWindow::ShowLoadedRecords);
     connect(loader_, &FileLoader::LoadFinished, this, [this] {
         openKiss_->setEnabled(true);
@@ -170,7 +171,7 @@ void MainWindow::ApplySettings(const ConfIni& conf, const QString& dayLogFolder,
     // CHART_AXIS = TIME is the station's choice and wins; else the axis of the last run.
     const bool timeAxis = conf.chartAxisTime || settings_.timeAxis().value_or(false);
     chartPanel_->SetTimeAxis(timeAxis);
-    chart().SetAxis(session_->store, timeAxis ? ParameterChart::Axis::Time : ParameterChart::Axis::Records);
+    chart().SetAxis(*store_, timeAxis ? ParameterChart::Axis::Time : ParameterChart::Axis::Records);
     if (const std::optional<bool> bars = settings_.bars())
         chartPanel_->SetBars(*bars);
     if (const std::optional<int> field = settings_.chartedField(); field && *field > 0 && *field < kFieldCount)
@@ -225,7 +226,7 @@ void MainWindow::ClearRecords()
 
 void MainWindow::ShowLoadedRecords()
 {
-    const RecordStore& store = session_->store;
+    const RecordStore& store = *store_;
     recordBrowser_->SetMaximum(store.recordCount());
     ShowBrowsedRecord(1);
     shownCount_ = store.recordCount();
@@ -244,7 +245,7 @@ void MainWindow::ShowLoadedRecords()
 
 void MainWindow::FollowStore()
 {
-    const RecordStore& store = session_->store;
+    const RecordStore& store = *store_;
     // Where the operator stood, in the numbers the store has now.
     const std::int64_t left = store.droppedCount() - shownDropped_;
     const bool following = recordBrowser_->position() >= shownCount_;
@@ -282,7 +283,7 @@ void MainWindow::ShowXyChart()
 {
     if (!chartPanel_->xyMode())
         return;
-    const RecordStore& store = session_->store;
+    const RecordStore& store = *store_;
     const std::vector<std::int32_t> records = chart().RecordsInView();
     std::vector<int> yFields = chart().fields();
     if (yFields.empty())
@@ -323,7 +324,7 @@ void MainWindow::ReportRedLimits()
 {
     if (!limits_.any())
         return;
-    const RecordStore& store = session_->store;
+    const RecordStore& store = *store_;
     int red = 0;
     for (int n = 1; n <= store.recordCount(); ++n)
         red += limits_.Worst(store.slot(n)) == LimitLevel::Red;
@@ -343,7 +344,7 @@ void MainWindow::WatchLiveRecords(int first)
 {
     if (!alarmWatch_)
         return;
-    const RecordStore& store = session_->store;
+    const RecordStore& store = *store_;
     const UtcMilliseconds time = std::chrono::floor<std::chrono::milliseconds>(clock_->Now());
     for (int n = std::max(first, 1); n <= store.recordCount(); ++n)
         for (const AlarmEvent& event : alarmWatch_->Watch(store.slot(n), time))
@@ -364,7 +365,7 @@ void MainWindow::RaiseAlarm(const AlarmEvent& event)
 void MainWindow::CountBeyondLimits()
 {
     countsTimer_->stop();
-    limitCounts_->Update(session_->store, limits_, [this](int k) { return fieldGrid_->Caption(k); });
+    limitCounts_->Update(*store_, limits_, [this](int k) { return fieldGrid_->Caption(k); });
 }
 
 void MainWindow::CountBeyondLimitsSoon()
@@ -377,7 +378,7 @@ void MainWindow::GoToRecordBeyondLimit(int direction)
 {
     if (!limits_.any())
         return;
-    const RecordStore& store = session_->store;
+    const RecordStore& store = *store_;
     const int from = recordBrowser_->position();
     for (int n = from + direction; n >= 1 && n <= store.recordCount(); n += direction)
         if (limits_.Worst(store.slot(n)) != LimitLevel::Within) {
@@ -406,7 +407,7 @@ void MainWindow::SelectField(int k, bool group)
     MarkSelectedField(k);
 
     if (k != 0)
-        recordBrowser_->SetMaximum(session_->store.recordCount());
+        recordBrowser_->SetMaximum(store_->recordCount());
     if (browserMaximum() > 0)
         ShowRecord(recordBrowser_->position());
 
@@ -439,11 +440,11 @@ ParameterChart& MainWindow::chart() { return chartPanel_->chart(); }
 void MainWindow::ShowRecord(int n)
 {
     // Only records of this load: the store's slots beyond them hold old or no data.
-    if (n < 1 || n > session_->store.recordCount() || browserMaximum() <= 0)
+    if (n < 1 || n > store_->recordCount() || browserMaximum() <= 0)
         return;
-    const TelemetryRecord& record = session_->store.slot(n);
+    const TelemetryRecord& record = store_->slot(n);
     fieldGrid_->ShowValues(record, decimalSeparator_);
-    recordHeader_->Show(record.linkHeader, TimeSpanText(session_->store), record.rxTimestamp);
+    recordHeader_->Show(record.linkHeader, TimeSpanText(*store_), record.rxTimestamp);
 }
 
 void MainWindow::ShowBrowsedRecord(int n)
@@ -455,13 +456,13 @@ void MainWindow::ShowBrowsedRecord(int n)
 void MainWindow::GoTo(const QString& text)
 {
     const std::int32_t shown = recordBrowser_->position();
-    const std::int32_t count = session_->store.recordCount();
+    const std::int32_t count = store_->recordCount();
     const auto say = [this](bool error, const QString& message) {
         Report({StatusMessage::Kind::GoTo, error, message, {}});
     };
-    if (const auto n = FindRecord(session_->store, text.toStdString(), shown)) {
+    if (const auto n = FindRecord(*store_, text.toStdString(), shown)) {
         ShowBrowsedRecord(*n);
-        say(false, QString("#%1: %2").arg(*n).arg(QString::fromStdString(session_->store.slot(*n).rxTimestamp)));
+        say(false, QString("#%1: %2").arg(*n).arg(QString::fromStdString(store_->slot(*n).rxTimestamp)));
     } else if (count == 0) {
         say(true, "there are no records to go to");
     } else if (const auto number = RecordNumberIn(text.toStdString())) {
@@ -476,9 +477,9 @@ void MainWindow::GoTo(const QString& text)
 
 void MainWindow::ChartField(int k, ParameterChart::View view)
 {
-    if (session_->store.recordCount() == 0)
+    if (store_->recordCount() == 0)
         return;
-    chart().ChartField(session_->store, k, fieldGrid_->Caption(k), chartPanel_->bars(), view);
+    chart().ChartField(*store_, k, fieldGrid_->Caption(k), chartPanel_->bars(), view);
     ShowXyChart();
 }
 
@@ -487,19 +488,19 @@ void MainWindow::ChartGroup(const std::vector<int>& fields, ParameterChart::View
     QStringList captions;
     for (const int k : fields)
         captions << fieldGrid_->Caption(k);
-    chart().ChartGroup(session_->store, fields, captions, view);
+    chart().ChartGroup(*store_, fields, captions, view);
     ShowXyChart();
 }
 
 void MainWindow::ToggleChartStyle()
 {
     // The chart on display changes style, group and all; the record shown stays.
-    if (session_->store.recordCount() == 0)
+    if (store_->recordCount() == 0)
         return;
     if (chart().fields().empty())
         ChartField(selectedField_);
     else
-        chart().SetBarsStyle(session_->store, chartPanel_->bars());
+        chart().SetBarsStyle(*store_, chartPanel_->bars());
 }
 
 void MainWindow::ShowAbout()
@@ -594,10 +595,6 @@ void MainWindow::changeEvent(QEvent* event)
     if (event->type() == QEvent::PaletteChange && messages_)
         ShowOnStatusLine();  // the red that reads well on the new colours
 }
-
-void MainWindow::AppendFrameLog(std::string_view line) { frameLog_->Append(line); }
-
-void MainWindow::SetBrowserMaximum(std::int32_t maximum) { recordBrowser_->SetMaximum(maximum); }
 
 void MainWindow::showEvent(QShowEvent* event)
 {

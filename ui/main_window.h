@@ -12,9 +12,8 @@
 #include <optional>
 
 #include "config/limits_file.h"
-#include "decoder/decode_sink.h"
 #include "decoder/alarm_watch.h"
-#include "decoder/decoder_session.h"
+#include "decoder/record_store.h"
 #include "decoder/limits.h"
 #include "decoder/passes.h"
 #include "timebase/clock.h"
@@ -64,7 +63,7 @@ class RecordHeader;
 // the status line) to loading, live reception and the exports, which do
 // the work. Widgets keep the object names automation looks for
 // ("Text1_5", "HScroll1", ...).
-class MainWindow final : public QMainWindow, private DecodeSink {
+class MainWindow final : public QMainWindow {
     Q_OBJECT
 public:
     explicit MainWindow(QWidget* parent = nullptr);
@@ -152,7 +151,7 @@ public:
     void SaveScreenshot() { screenshot_->Save(); }
     void ShowAbout();
 
-    DecoderSession& session() { return *session_; }
+    RecordStore& store() { return *store_; }
     int selectedField() const { return selectedField_; }
     int browserMaximum() const;
     const QString& lastInputPath() const { return inputs_.lastPath; }
@@ -249,11 +248,7 @@ private:
     void CountBeyondLimits();
     void CountBeyondLimitsSoon();
 
-    // DecodeSink
-    void AppendFrameLog(std::string_view line) override;
-    void SetBrowserMaximum(std::int32_t maximum) override;
-
-    std::unique_ptr<DecoderSession> session_;
+    std::unique_ptr<RecordStore> store_;
     SystemClock systemClock_;
     const Clock* clock_ = &systemClock_;  // times the messages
     Limits limits_;

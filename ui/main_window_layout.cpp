@@ -135,7 +135,7 @@ void MainWindow::BuildControls()
     tabs_->addTab(BuildTelemetryPage(), "Telemetry");
     tabs_->addTab(BuildInfoPage(), "Info");
     tabs_->addTab(BuildMessagesPage(), "Messages");
-    passList_ = new PassList(session_->store);
+    passList_ = new PassList(*store_);
     tabs_->addTab(passList_, "Passes");
 
     progressBar_ = new QProgressBar;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <sstream>
 
-#include "decoder/decoder_session.h"
+#include "decoder/record_store.h"
 #include "export/csv_export.h"
 #include "export/mag_export.h"
 #include "export/tlm_report.h"

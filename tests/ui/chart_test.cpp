@@ -56,7 +56,7 @@ TEST_F(ChartTest, LoadChartsFieldOneAndTheBoxSwitchesBarsAndLine)
     EXPECT_EQ(chart().legendTexts(), QStringList{"Bus Voltage"});
     std::vector<double> expected;
     for (int r = 1; r <= 175; ++r)
-        expected.push_back(window->session().store.slot(r).values[11]);
+        expected.push_back(window->store().slot(r).values[11]);
     EXPECT_EQ(chart().seriesValues(0), expected);
 
     auto* b = Find<QCheckBox>("Check1");
@@ -114,25 +114,25 @@ TEST_F(ChartTest, NoRecordsLeaveEverythingAlone)
 
 TEST_F(ChartTest, AnAppendedRecordGivesWhatARebuildGives)
 {
-    DecoderSession& session = window->session();
+    RecordStore& store = window->store();
     for (int i = 0; i < 300; ++i) {
-        TelemetryRecord& r = *session.store.AppendSlot();
+        TelemetryRecord& r = *store.AppendSlot();
         r.rxTimestamp = "2022-08-18 10:00:" + std::to_string(10 + i % 50);
         r.values[11] = std::sin(i / 10.0) * 3;
     }
     ParameterChart& live = chart();
-    live.ChartField(session.store, 11, "Bus Voltage", false);
+    live.ChartField(store, 11, "Bus Voltage", false);
     const int rebuilds = live.rebuilds();
     for (int i = 0; i < 30; ++i) {  // crosses a change of label spacing (6 -> 7 at 325)
-        TelemetryRecord& r = *session.store.AppendSlot();
+        TelemetryRecord& r = *store.AppendSlot();
         r.rxTimestamp = "2022-08-18 11:00:" + std::to_string(10 + i);
         r.values[11] = i == 29 ? -9 : i;
-        live.ChartField(session.store, 11, "Bus Voltage", false);
+        live.ChartField(store, 11, "Bus Voltage", false);
     }
     EXPECT_EQ(live.rebuilds(), rebuilds);  // every frame was appended
 
     ParameterChart fresh;
-    fresh.ChartField(session.store, 11, "Bus Voltage", false);
+    fresh.ChartField(store, 11, "Bus Voltage", false);
     EXPECT_EQ(live.seriesValues(0), fresh.seriesValues(0));
     EXPECT_EQ(live.labelStep(), fresh.labelStep());
     EXPECT_EQ(live.rowLabel(330), fresh.rowLabel(330));
@@ -141,9 +141,9 @@ TEST_F(ChartTest, AnAppendedRecordGivesWhatARebuildGives)
     EXPECT_EQ(live.plot().xAxis->tickLabelRotation(), fresh.plot().xAxis->tickLabelRotation());
 
     // A new load is a new record set: rebuilt, not appended.
-    session.store.ResetCount();
-    session.store.AppendSlot();
-    live.ChartField(session.store, 11, "Bus Voltage", false);
+    store.ResetCount();
+    store.AppendSlot();
+    live.ChartField(store, 11, "Bus Voltage", false);
     EXPECT_EQ(live.rebuilds(), rebuilds + 1);
     EXPECT_EQ(live.rows(), 1);
 }
@@ -231,13 +231,13 @@ TEST_F(ChartTest, TheZoomStaysAcrossTheStyleBoxAndAGrowingChart)
     EXPECT_EQ(c.rebuilds(), rebuilds + 2);
     EXPECT_EQ(c.ViewStatistics(), [&] {
         ParameterChart same;
-        same.ChartField(window->session().store, 11, "Bus Voltage", true);
+        same.ChartField(window->store(), 11, "Bus Voltage", true);
         same.plot().xAxis->setRange(zoom);
         return same.ViewStatistics();
     }());
 
     // Past kMaxDrawnBars the bars turn into impulses: redrawn, in the same view.
-    RecordStore& store = window->session().store;
+    RecordStore& store = window->store();
     const TelemetryRecord first = store.slot(1);  // a copy: appending moves the slots
     while (store.recordCount() <= ParameterChart::kMaxDrawnBars)
         *store.AppendSlot() = first;

@@ -69,7 +69,7 @@ TEST_F(ExportsTest, TableIsWhatTheTableExportWritesForTheStore)
     window->WriteTableFile();
     const std::string table = dir.File("b-table.csv");  // named after the last input, as the CSV
     EXPECT_EQ(Text4().toStdString(), table + " has been written");
-    const RecordStore& store = window->session().store;
+    const RecordStore& store = window->store();
     ASSERT_EQ(store.recordCount(), 50);
     std::ostringstream expected;
     WriteTableExport(expected, store, store.recordCount());
@@ -92,7 +92,7 @@ TEST_F(ExportsTest, TableIsWhatTheTableExportWritesForTheStore)
 TEST_F(ExportsTest, SaveAsWritesAllRecordsTheRecordsInViewOrThePass)
 {
     OpenKiss({SampleLog("a.kss", 5, 8), SampleLog("b.kss", 7, 10), SampleLog("c.kss", 9, 12)});
-    const RecordStore& store = window->session().store;
+    const RecordStore& store = window->store();
     window->chart().plot().xAxis->setRange(7.5, 10.5);
     using Scope = ui::RecordScope;
     const QString chosen = QString::fromStdString(dir.File("chosen"));
@@ -221,7 +221,7 @@ TEST_F(ExportsTest, AScreenshotBeforeAnyInputNamesTheExportsInItsFolder)
 TEST_F(ExportsTest, WithoutRecordsOnlyTheCsvHeaderIsWritten)
 {
     OpenKiss({QString::fromStdString(dir.Write("notes.kss", "no frames here"))});
-    ASSERT_EQ(window->session().store.recordCount(), 0);
+    ASSERT_EQ(window->store().recordCount(), 0);
     struct Case {
         void (ui::MainWindow::*command)();
         std::string file;
@@ -270,7 +270,7 @@ TEST_F(ExportsTest, AnExportWithoutRecordsAsksBeforeReplacingOneWithRecords)
     EXPECT_TRUE(asked.empty());
 
     OpenSatnogs({log});
-    ASSERT_EQ(window->session().store.recordCount(), 0);
+    ASSERT_EQ(window->store().recordCount(), 0);
     window->WriteCsvFile();
     EXPECT_EQ(asked, std::vector<QString>{QString::fromStdString(csv)});
     EXPECT_EQ(ReadFile(csv), withRecords);
@@ -288,7 +288,7 @@ TEST_F(ExportsTest, AnExportNeverOverwritesAnInput)
     const QString input = SatnogsExport("passes.csv", 5);
     const std::string before = ReadFile(input.toStdString());
     OpenSatnogs({input});
-    ASSERT_EQ(window->session().store.recordCount(), 5);
+    ASSERT_EQ(window->store().recordCount(), 5);
     window->WriteCsvFile();
     EXPECT_EQ(ReadFile(input.toStdString()), before);
     EXPECT_TRUE(Text4().startsWith(QString::fromStdString(dir.File("passes_decoded.csv")) + " has been written"));

@@ -10,6 +10,7 @@
 #include "sources/kiss_file_reader.h"
 #include "sources/kiss_framing.h"
 #include "sources/tcp_kiss_client.h"
+#include "tests/support/decoded_frames.h"
 #include "tests/support/gtest_qtry.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/marked_beacon.h"
@@ -61,7 +62,7 @@ protected:
         peer->flush();
     }
 
-    int Records() const { return window->session().store.recordCount(); }
+    int Records() const { return window->store().recordCount(); }
     std::string DayLog(const char* date) const { return ReadFile(dir.File(std::string(date) + "_orva.kss")); }
     QColor Lamp() const { return Find("Shape10")->palette().color(QPalette::Window); }
 
@@ -112,7 +113,7 @@ TEST_F(LiveClientTest, AFrameIsDecodedShownAndLogged)
     ASSERT_EQ(frame.size(), 275u);
     Send(frame);
     QTRY_COMPARE(Records(), 1);
-    const TelemetryRecord& record = window->session().store.slot(1);
+    const TelemetryRecord& record = window->store().slot(1);
     EXPECT_EQ(record.rxTimestamp, "2022-08-18 14:43:28.123");
     EXPECT_EQ(Text1(0)->text(), "NOMINAL");
     EXPECT_EQ(window->frameLog().rowCount(), 1);
@@ -136,15 +137,10 @@ TEST_F(LiveClientTest, SplitAndJoinedFramesAllArrive)
     Send(KissDataFrame(Beacon(2)) + KissDataFrame(Beacon(3)) + KissDataFrame(Beacon(4)));  // three in one write
     QTRY_COMPARE(Records(), 4);
     for (int r = 1; r <= 4; ++r)
-        EXPECT_EQ(window->session().store.slot(r).values[0], r);
+        EXPECT_EQ(window->store().slot(r).values[0], r);
 
     // The day's log reads back as the same four frames.
-    DecoderSession check;
-    NullDecodeSink sink;
-    LoadObserver observer;
-    LoadRun run{check, sink, observer, {}, {}};
-    LoadKissBytes(DayLog("2022-08-18"), run);
-    EXPECT_EQ(check.store.recordCount(), 4);
+    EXPECT_EQ(test::DecodeKissLog(DayLog("2022-08-18")).records.size(), 4u);
 }
 
 TEST_F(LiveClientTest, EscapedBytesJunkAndWrongLengths)
@@ -162,8 +158,8 @@ TEST_F(LiveClientTest, EscapedBytesJunkAndWrongLengths)
     QTRY_COMPARE(Records(), 2);
     QTest::qWait(50);
     EXPECT_EQ(Records(), 2);
-    EXPECT_EQ(window->session().store.slot(1).linkHeader.substr(0, 2), std::string("`") + static_cast<char>(0x6E));
-    EXPECT_EQ(window->session().store.slot(2).values[0], 1);
+    EXPECT_EQ(window->store().slot(1).linkHeader.substr(0, 2), std::string("`") + static_cast<char>(0x6E));
+    EXPECT_EQ(window->store().slot(2).values[0], 1);
     const std::string log = DayLog("2022-08-18");
     const std::string stamp = KissTimestampFrame("2022-08-18 14:43:28.123 UTC");
     EXPECT_EQ(log, stamp + escaped + stamp + KissDataFrame(Beacon(1)));
@@ -247,44 +243,38 @@ TEST_F(LiveClientTest, AtCapacityTheNewestFrameIsShownAndTheFullStoreSaidOnce)
 {
     Connect();
     for (int i = 0; i < RecordStore::kCapacity - 1; ++i)
-        window->session().store.AppendSlot()->rxTimestamp = "old";
+        window->store().AppendSlot()->rxTimestamp = "old";
     Send(KissDataFrame(Beacon(2)));  // the store is full now
     QTRY_COMPARE(Records(), RecordStore::kCapacity);
     EXPECT_EQ(Browser()->value(), RecordStore::kCapacity);
     EXPECT_TRUE(Text4().contains("has been added")) << Text4().toStdString();
 
     Send(KissDataFrame(Beacon(1)));  // one more: the oldest leaves
-    QTRY_COMPARE(window->session().store.droppedCount(), 1);
+    QTRY_COMPARE(window->store().droppedCount(), 1);
     EXPECT_EQ(Records(), RecordStore::kCapacity);
     EXPECT_EQ(Browser()->value(), RecordStore::kCapacity);
     EXPECT_EQ(Text2(), QString("#%1 / %1").arg(RecordStore::kCapacity));
     EXPECT_EQ(Text1(0)->text(), "SAFE");  // the newest frame's, on display
     EXPECT_EQ(window->chart().rows(), RecordStore::kCapacity);
-    EXPECT_EQ(
-        window->chart().seriesValues(0).back(),
-        window->session().store.slot(RecordStore::kCapacity).values[static_cast<std::size_t>(window->selectedField())]);
+    EXPECT_EQ(window->chart().seriesValues(0).back(),
+              window->store().slot(RecordStore::kCapacity).values[static_cast<std::size_t>(window->selectedField())]);
     EXPECT_EQ(Text4(),
               "The record store is full (50000 records): the oldest records leave the window as new ones "
               "come; the day's log keeps every frame");
 
     Send(KissDataFrame(Beacon(0)));
-    QTRY_COMPARE(window->session().store.droppedCount(), 2);
+    QTRY_COMPARE(window->store().droppedCount(), 2);
     EXPECT_TRUE(Text4().contains("has been added")) << Text4().toStdString();  // said once only
     EXPECT_EQ(Text1(0)->text(), "PHOENIX");
     EXPECT_EQ(window->frameLog().rowCount(), 3);
     // The day's log keeps every frame, the window the newest.
-    DecoderSession check;
-    NullDecodeSink sink;
-    LoadObserver observer;
-    LoadRun run{check, sink, observer, {}, {}};
-    LoadKissFile(dir.File("2022-08-18_orva.kss"), run);
-    EXPECT_EQ(check.store.recordCount(), 3);
+    EXPECT_EQ(test::DecodeKissLog(test::ReadFile(dir.File("2022-08-18_orva.kss"))).records.size(), 3u);
 }
 
 TEST_F(LiveClientTest, AnOperatorLookingBackStaysWithTheRecordAsOldOnesLeave)
 {
     Connect();
-    RecordStore& store = window->session().store;
+    RecordStore& store = window->store();
     for (int i = 1; i <= RecordStore::kCapacity - 1; ++i)
         store.AppendSlot()->rxTimestamp = "old " + std::to_string(i);
     Send(KissDataFrame(Beacon(2)));
@@ -319,7 +309,7 @@ TEST_F(LiveClientTest, ASenderThatNeverSendsFendCannotFillMemory)
         Send(block);
     Send(KissDataFrame(Beacon(1)));
     QTRY_COMPARE_WITH_TIMEOUT(Records(), 1, 20000);
-    EXPECT_EQ(window->session().store.slot(1).values[0], 1);
+    EXPECT_EQ(window->store().slot(1).values[0], 1);
     EXPECT_TRUE(Find<QCheckBox>("Check5")->isChecked());
 }
 
@@ -452,7 +442,7 @@ TEST_F(LiveClientTest, AFrameDuringAFileLoadLandsBetweenTheFilesFrames)
     ASSERT_EQ(Records(), 3001);
     int live = 0;
     for (int r = 1; r <= Records(); ++r) {
-        const std::string& time = window->session().store.slot(r).rxTimestamp;
+        const std::string& time = window->store().slot(r).rxTimestamp;
         if (time == "2022-08-18 14:43:28.123")
             ++live;
         else

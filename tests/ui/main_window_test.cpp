@@ -14,6 +14,7 @@
 
 #include "decoder/field_catalogue.h"
 #include "sources/kiss_file_reader.h"
+#include "tests/support/decoded_frames.h"
 #include "tests/support/gtest_qtry.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/frame_log_model.h"
@@ -101,7 +102,7 @@ TEST_F(MainWindowTest, NothingToBrowseBeforeAnyLoad)
 TEST_F(MainWindowTest, LoadShowsFieldOneAndBrowsesAllRecords)
 {
     OpenKiss({SampleLog("day.kss", 340)});
-    EXPECT_EQ(window->session().store.recordCount(), 340);
+    EXPECT_EQ(window->store().recordCount(), 340);
     EXPECT_EQ(window->selectedField(), 1);
     EXPECT_EQ(Find<QGroupBox>("Frame1")->title(), "SBAND Sync State");
     EXPECT_FALSE(Find<QRadioButton>("Option1_0")->isChecked());
@@ -158,18 +159,15 @@ TEST_F(MainWindowTest, ALoadKeepsTheOperatorsChartFieldGroupStyleAndAxis)
 TEST_F(MainWindowTest, ALoadBeyondTheStoreKeepsTheNewestAndSaysHowManyWereLeftOut)
 {
     for (const int leftOut : {0, 1, 7}) {
-        window->session().store = RecordStore(10);  // a small store reaches its end in a few frames
+        window->store() = RecordStore(10);  // a small store reaches its end in a few frames
         const QString log = SampleLog("k" + std::to_string(leftOut) + ".kss", 10 + leftOut);
         OpenKiss({log});
-        const RecordStore& store = window->session().store;
+        const RecordStore& store = window->store();
         ASSERT_EQ(store.recordCount(), 10) << leftOut;
-        DecoderSession all;
-        NullDecodeSink sink;
-        LoadObserver observer;
-        LoadRun run{all, sink, observer, {}, {}};
-        LoadKissFile(log.toStdString(), run);
+        const test::DecodedFrames all = test::DecodeKissLog(test::ReadFile(log.toStdString()));
         for (int n = 1; n <= 10; ++n)
-            EXPECT_EQ(store.slot(n).rxTimestamp, all.store.slot(n + leftOut).rxTimestamp) << leftOut << " #" << n;
+            EXPECT_EQ(store.slot(n).rxTimestamp, all.record(static_cast<std::size_t>(n + leftOut)).rxTimestamp)
+                << leftOut << " #" << n;
         EXPECT_EQ(Text2(), "#1 / 10") << leftOut;
         EXPECT_EQ(window->chart().rows(), 10) << leftOut;
         if (leftOut == 0)
@@ -186,7 +184,7 @@ TEST_F(MainWindowTest, FiftyThousandAndThreeRecordsLoadAsTheNewestFiftyThousand)
 {
     const QString log = SampleLog("month.kss", RecordStore::kCapacity + 3);
     OpenKiss({log});
-    const RecordStore& store = window->session().store;
+    const RecordStore& store = window->store();
     ASSERT_EQ(store.recordCount(), RecordStore::kCapacity);
     EXPECT_EQ(Text4(),
               "The record store is full (50000 records): the 3 oldest records were left out; "
@@ -235,10 +233,10 @@ TEST_F(MainWindowTest, OpenSortsTheSelectionIntoOneSequence)
     const QString c = SampleLog("c.kss", 2, 12), a = SampleLog("a.kss", 3, 8), b = SampleLog("b.kss", 4, 10);
     OpenKiss({c, a, b});
     EXPECT_EQ(window->openedFiles(), (QStringList{a, b, c}));
-    ASSERT_EQ(window->session().store.recordCount(), 9);
-    EXPECT_EQ(window->session().store.slot(1).rxTimestamp.substr(11, 2), "08");
-    EXPECT_EQ(window->session().store.slot(4).rxTimestamp.substr(11, 2), "10");
-    EXPECT_EQ(window->session().store.slot(8).rxTimestamp.substr(11, 2), "12");
+    ASSERT_EQ(window->store().recordCount(), 9);
+    EXPECT_EQ(window->store().slot(1).rxTimestamp.substr(11, 2), "08");
+    EXPECT_EQ(window->store().slot(4).rxTimestamp.substr(11, 2), "10");
+    EXPECT_EQ(window->store().slot(8).rxTimestamp.substr(11, 2), "12");
     EXPECT_EQ(window->lastInputPath(), c);
     EXPECT_EQ(Text4(), c);
     EXPECT_EQ(window->frameLog().rowCount(), 3 + 9);
@@ -289,7 +287,7 @@ TEST_F(MainWindowTest, CancelBeforeAnyLoadLoadsNothing)
     window->SetOpenDialog([](const QString&) { return std::nullopt; });
     window->OpenKissFiles();
     EXPECT_EQ(Text1(3)->text(), "typed");
-    EXPECT_EQ(window->session().store.recordCount(), 0);
+    EXPECT_EQ(window->store().recordCount(), 0);
     EXPECT_TRUE(window->lastInputPath().isEmpty());
     EXPECT_EQ(window->frameLog().rowCount(), 0);
     EXPECT_EQ(Text2(), "#0 / 0");
@@ -308,7 +306,7 @@ TEST_F(MainWindowTest, CancelKeepsRecordsGridChartBrowserAndLogAsTheyWere)
                              LabelText("Label3"),
                              LabelText("Label4"),
                              window->lastInputPath(),
-                             QString::number(window->session().store.recordCount()),
+                             QString::number(window->store().recordCount()),
                              QString::number(window->chart().rows()),
                              QString::number(frames.rowCount()),
                              QString::fromStdString(frames.Line(0)),
@@ -343,7 +341,7 @@ TEST_F(MainWindowTest, FileNamesThatAreNotUtf8AreOpenedByTheirBytes)
     std::filesystem::remove(sample);
 
     window->OpenAtStart(std::vector<std::filesystem::path>{odd});
-    EXPECT_EQ(window->session().store.recordCount(), 7);
+    EXPECT_EQ(window->store().recordCount(), 7);
     EXPECT_TRUE(window->readFailures().isEmpty()) << window->readFailures().join("\n").toStdString();
     EXPECT_EQ(Text2(), "#1 / 7");
     ASSERT_EQ(window->openedFiles().size(), 1);
@@ -429,7 +427,7 @@ TEST_F(MainWindowTest, ClosingDuringALoadStopsIt)
     QTimer::singleShot(20, window.get(), [this] { window->close(); });
     OpenKiss({big});
     EXPECT_TRUE(finished);
-    EXPECT_LT(window->session().store.recordCount(), 20000);
+    EXPECT_LT(window->store().recordCount(), 20000);
 }
 
 TEST_F(MainWindowTest, BadFilesInASelectionAreReportedAndLoseNothing)
@@ -440,7 +438,7 @@ TEST_F(MainWindowTest, BadFilesInASelectionAreReportedAndLoseNothing)
     // b.kss disappears while a.kss is loading; the folder sorts first.
     QTimer::singleShot(0, window.get(), [&] { std::filesystem::remove(vanishing.toStdString()); });
     OpenKiss({good, vanishing, folder});
-    EXPECT_EQ(window->session().store.recordCount(), 2000);
+    EXPECT_EQ(window->store().recordCount(), 2000);
     EXPECT_EQ(Text4(), vanishing + ": could not be read: No such file or directory");
     EXPECT_EQ(window->frameLog().Line(0), "kiss frames: 0");  // the folder, read as nothing
 }

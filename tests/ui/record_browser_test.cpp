@@ -54,7 +54,7 @@ TEST(RecordBrowser, MovingByProgramIsNotAnnounced)
 class BrowsingTest : public WindowTest {
 protected:
     QString Shown() const { return LabelText("Label4").mid(QString("RX Timestamp: ").size()); }
-    QString TimeOf(int n) const { return QString::fromStdString(window->session().store.slot(n).rxTimestamp); }
+    QString TimeOf(int n) const { return QString::fromStdString(window->store().slot(n).rxTimestamp); }
     void GoTo(const QString& text)
     {
         auto* box = Find<QLineEdit>("GoTo");

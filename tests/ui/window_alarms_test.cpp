@@ -61,7 +61,7 @@ protected:
     }
 
     ui::AlarmBanner* Banner() const { return Find<ui::AlarmBanner>("AlarmBanner"); }
-    int Records() const { return window->session().store.recordCount(); }
+    int Records() const { return window->store().recordCount(); }
     QStringList Messages() const
     {
         QStringList rows;
@@ -267,7 +267,7 @@ TEST_F(WindowAlarmsTest, TheInfoTabCountsTheRecordsBeyondEachFieldsLimits)
 {
     // Sample beacons, with limits on a few fields that many of their values cross.
     OpenKiss({SampleLog("sample.kss", 120)});
-    const RecordStore& store = window->session().store;
+    const RecordStore& store = window->store();
     ASSERT_GT(store.recordCount(), 0);
     auto* table = Find<QTableWidget>("LimitCounts");
     // Limits put where the values are, so both colours occur.

@@ -18,7 +18,7 @@ protected:
     ui::XyChart& Xy() const { return *Find<ui::XyChart>("XyChart"); }
     double Value(int record, int field) const
     {
-        return window->session().store.slot(record).values[static_cast<std::size_t>(field)];
+        return window->store().slot(record).values[static_cast<std::size_t>(field)];
     }
 };
 
@@ -95,7 +95,7 @@ TEST_F(XyChartTest, ReadoutAndClickNameTheRecordOfThePoint)
     ASSERT_GT(room, 2.0);
     const QPoint at = pixel(loneliest).toPoint();
     const QString readout = xy.ReadoutAt(at + xy.plot().pos());
-    const std::string& received = window->session().store.slot(loneliest).rxTimestamp;
+    const std::string& received = window->store().slot(loneliest).rxTimestamp;
     EXPECT_TRUE(readout.startsWith(
         QString("#%1  %2 UTC  Bus Voltage ").arg(loneliest).arg(QString::fromStdString(received.substr(0, 19)))))
         << readout.toStdString();
