@@ -16,11 +16,30 @@ TEST(ConfIni, KeysInAnyCaseValuesAsWritten)
     EXPECT_TRUE(conf.screenshotButton);
 }
 
-TEST(ConfIni, LogDirNamesTheDayLogsFolderUnlessEmpty)
+// The day logs' folder unless it is left empty, and the InfluxDB address:
+// neither turns SiDS forwarding on.
+TEST(ConfIni, LogDirNamesTheDayLogsFolderUnlessEmptyAndInfluxUrlIsRead)
 {
-    EXPECT_EQ(ParseConfIni("log_dir = /srv/Orva Logs\n").logDir, "/srv/Orva Logs");
-    EXPECT_EQ(ParseConfIni("LOG_DIR =\n").logDir, std::nullopt);
-    EXPECT_EQ(ParseConfIni("TCP_PORT = 1\n").logDir, std::nullopt);
+    struct Case {
+        std::string text;
+        std::optional<std::string> logDir;
+        std::string influxUrl;
+    };
+    const std::vector<Case> cases = {
+        {"log_dir = /srv/Orva Logs\n", "/srv/Orva Logs", ""},
+        {"LOG_DIR =\n", std::nullopt, ""},
+        {"TCP_PORT = 1\n", std::nullopt, ""},
+        {"INFLUX_URL = http://127.0.0.1:8086/write?db=orva # local\n", std::nullopt,
+         "http://127.0.0.1:8086/write?db=orva"},
+        {"", std::nullopt, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const ConfIni conf = ParseConfIni(c.text);
+        EXPECT_EQ(conf.logDir, c.logDir);
+        EXPECT_EQ(conf.influxUrl, c.influxUrl);
+        EXPECT_EQ(conf.sids, std::nullopt);
+    }
 }
 
 TEST(ConfIni, TheShippedExampleLeavesThePictureFolderToTheDesktop)
@@ -32,29 +51,34 @@ TEST(ConfIni, TheShippedExampleLeavesThePictureFolderToTheDesktop)
     EXPECT_FALSE(file.conf.imagePath.has_value()) << *file.conf.imagePath;
 }
 
-TEST(ConfIni, AByteOrderMarkIsNotPartOfTheFirstKey)
-{
-    const ConfIni conf = ParseConfIni("\xEF\xBB\xBFTCP_SERVER = localhost\r\nTCP_PORT = 8001\r\n");
-    EXPECT_EQ(conf.server, "localhost");
-    EXPECT_EQ(conf.serverCaption, "[localhost:8001]");
-}
-
 // The caption shows the server as written, its control bytes escaped and
-// a long name cut; the connection takes it as it is.
-TEST(ConfIni, TheCaptionQuotesTheServerEscaped)
+// a long name cut, and follows the lines in file order; the connection
+// takes the server as it is.
+TEST(ConfIni, TheCaptionQuotesTheServerAndPortTheLinesLeave)
 {
-    const std::string server = "\x1b]0;owned\x07" + std::string(300, 'h');
-    const ConfIni conf = ParseConfIni("TCP_SERVER = " + server + "\nTCP_PORT = 8001\n");
-    EXPECT_EQ(conf.server, server);
-    EXPECT_EQ(conf.serverCaption, "[\\x1b]0;owned\\x07" + std::string(200 - 10, 'h') + "...:8001]");
-}
-
-TEST(ConfIni, CaptionFollowsTheLinesInFileOrder)
-{
-    EXPECT_EQ(ParseConfIni("TCP_PORT = 8100\n").serverCaption, "[:8100]");
-    EXPECT_EQ(ParseConfIni("TCP_PORT = 8100\nTCP_SERVER = localhost\n").serverCaption, "[localhost:8100]");
-    EXPECT_EQ(ParseConfIni("TCP_SERVER = a\nTCP_SERVER = b\n").server, "b");
-    EXPECT_EQ(ParseConfIni("").serverCaption, "");
+    const std::string awkward = "\x1b]0;owned\x07" + std::string(300, 'h');
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string server;
+        std::string caption;
+    };
+    const std::vector<Case> cases = {
+        {"a byte-order mark is not part of the first key", "\xEF\xBB\xBFTCP_SERVER = localhost\r\nTCP_PORT = 8001\r\n",
+         "localhost", "[localhost:8001]"},
+        {"control bytes escaped and a long name cut", "TCP_SERVER = " + awkward + "\nTCP_PORT = 8001\n", awkward,
+         "[\\x1b]0;owned\\x07" + std::string(200 - 10, 'h') + "...:8001]"},
+        {"a port alone", "TCP_PORT = 8100\n", "", "[:8100]"},
+        {"a server after the port", "TCP_PORT = 8100\nTCP_SERVER = localhost\n", "localhost", "[localhost:8100]"},
+        {"the last server line wins", "TCP_SERVER = a\nTCP_SERVER = b\n", "b", "[b:]"},
+        {"nothing given", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ConfIni conf = ParseConfIni(c.text);
+        EXPECT_EQ(conf.server, c.server);
+        EXPECT_EQ(conf.serverCaption, c.caption);
+    }
 }
 
 TEST(ConfIni, LineRules)
@@ -183,14 +207,6 @@ TEST(ConfIni, SidsForwardingNeedsAllFiveKeysValidAndSaysWhichAreNot)
         EXPECT_FALSE(conf.sids) << c.text;
         EXPECT_EQ(conf.sidsProblem, c.problem) << c.text;
     }
-}
-
-TEST(ConfIni, InfluxUrlIsReadAndNoTokenKeyExists)
-{
-    EXPECT_EQ(ParseConfIni("INFLUX_URL = http://127.0.0.1:8086/write?db=orva # local\n").influxUrl,
-              "http://127.0.0.1:8086/write?db=orva");
-    EXPECT_EQ(ParseConfIni("").influxUrl, "");
-    EXPECT_EQ(ParseConfIni("").sids, std::nullopt);
 }
 
 }  // namespace
