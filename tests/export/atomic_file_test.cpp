@@ -3,6 +3,8 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -36,22 +38,49 @@ TEST(WriteFileAtomically, ReplacesTheFileWhenAllWentWell)
     EXPECT_TRUE(OnlyFileIn(dir.path(), "out.csv"));
 }
 
+// Whatever stops the writing midway, the old file stays and no temporary
+// file is left.
 TEST(WriteFileAtomically, AFailureMidwayKeepsTheOldFileAndLeavesNoTemporary)
 {
-    test::TempDir dir;
-    const std::string path = dir.Write("out.csv", "old");
-    const Status thrown = WriteFileAtomically(path, [](std::ostream& o) {
-        o << "half";
-        throw std::runtime_error("disk full");
-    });
-    EXPECT_EQ(thrown.reason(), "disk full");
-    const Status failedStream = WriteFileAtomically(path, [](std::ostream& o) {
-        o << "half";
-        o.setstate(std::ios::badbit);
-    });
-    EXPECT_FALSE(failedStream.ok());
-    EXPECT_EQ(test::ReadFile(path), "old");
-    EXPECT_TRUE(OnlyFileIn(dir.path(), "out.csv"));
+    struct Case {
+        const char* name;
+        std::function<void(std::ostream&)> produce;
+        std::optional<std::string> reason;  // nothing: whatever the stream says
+    };
+    const Case cases[] = {
+        {"an exception",
+         [](std::ostream& o) {
+             o << "half";
+             throw std::runtime_error("disk full");
+         },
+         "disk full"},
+        {"a stream gone bad",
+         [](std::ostream& o) {
+             o << "half";
+             o.setstate(std::ios::badbit);
+         },
+         std::nullopt},
+        // /dev/full's folder cannot take a temporary file either, so a full
+        // disk is faked with a stream that refuses the write.
+        {"a full disk",
+         [](std::ostream& o) {
+             o.exceptions(std::ios::badbit);
+             o.setstate(std::ios::badbit);
+         },
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        const std::string path = dir.Write("out.csv", "old");
+        const Status written = WriteFileAtomically(path, c.produce);
+        EXPECT_FALSE(written.ok());
+        if (c.reason) {
+            EXPECT_EQ(written.reason(), *c.reason);
+        }
+        EXPECT_EQ(test::ReadFile(path), "old");
+        EXPECT_TRUE(OnlyFileIn(dir.path(), "out.csv"));
+    }
 }
 
 TEST(WriteFileAtomically, ReportsFoldersThatCannotTakeTheFile)
@@ -88,20 +117,6 @@ TEST(AtomicFile, SaysWhyItCouldNotBeOpenedWhenCommitted)
         EXPECT_EQ(UserMessage(committed.About(c.path), "could not be written"),
                   c.path + ": could not be written: " + c.reason);
     }
-}
-
-TEST(WriteFileAtomically, DiskFullIsAFailure)
-{
-    // /dev/full's folder cannot take a temporary file either, so fake the
-    // full disk with a stream that refuses the write.
-    test::TempDir dir;
-    const std::string path = dir.Write("out.tlm", "old");
-    const Status result = WriteFileAtomically(path, [](std::ostream& o) {
-        o.exceptions(std::ios::badbit);
-        o.setstate(std::ios::badbit);
-    });
-    EXPECT_FALSE(result.ok());
-    EXPECT_EQ(test::ReadFile(path), "old");
 }
 
 mode_t ModeOf(const std::string& path)
