@@ -83,39 +83,43 @@ TEST(WriteFileAtomically, AFailureMidwayKeepsTheOldFileAndLeavesNoTemporary)
     }
 }
 
-TEST(WriteFileAtomically, ReportsFoldersThatCannotTakeTheFile)
+// A path that cannot take the file fails, whether the file is written at
+// once or streamed while the inputs are read; a streamed export says at the
+// end why it could not be opened, not that the writes to it failed.
+TEST(AtomicFile, APathThatCannotTakeTheFileSaysWhyWrittenAtOnceOrStreamed)
 {
     test::TempDir dir;
-    EXPECT_FALSE(WriteFileAtomically(dir.File("no/such/folder/out.csv"), [](std::ostream&) {}).ok());
-    EXPECT_EQ(WriteFileAtomically(dir.path(), [](std::ostream&) {}).reason(), "is a directory");
-    if (::geteuid() != 0) {  // root writes anywhere
-        std::filesystem::permissions(dir.path(),
-                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-        EXPECT_FALSE(WriteFileAtomically(dir.File("out.csv"), [](std::ostream&) {}).ok());
-    }
-    EXPECT_FALSE(WriteFileAtomically("/proc/version", [](std::ostream& o) { o << "x"; }).ok());
-}
-
-// An export streamed while the inputs are read says at the end why it
-// could not be opened, not that the writes to it failed.
-TEST(AtomicFile, SaysWhyItCouldNotBeOpenedWhenCommitted)
-{
-    test::TempDir dir;
+    std::filesystem::create_directory(dir.File("read-only"));
+    std::filesystem::permissions(dir.File("read-only"),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     struct Case {
+        const char* name;
         std::string path;
-        std::string reason;
+        std::optional<std::string> reason;  // nothing: whatever the system says
+        bool evenForRoot = true;
     };
     const std::vector<Case> cases = {
-        {dir.File("no/such/out.csv"), "the folder " + dir.File("no/such") + " does not exist"},
-        {dir.path(), "is a directory"},
+        {"no such folder", dir.File("no/such/out.csv"), "the folder " + dir.File("no/such") + " does not exist"},
+        {"a folder", dir.path(), "is a directory"},
+        {"a folder that cannot be written", dir.File("read-only/out.csv"), std::nullopt,
+         false},  // root writes anywhere
+        {"a file of the kernel's", "/proc/version", std::nullopt},
     };
     for (const Case& c : cases) {
-        AtomicFile file(c.path);
-        file.stream() << "records";
-        const Status committed = file.Commit();
-        EXPECT_EQ(committed.reason(), c.reason) << c.path;
+        SCOPED_TRACE(c.name);
+        if (!c.evenForRoot && ::geteuid() == 0)
+            continue;
+        const Status written = WriteFileAtomically(c.path, [](std::ostream& o) { o << "x"; });
+        AtomicFile streamed(c.path);
+        streamed.stream() << "records";
+        const Status committed = streamed.Commit();
+        ASSERT_FALSE(written.ok());
+        ASSERT_FALSE(committed.ok());
+        const std::string reason = c.reason.value_or(written.reason());
+        EXPECT_EQ(written.reason(), reason);
+        EXPECT_EQ(committed.reason(), reason);
         EXPECT_EQ(UserMessage(committed.About(c.path), "could not be written"),
-                  c.path + ": could not be written: " + c.reason);
+                  c.path + ": could not be written: " + reason);
     }
 }
 
