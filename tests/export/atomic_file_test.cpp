@@ -96,13 +96,12 @@ TEST(AtomicFile, APathThatCannotTakeTheFileSaysWhyWrittenAtOnceOrStreamed)
         const char* name;
         std::string path;
         std::optional<std::string> reason;  // nothing: whatever the system says
-        bool evenForRoot = true;
+        bool evenForRoot = true;  // root writes anywhere
     };
     const std::vector<Case> cases = {
         {"no such folder", dir.File("no/such/out.csv"), "the folder " + dir.File("no/such") + " does not exist"},
         {"a folder", dir.path(), "is a directory"},
-        {"a folder that cannot be written", dir.File("read-only/out.csv"), std::nullopt,
-         false},  // root writes anywhere
+        {"a folder that cannot be written", dir.File("read-only/out.csv"), std::nullopt, false},
         {"a file of the kernel's", "/proc/version", std::nullopt},
     };
     for (const Case& c : cases) {
