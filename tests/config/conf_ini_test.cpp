@@ -27,6 +27,7 @@ TEST(ConfIni, LogDirNamesTheDayLogsFolderUnlessEmptyAndInfluxUrlIsRead)
     };
     const std::vector<Case> cases = {
         {"log_dir = /srv/Orva Logs\n", "/srv/Orva Logs", ""},
+        {"LOG_DIR = /srv/orva #2 ; logs", "/srv/orva #2 ; logs", ""},  // a folder: no comment
         {"LOG_DIR =\n", std::nullopt, ""},
         {"TCP_PORT = 1\n", std::nullopt, ""},
         {"INFLUX_URL = http://127.0.0.1:8086/write?db=orva # local\n", std::nullopt,
@@ -81,57 +82,45 @@ TEST(ConfIni, TheCaptionQuotesTheServerAndPortTheLinesLeave)
     }
 }
 
-TEST(ConfIni, LineRules)
-{
-    struct Case {
-        std::string text;
-        std::string server;
-        bool screenshot;
-    };
-    const std::vector<Case> cases = {
-        {"TCP_SERVER = a=b", "a=b", true},  // value may hold "="
-        {"#TCP_SERVER=x", "", true},  // comment
-        {" #TCP_SERVER=x", "", true},  // a comment too: blanks before "#" do not matter
-        {"TCP SERVER = x", "", true},  // unknown key
-        {"TCP_SERVER\r\nSCREENSHOT = NO", "", false},  // line without "=" is skipped
-        {"SCREENSHOT = yes", "", true},
-        {"SCREENSHOT = YES ", "", true},
-        {"SCREENSHOT = 1", "", false},
-        {"TCP_SERVER = x\rSCREENSHOT=NO\nTCP_PORT=1", "x", false},  // CR, LF and CR LF all end lines
-        {"TCP_SERVER =\thost\t", "\thost\t", true},  // only blanks are trimmed
-        {std::string("TCP_SERVER = h\0st", 17), std::string("h\0st", 4), true},
-    };
-    for (const Case& c : cases) {
-        const ConfIni conf = ParseConfIni(c.text);
-        EXPECT_EQ(conf.server, c.server) << c.text;
-        EXPECT_EQ(conf.screenshotButton, c.screenshot) << c.text;
-    }
-}
-
-TEST(ConfIni, ACommentMayEndAValueButNotAFolder)
+// A comment may end a value, after a blank, but a folder name is taken
+// whole: it may hold "#" or ";".
+TEST(ConfIni, LineRulesAndACommentMayEndAValueButNotAFolder)
 {
     struct Case {
         std::string text;
         std::string server;
         std::int32_t port;
         std::optional<std::string> imagePath;
+        bool screenshot;
     };
     const std::vector<Case> cases = {
-        {"TCP_SERVER = localhost   # Dire Wolf", "localhost", 0, std::nullopt},
-        {"TCP_SERVER = localhost ; Dire Wolf", "localhost", 0, std::nullopt},
-        {"TCP_PORT = 8001\t# its default", "", 8001, std::nullopt},
-        {"TCP_PORT = # none yet", "", 0, std::nullopt},
-        {"TCP_SERVER = host#1", "host#1", 0, std::nullopt},  // not after a blank: kept
-        {"IMAGE_PATH = /home/op/pass #3/ # shots", "", 0, "/home/op/pass #3/ # shots"},
-        {"IMAGE_PATH = /data/a;b/", "", 0, "/data/a;b/"},
+        {"TCP_SERVER = a=b", "a=b", 0, std::nullopt, true},  // value may hold "="
+        {"#TCP_SERVER=x", "", 0, std::nullopt, true},  // comment
+        {" #TCP_SERVER=x", "", 0, std::nullopt, true},  // a comment too: blanks before "#" do not matter
+        {"TCP SERVER = x", "", 0, std::nullopt, true},  // unknown key
+        {"TCP_SERVER\r\nSCREENSHOT = NO", "", 0, std::nullopt, false},  // line without "=" is skipped
+        {"SCREENSHOT = yes", "", 0, std::nullopt, true},
+        {"SCREENSHOT = YES ", "", 0, std::nullopt, true},
+        {"SCREENSHOT = 1", "", 0, std::nullopt, false},
+        {"TCP_SERVER = x\rSCREENSHOT=NO\nTCP_PORT=1", "x", 1, std::nullopt, false},  // CR, LF and CR LF all end lines
+        {"TCP_SERVER =\thost\t", "\thost\t", 0, std::nullopt, true},  // only blanks are trimmed
+        {std::string("TCP_SERVER = h\0st", 17), std::string("h\0st", 4), 0, std::nullopt, true},
+        {"TCP_SERVER = localhost   # Dire Wolf", "localhost", 0, std::nullopt, true},
+        {"TCP_SERVER = localhost ; Dire Wolf", "localhost", 0, std::nullopt, true},
+        {"TCP_PORT = 8001\t# its default", "", 8001, std::nullopt, true},
+        {"TCP_PORT = # none yet", "", 0, std::nullopt, true},
+        {"TCP_SERVER = host#1", "host#1", 0, std::nullopt, true},  // not after a blank: kept
+        {"IMAGE_PATH = /home/op/pass #3/ # shots", "", 0, "/home/op/pass #3/ # shots", true},
+        {"IMAGE_PATH = /data/a;b/", "", 0, "/data/a;b/", true},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
         const ConfIni conf = ParseConfIni(c.text);
-        EXPECT_EQ(conf.server, c.server) << c.text;
-        EXPECT_EQ(conf.port, c.port) << c.text;
-        EXPECT_EQ(conf.imagePath, c.imagePath) << c.text;
+        EXPECT_EQ(conf.server, c.server);
+        EXPECT_EQ(conf.port, c.port);
+        EXPECT_EQ(conf.imagePath, c.imagePath);
+        EXPECT_EQ(conf.screenshotButton, c.screenshot);
     }
-    EXPECT_EQ(ParseConfIni("LOG_DIR = /srv/orva #2 ; logs").logDir, "/srv/orva #2 ; logs");
     const ConfIni axis = ParseConfIni("CHART_AXIS = TIME  # UTC\nSCREENSHOT = NO ; hidden\nRECONNECT = 5 # seconds\n");
     EXPECT_TRUE(axis.chartAxisTime);
     EXPECT_FALSE(axis.screenshotButton);
