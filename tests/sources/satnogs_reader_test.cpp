@@ -57,19 +57,65 @@ protected:
 TEST_F(SatnogsReaderTest, LinesAreDecodedFromTheLastToTheFirst)
 {
     Load(Line(3, 3) + "\r\n" + Line(2, 2) + "\r\n" + Line(1, 1) + "\r\n");
-    EXPECT_EQ(marks(), (std::vector<double>{1, 2, 3}));
     EXPECT_EQ(record(1).rxTimestamp, "2022-08-18 12:30:01");
-    EXPECT_EQ(decoded.frameLog[0], "records from SatNOGS: 3");
-    EXPECT_EQ(decoded.frameLog[1], "after removing duplicates: 3");
     EXPECT_EQ(decoded.frameLog[2], "");
     EXPECT_EQ(decoded.frameLog[3], "2022-08-18 12:30:01 | " + BeaconHex(1));
 }
 
-TEST_F(SatnogsReaderTest, FirstLineAndALastLineWithoutBreakAreDecoded)
+// What an export gives: the beacons oldest first, the counts the frame log
+// opens with, and its last line (the newest beacon's).
+TEST_F(SatnogsReaderTest, RecordsCountsAndTheLastLoggedLineOfEachExport)
 {
-    Load(Line(2, 2) + "\r\n" + Line(1, 1));
-    EXPECT_EQ(marks(), (std::vector<double>{1, 2}));
-    EXPECT_EQ(decoded.frameLog[0], "records from SatNOGS: 2");
+    struct Case {
+        const char* what;
+        std::string content;
+        std::vector<double> marks;
+        int records;
+        int entries;
+        std::string lastLine;
+    };
+    const std::vector<Case> cases = {
+        {"three lines, newest first",
+         Line(3, 3) + "\r\n" + Line(2, 2) + "\r\n" + Line(1, 1) + "\r\n",
+         {1, 2, 3},
+         3,
+         3,
+         "2022-08-18 12:30:03 | " + BeaconHex(3)},
+        {"a last line without a break",
+         Line(2, 2) + "\r\n" + Line(1, 1),
+         {1, 2},
+         2,
+         2,
+         "2022-08-18 12:30:02 | " + BeaconHex(2)},
+        {"neighbouring duplicates count once",
+         Line(1, 1) + "\r\n" + Line(1, 1) + "\r\n" + Line(2, 2) + "\r\n" + Line(1, 1) + "\r\n",
+         {1, 2, 1},
+         4,
+         3,
+         "2022-08-18 12:30:01 | " + BeaconHex(1)},
+        // The same frame uploaded by two stations on neighbouring lines.
+        {"extra columns are not part of the frame",
+         Line(2, 2) + "||DL1ABC\n" + Line(1, 1) + "||OK2XYZ\n" + Line(1, 1) + "||G4ABC\n",
+         {1, 2},
+         3,
+         2,
+         "2022-08-18 12:30:02 | " + BeaconHex(2)},
+        {"an empty CR LF line between",
+         Line(2, 2) + "\r\n\r\n" + Line(1, 1) + "\r\n",
+         {1, 2},
+         2,
+         2,
+         "2022-08-18 12:30:02 | " + BeaconHex(2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Load(c.content);
+        EXPECT_EQ(marks(), c.marks);
+        ASSERT_GE(decoded.frameLog.size(), 3u);
+        EXPECT_EQ(decoded.frameLog[0], "records from SatNOGS: " + std::to_string(c.records));
+        EXPECT_EQ(decoded.frameLog[1], "after removing duplicates: " + std::to_string(c.entries));
+        EXPECT_EQ(decoded.frameLog.back(), c.lastLine);
+    }
 }
 
 TEST_F(SatnogsReaderTest, HexLengthDecidesWhetherALineIsDecoded)
@@ -106,22 +152,6 @@ TEST_F(SatnogsReaderTest, LowerCaseHexDecodesAndIsLoggedAsWritten)
     EXPECT_EQ(decoded.frameLog.back(), "2022-08-18 12:30:00 | " + lower);
 }
 
-TEST_F(SatnogsReaderTest, AdjacentDuplicatesCountOnce)
-{
-    Load(Line(1, 1) + "\r\n" + Line(1, 1) + "\r\n" + Line(2, 2) + "\r\n" + Line(1, 1) + "\r\n");
-    EXPECT_EQ(marks(), (std::vector<double>{1, 2, 1}));
-    EXPECT_EQ(decoded.frameLog[0], "records from SatNOGS: 4");
-    EXPECT_EQ(decoded.frameLog[1], "after removing duplicates: 3");
-}
-
-TEST_F(SatnogsReaderTest, ExtraColumnsAreNotPartOfTheFrame)
-{
-    // The same frame uploaded by two stations on neighbouring lines.
-    Load(Line(2, 2) + "||DL1ABC\n" + Line(1, 1) + "||OK2XYZ\n" + Line(1, 1) + "||G4ABC\n");
-    EXPECT_EQ(marks(), (std::vector<double>{1, 2}));
-    EXPECT_EQ(decoded.frameLog.back(), "2022-08-18 12:30:02 | " + BeaconHex(2));
-}
-
 TEST_F(SatnogsReaderTest, EveryLineEndingAndAByteOrderMarkGiveAllLines)
 {
     const std::string a = Line(3, 3), b = Line(2, 2), c = Line(1, 1);
@@ -140,14 +170,6 @@ TEST_F(SatnogsReaderTest, EveryLineEndingAndAByteOrderMarkGiveAllLines)
         EXPECT_EQ(marks(), (std::vector<double>{1, 2, 3})) << name;
         EXPECT_EQ(record(3).rxTimestamp, "2022-08-18 12:30:03") << name;
     }
-}
-
-TEST_F(SatnogsReaderTest, CrLfExportsCountLinesAsBefore)
-{
-    Load(Line(2, 2) + "\r\n\r\n" + Line(1, 1) + "\r\n");
-    EXPECT_EQ(marks(), (std::vector<double>{1, 2}));
-    EXPECT_EQ(decoded.frameLog[0], "records from SatNOGS: 2");
-    EXPECT_EQ(decoded.frameLog[1], "after removing duplicates: 2");
 }
 
 TEST_F(SatnogsReaderTest, CountsAreOfLinesWithTextWhateverTheFileEndsWith)
