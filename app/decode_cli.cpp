@@ -9,7 +9,6 @@
 #include "app/standard_output.h"
 #include "base/quoted_input.h"
 #include "config/limits_file.h"
-#include "decoder/decoder_session.h"
 #include "decoder/number_text.h"
 #include "export/jsonl_export.h"
 #include "export/atomic_file.h"
@@ -24,9 +23,18 @@ namespace {
 
 constexpr const char* kProgram = "orva-decode";
 
-class CliObserver final : public LoadObserver {
+// Hands the beacons and the frame log on to the outputs, and tells the
+// progress and the failures on standard error.
+class CliObserver final : public FrameObserver {
 public:
-    CliObserver(std::ostream& err, bool showProgress) : err_(err), showProgress_(showProgress) {}
+    CliObserver(FrameObserver& outputs, std::ostream& err, bool showProgress)
+        : outputs_(outputs), err_(err), showProgress_(showProgress)
+    {
+    }
+
+    void Beacon(std::string_view receiveTime, BeaconBytes beacon) override { outputs_.Beacon(receiveTime, beacon); }
+    bool WantsFrameLog() const override { return outputs_.WantsFrameLog(); }
+    void FrameLog(std::string_view line) override { outputs_.FrameLog(line); }
 
     void FileStarting(const std::string& path) override { current_ = path; }
     void ReadFailed(const Status& failure) override { failures_.push_back(UserMessage(failure)); }
@@ -54,6 +62,7 @@ public:
     const std::vector<std::string>& failures() const { return failures_; }
 
 private:
+    FrameObserver& outputs_;
     std::ostream& err_;
     bool showProgress_;
     std::string current_;
@@ -62,10 +71,11 @@ private:
     std::vector<std::string> failures_;
 };
 
-void PrintSummary(std::ostream& out, const DecodeOptions& options, const LoadRun& run, const StreamedOutputs& outputs)
+void PrintSummary(std::ostream& out, const DecodeOptions& options, const ReadCounts& counts,
+                  const StreamedOutputs& outputs)
 {
     out << "files:     " << options.inputs.size() << '\n'
-        << "frames:    " << run.counts.decoded << '\n'
+        << "frames:    " << counts.beacons << '\n'
         << "records:   " << outputs.count() << '\n';
     if (const std::string span = outputs.TimeSpan(); !span.empty())
         out << EscapedInput(span, 2 * kQuotedCharacters) << '\n';  // two receive times as the files wrote them
@@ -212,15 +222,14 @@ int RunAndWrite(const ParsedOptions& parsed, std::ostream& out, std::ostream& er
     // when every input could be read: otherwise nothing is written at all.
     const char separator = LocaleDecimalSeparator();
     StreamedOutputs outputs(batch, separator, limits ? &limits->limits : nullptr, options.stats, options.passes);
-    auto session = std::make_unique<DecoderSession>();
-    CliObserver observer(err, showProgress);
-    LoadRun run{*session, outputs, observer, {}, {}, &outputs};
+    CliObserver observer(outputs, err, showProgress);
+    FileReading reading(observer);
     std::vector<std::string> empty;
     for (const std::string& path : options.inputs) {
-        const std::int64_t before = run.counts.decoded;
+        const std::int64_t before = reading.counts().beacons;
         const std::size_t failures = observer.failures().size();
-        LoadFile(path, options.forcedKind.value_or(SourceKindForPath(path)), run);
-        if (run.counts.decoded == before && observer.failures().size() == failures)
+        reading.Read(path, options.forcedKind.value_or(SourceKindForPath(path)));
+        if (reading.counts().beacons == before && observer.failures().size() == failures)
             empty.push_back(path);
     }
     // A file without a single frame is most likely the wrong file; forced
@@ -259,7 +268,7 @@ int RunAndWrite(const ParsedOptions& parsed, std::ostream& out, std::ostream& er
     if (options.passes)
         out << PassReport(outputs.Passes(), limits.has_value());
     if (!options.stats && !options.passes && !batch.WritesFiles())
-        PrintSummary(out, options, run, outputs);
+        PrintSummary(out, options, reading.counts(), outputs);
     if (batch.WritesFiles()) {
         std::vector<std::string> failures = outputs.Commit();
         if (!batch.passesCsvPath.empty()) {

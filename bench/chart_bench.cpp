@@ -15,6 +15,9 @@
 #include "bench/timing.h"
 #include "examples/sample_data.h"
 #include "sources/kiss_file_reader.h"
+#include "sources/kiss_framing.h"
+#include "sources/open_files.h"
+#include "sources/store_filler.h"
 #include "ui/parameter_chart.h"
 #include "ui/xy_chart.h"
 
@@ -146,11 +149,9 @@ int main(int argc, char** argv)
         timing.Add("setup full" + style, [&, barsStyle] { start(*largeChart, large, 50000, barsStyle); });
     }
     timing.Add("load", [&] {
-        auto session = std::make_unique<DecoderSession>();
-        NullDecodeSink sink;
-        LoadObserver observer;
-        LoadRun run{*session, sink, observer, {}, {}};
-        LoadKissFile(log, run);
+        auto store = std::make_unique<RecordStore>();
+        StoreFiller filler(*store);
+        FileReading(filler).Read(log, SourceKind::Kiss);
     });
     bool bars = false;
     auto chartAll = [&](bool asBars) {

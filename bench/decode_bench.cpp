@@ -12,7 +12,8 @@
 #include "examples/sample_data.h"
 #include "export/atomic_file.h"
 #include "export/csv_export.h"
-#include "sources/kiss_file_reader.h"
+#include "sources/open_files.h"
+#include "sources/store_filler.h"
 #include "sources/satnogs_csv_reader.h"
 
 namespace {
@@ -24,19 +25,14 @@ void WriteFile(const std::string& path, const std::string& content)
     std::ofstream(path, std::ios::binary) << content;
 }
 
-std::unique_ptr<DecoderSession> Load(const std::string& path, bool kiss)
+std::unique_ptr<RecordStore> Load(const std::string& path, bool kiss)
 {
-    auto session = std::make_unique<DecoderSession>();
-    NullDecodeSink sink;
-    LoadObserver observer;
-    LoadRun run{*session, sink, observer, {}, {}};
-    if (kiss)
-        LoadKissFile(path, run);
-    else
-        LoadSatnogsCsv(path, run);
-    if (session->store.recordCount() != 50000)
-        std::fprintf(stderr, "unexpected record count %d\n", session->store.recordCount());
-    return session;
+    auto store = std::make_unique<RecordStore>();
+    StoreFiller filler(*store);
+    FileReading(filler).Read(path, kiss ? SourceKind::Kiss : SourceKind::Satnogs);
+    if (store->recordCount() != 50000)
+        std::fprintf(stderr, "unexpected record count %d\n", store->recordCount());
+    return store;
 }
 
 }  // namespace
@@ -59,8 +55,8 @@ int main(int argc, char** argv)
     timing.Add("read kss", [&] { (void)ReadWholeFile(kiss); });
     timing.Add("decode kss", [&] { Load(kiss, true); });
     timing.Add("decode kss + csv", [&] {
-        auto session = Load(kiss, true);
-        if (!WriteFileAtomically(csv, [&](std::ostream& out) { WriteCsvExport(out, session->store, 50000, '.'); }).ok())
+        auto store = Load(kiss, true);
+        if (!WriteFileAtomically(csv, [&](std::ostream& out) { WriteCsvExport(out, *store, 50000, '.'); }).ok())
             std::abort();
     });
     timing.Add("read csv", [&] { (void)ReadWholeFile(satnogs); });

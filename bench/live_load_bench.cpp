@@ -19,7 +19,8 @@
 #include <thread>
 
 #include "config/conf_ini.h"
-#include "decoder/decoder_session.h"
+#include "sources/open_files.h"
+#include "sources/store_filler.h"
 #include "examples/beacon_builder.h"
 #include "sources/kiss_file_reader.h"
 #include "sources/kiss_framing.h"
@@ -77,17 +78,16 @@ void Serve(int listener, const std::string& stream)
 // The beacons in a folder's day logs, and how many of them are out of order.
 std::pair<int, int> LoggedFrames(const std::filesystem::path& folder)
 {
-    orva::DecoderSession check;
-    orva::NullDecodeSink sink;
-    orva::LoadObserver observer;
-    orva::LoadRun run{check, sink, observer, {}, {}};
+    orva::RecordStore check;
+    orva::StoreFiller filler(check);
+    orva::FileReading reading(filler);
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         if (entry.is_regular_file())
-            orva::LoadKissFile(entry.path().string(), run);
+            reading.Read(entry.path().string(), orva::SourceKind::Kiss);
     int outOfOrder = 0;
-    for (int r = 1; r <= check.store.recordCount(); ++r)
-        outOfOrder += check.store.slot(r).values[2] != (r - 1) % 65536;
-    return {check.store.recordCount(), outOfOrder};
+    for (int r = 1; r <= check.recordCount(); ++r)
+        outOfOrder += check.slot(r).values[2] != (r - 1) % 65536;
+    return {check.recordCount(), outOfOrder};
 }
 
 struct WindowRun {

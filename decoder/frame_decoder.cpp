@@ -94,24 +94,11 @@ std::string FrameLogLine(std::string_view receiveTime, std::string_view hexDump)
     return line;
 }
 
-void DecodeIntoStore(RecordStore& store, DecodeSink& sink, BeaconBytes beacon, std::string_view receiveTime,
-                     std::string_view hexDump)
+void DecodeBeacon(BeaconBytes beacon, std::string_view receiveTime, TelemetryRecord& record)
 {
-    if (sink.WantsFrameLog())
-        sink.AppendFrameLog(FrameLogLine(receiveTime, hexDump));
-
-    // Filled in place: a window load of 50,000 records reuses the slots'
-    // texts instead of making new ones.
-    TelemetryRecord& record = *store.AppendSlot();
-    sink.SetBrowserMaximum(store.recordCount());
     record.rxTimestamp = receiveTime;
     record.linkHeader = BeaconLinkHeader(beacon);
     DecodeBeaconValues(beacon, record.values);
-}
-
-void DecodeValues(const FrameBuffer& buffer, std::array<double, kFieldCount>& values)
-{
-    DecodeBeaconValues(buffer.beacon(), values);
 }
 
 }  // namespace orva

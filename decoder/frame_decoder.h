@@ -5,8 +5,6 @@
 #include <string_view>
 
 #include "decoder/beacon_bytes.h"
-#include "decoder/decode_sink.h"
-#include "decoder/decoder_session.h"
 #include "decoder/telemetry_record.h"
 
 namespace orva {
@@ -25,12 +23,8 @@ std::string BeaconLinkHeader(BeaconBytes beacon);
 // "<receiveTime> | <hexDump>": a beacon's line in the frame log.
 std::string FrameLogLine(std::string_view receiveTime, std::string_view hexDump);
 
-// The window's way: logs "<receiveTime> | <hexDump>" and decodes the beacon
-// into the store's next record, in place (a full store lets its oldest go).
-void DecodeIntoStore(RecordStore& store, DecodeSink& sink, BeaconBytes beacon, std::string_view receiveTime,
-                     std::string_view hexDump);
-
-// The values of the beacon in a buffer (payload byte k at index k).
-void DecodeValues(const FrameBuffer& buffer, std::array<double, kFieldCount>& values);
+// The same, into a record that may hold an earlier one: filling a record
+// in place reuses its texts, which a load of 50,000 records notices.
+void DecodeBeacon(BeaconBytes beacon, std::string_view receiveTime, TelemetryRecord& record);
 
 }  // namespace orva

@@ -36,14 +36,12 @@ BackgroundBatches::BackgroundBatches(Format format, Write write, unsigned worker
 
 BackgroundBatches::~BackgroundBatches() { Stop(); }
 
-void BackgroundBatches::Add(const TelemetryRecord& record, const FrameBuffer& frame)
+void BackgroundBatches::Add(std::string_view receiveTime, BeaconBytes beacon)
 {
-    // The values are left behind: they are decoded from the frame on the
-    // workers. Assigning the strings reuses their storage.
+    // Decoding is left to the workers. Assigning the string reuses its storage.
     Entry& entry = filling_[filled_];
-    entry.record.rxTimestamp = record.rxTimestamp;
-    entry.record.linkHeader = record.linkHeader;
-    entry.frame = frame;
+    entry.record.rxTimestamp = receiveTime;
+    std::copy(beacon.begin(), beacon.end(), entry.beacon.begin());
     ++filled_;
     if (filled_ == kBatchRecords)
         HandOn();

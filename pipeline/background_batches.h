@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -8,11 +9,12 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "base/status.h"
-#include "decoder/frame_buffer.h"
+#include "decoder/beacon_bytes.h"
 #include "decoder/telemetry_record.h"
 
 namespace orva {
@@ -29,15 +31,15 @@ namespace orva {
 // slow the output or a straggling worker is.
 class BackgroundBatches {
 public:
-    // A record without its values yet, and the frame they are decoded from.
+    // A beacon's receive time and bytes; the workers decode it into `record`.
     struct Entry {
         TelemetryRecord record;
-        FrameBuffer frame;
+        std::array<std::uint8_t, kBeaconLength> beacon{};
     };
     using Batch = std::vector<Entry>;
     using Texts = std::vector<std::string>;
-    // On any worker, for several batches at once: decodes the values of the
-    // `count` records of a batch (the first of them record `first` of the
+    // On any worker, for several batches at once: decodes the `count`
+    // records of a batch (the first of them record `first` of the
     // run, counted from 1) and makes their texts, which come cleared.
     using Format = std::function<void(Batch& batch, std::size_t count, std::int64_t first, Texts& texts)>;
     // On one worker at a time, in the order the batches were added.
@@ -56,7 +58,7 @@ public:
 
     // Once a batch failed, records are dropped: the run has failed anyway,
     // and the caller learns so from Finish().
-    void Add(const TelemetryRecord& record, const FrameBuffer& frame);
+    void Add(std::string_view receiveTime, BeaconBytes beacon);
     // Hands on what is left and waits until every batch was written. What
     // a Format or Write threw comes back here as a failure, on the caller's
     // thread; nothing after the batch that failed is written.

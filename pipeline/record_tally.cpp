@@ -6,16 +6,14 @@
 
 namespace orva {
 
-void RecordTally::Take(const TelemetryRecord& record, const FrameBuffer& frame)
+void RecordTally::Take(std::string_view receiveTime, BeaconBytes beacon)
 {
     ++count_;
     if (count_ == 1)
-        first_ = record.rxTimestamp;
-    last_ = record.rxTimestamp;
-    if (count_ == reportedRecord_) {
-        reported_ = record;
-        DecodeValues(frame, reported_.values);
-    }
+        first_ = receiveTime;
+    last_ = receiveTime;
+    if (count_ == reportedRecord_)
+        DecodeBeacon(beacon, receiveTime, reported_);
 }
 
 std::string RecordTally::TimeSpan() const { return count_ == 0 ? std::string() : TimeSpanText(first_, last_); }

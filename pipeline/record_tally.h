@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "decoder/frame_buffer.h"
+#include <string_view>
+
+#include "decoder/beacon_bytes.h"
 #include "decoder/telemetry_record.h"
 #include "export/tlm_report.h"
 
@@ -16,7 +18,7 @@ class RecordTally {
 public:
     explicit RecordTally(int reportedRecord) : reportedRecord_(reportedRecord) {}
 
-    void Take(const TelemetryRecord& record, const FrameBuffer& frame);
+    void Take(std::string_view receiveTime, BeaconBytes beacon);
 
     std::int64_t count() const { return count_; }
     // "first - last" as the window shows it; empty before the first record.

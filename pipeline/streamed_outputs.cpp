@@ -26,20 +26,20 @@ StreamedOutputs::StreamedOutputs(const BatchRequest& request, char decimalSepara
             });
 }
 
-void StreamedOutputs::AppendFrameLog(std::string_view line)
+void StreamedOutputs::FrameLog(std::string_view line)
 {
     if (std::ostream* log = files_.frameLog())
         *log << line << "\r\n";
 }
 
-void StreamedOutputs::Take(const TelemetryRecord& record, const FrameBuffer& frame)
+void StreamedOutputs::Beacon(std::string_view receiveTime, BeaconBytes beacon)
 {
-    if (!request_.Takes(record.rxTimestamp))
+    if (!request_.Takes(receiveTime))
         return;
-    tally_.Take(record, frame);
-    // The values are decoded with the formatting, on the workers.
+    tally_.Take(receiveTime, beacon);
+    // The beacon is decoded with the formatting, on the workers.
     if (rows_)
-        rows_->Add(record, frame);
+        rows_->Add(receiveTime, beacon);
 }
 
 Status StreamedOutputs::Finish() { return rows_ ? rows_->Finish() : Status(); }
@@ -59,7 +59,8 @@ void StreamedOutputs::FormatRows(BackgroundBatches::Batch& batch, std::size_t co
                table = !request_.tablePath.empty(), influx = !request_.influxPath.empty();
     for (std::size_t i = 0; i < count; ++i) {
         TelemetryRecord& record = batch[i].record;
-        DecodeValues(batch[i].frame, record.values);
+        record.linkHeader = BeaconLinkHeader(batch[i].beacon);
+        DecodeBeaconValues(batch[i].beacon, record.values);
         if (csv)
             AppendCsvRow(texts[0], record, separator_);
         if (mag)

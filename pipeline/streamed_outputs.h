@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "base/status.h"
-#include "decoder/decode_sink.h"
 #include "decoder/field_statistics.h"
 #include "decoder/limits.h"
 #include "decoder/passes.h"
@@ -16,15 +15,15 @@
 #include "pipeline/batch_request.h"
 #include "pipeline/output_files.h"
 #include "pipeline/record_tally.h"
-#include "sources/load_run.h"
+#include "sources/frame_observer.h"
 
 namespace orva {
 
-// The batch pipeline: the records the readers decode go in one by one, the
-// files of the request come out. The values are decoded and formatted on
+// The batch pipeline: the beacons the readers hand out go in one by one,
+// the files of the request come out. The values are decoded and formatted on
 // worker threads and written in record order; only the record the TLM
 // report shows is kept, so an input of any length runs in the same memory.
-class StreamedOutputs final : public DecodeSink, public RecordStream {
+class StreamedOutputs final : public FrameObserver {
 public:
     // Statistics are gathered when `statistics` is set or limits are given
     // (they count the values beyond them).
@@ -32,11 +31,9 @@ public:
     StreamedOutputs(const BatchRequest& request, char decimalSeparator, const Limits* limits, bool statistics,
                     bool passes = false);
 
-    void AppendFrameLog(std::string_view line) override;
-    void SetBrowserMaximum(std::int32_t) override {}
+    void Beacon(std::string_view receiveTime, BeaconBytes beacon) override;
     bool WantsFrameLog() const override { return !request_.frameLogPath.empty(); }
-
-    void Take(const TelemetryRecord& record, const FrameBuffer& frame) override;
+    void FrameLog(std::string_view line) override;
 
     // The records taken, within the request's time range.
     std::int64_t count() const { return tally_.count(); }

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstring>
 
+#include "decoder/frame_decoder.h"
 #include "decoder/hex_text.h"
 #include "sources/byte_source.h"
 #include "sources/kiss_framing.h"
@@ -36,32 +36,18 @@ void ReadTimestampFrame(std::string_view s, std::string& timestamp)
     timestamp.assign(s.substr(utc + 3 - kTimestampTextLength, kTimestampTextLength));
 }
 
-void DecodeDataFrame(std::string_view s, LoadRun& run, std::string& dump)
+// The frame log's text of a beacon: its bytes as two hex digits and a space each.
+void AppendDump(std::string_view payload, std::string& dump)
 {
-    // The session keeps the bytes of the last frame read, beacon or not.
-    const std::size_t stored = std::min(s.size(), FrameBuffer::kSize);
-    std::memcpy(run.session.frameBuffer.bytes.data(), s.data(), stored);
-    if (s.size() != kDataFrameLength)
-        return;
-
     dump.clear();
-    if (run.sink.WantsFrameLog()) {
-        dump.reserve(3 * kBeaconLength);
-        for (std::size_t k = 1; k < s.size(); ++k) {
-            AppendByteHex(dump, static_cast<std::uint8_t>(s[k]));
-            dump.push_back(' ');
-        }
+    dump.reserve(3 * payload.size());
+    for (const char byte : payload) {
+        AppendByteHex(dump, static_cast<std::uint8_t>(byte));
+        dump.push_back(' ');
     }
-    run.Decode(BeaconPayload(s), run.kissTimestamp, dump);
 }
 
 }  // namespace
-
-void WriteTimestampFrame(std::ostream& file, DecoderSession& session, const Clock& clock)
-{
-    session.currentTimestamp = TimestampNow(clock) + " UTC";
-    file << KissTimestampFrame(session.currentTimestamp);
-}
 
 // The longest piece between two FENDs that is kept whole. A beacon is at
 // most 1 + 2 * 272 bytes escaped; anything longer can only be a timestamp
@@ -69,13 +55,13 @@ void WriteTimestampFrame(std::ostream& file, DecoderSession& session, const Cloc
 // so a file without FENDs cannot fill memory.
 constexpr std::size_t kMaxPieceBytes = 1 << 20;
 
-void LoadKiss(ByteSource& bytes, LoadRun& run)
+void KissLogReader::Read(ByteSource& bytes, FrameObserver& observer)
 {
     std::int64_t fends = 0;
     ForEachPiece(bytes, 0,
                  [&fends](std::string_view piece) { fends += std::count(piece.begin(), piece.end(), kFend); });
-    run.sink.AppendFrameLog("kiss frames: " + std::to_string(fends));
-    run.observer.ProgressMaximum(static_cast<std::int32_t>(std::min<std::int64_t>(fends, INT32_MAX)));
+    observer.FrameLog("kiss frames: " + std::to_string(fends));
+    observer.ProgressMaximum(static_cast<std::int32_t>(std::min<std::int64_t>(fends, INT32_MAX)));
 
     // Walk the pieces between neighbouring FENDs; what precedes the first
     // FEND and follows the last one is never a frame.
@@ -87,18 +73,26 @@ void LoadKiss(ByteSource& bytes, LoadRun& run)
         ++index;
         if (index == 1)
             return;
-        run.observer.Progress(static_cast<std::int32_t>(std::min<std::int64_t>(index - 1, INT32_MAX)));
+        observer.Progress(static_cast<std::int32_t>(std::min<std::int64_t>(index - 1, INT32_MAX)));
         if (frame.empty())
             return;
         UnescapeKiss(frame, unescaped);
         frame.clear();
-        if (unescaped[0] == kTimestampCommand)
-            ReadTimestampFrame(unescaped, run.kissTimestamp);
-        else
-            DecodeDataFrame(unescaped, run, dump);
+        if (unescaped[0] == kTimestampCommand) {
+            ReadTimestampFrame(unescaped, timestamp_);
+            return;
+        }
+        if (unescaped.size() != kDataFrameLength)
+            return;
+        const std::string_view payload = std::string_view(unescaped).substr(1);
+        if (observer.WantsFrameLog()) {
+            AppendDump(payload, dump);
+            observer.FrameLog(FrameLogLine(timestamp_, dump));
+        }
+        observer.Beacon(timestamp_, BeaconPayload(unescaped));
     };
     ForEachPiece(bytes, 0, [&](std::string_view piece) {
-        while (!piece.empty() && !run.observer.Cancelled()) {
+        while (!piece.empty() && !observer.Cancelled()) {
             const std::size_t fend = piece.find(kFend);
             const std::string_view part = piece.substr(0, fend);
             if (index > 0 && frame.size() < kMaxPieceBytes)
@@ -111,16 +105,10 @@ void LoadKiss(ByteSource& bytes, LoadRun& run)
     });
 }
 
-void LoadKissBytes(std::string_view content, LoadRun& run)
+void ReadKissBytes(std::string_view content, FrameObserver& observer)
 {
     MemoryBytes bytes(content);
-    LoadKiss(bytes, run);
-}
-
-void LoadKissFile(const std::string& path, LoadRun& run)
-{
-    ++run.counts.files;
-    ReadFileInto(path, run, [&run](ByteSource& bytes) { LoadKiss(bytes, run); });
+    KissLogReader().Read(bytes, observer);
 }
 
 }  // namespace orva

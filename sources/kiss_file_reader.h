@@ -1,29 +1,27 @@
 #pragma once
 
-#include <ostream>
 #include <string>
 #include <string_view>
 
-#include "decoder/decoder_session.h"
 #include "sources/byte_source.h"
-#include "sources/load_run.h"
-#include "timebase/clock.h"
+#include "sources/frame_observer.h"
 
 namespace orva {
 
-// Stamps the session with the time now plus " UTC" and appends that text as
-// a timestamp frame to `file`.
-void WriteTimestampFrame(std::ostream& file, DecoderSession& session, const Clock& clock);
+// Reads KISS logs: every 273-byte data frame is a beacon, stamped with the
+// last timestamp frame before it. Frames are what lies between two FENDs:
+// bytes before the first and after the last are ignored. One reader serves
+// the files of one open command, so a file without a timestamp frame of its
+// own goes on with the last one of the file before.
+class KissLogReader {
+public:
+    void Read(ByteSource& bytes, FrameObserver& observer);
 
-// Decodes every 273-byte data frame of a KISS log into a new record, each
-// stamped with the last timestamp frame before it. Frames are what lies
-// between two FENDs: bytes before the first and after the last are ignored.
-void LoadKissFile(const std::string& path, LoadRun& run);
+private:
+    std::string timestamp_;
+};
 
-// The same, over bytes already in memory.
-void LoadKissBytes(std::string_view content, LoadRun& run);
-
-// The same, over any source of bytes.
-void LoadKiss(ByteSource& bytes, LoadRun& run);
+// A fresh reader over bytes already in memory.
+void ReadKissBytes(std::string_view content, FrameObserver& observer);
 
 }  // namespace orva

@@ -1,22 +1,18 @@
 #include "sources/live_frame.h"
 
 #include "decoder/hex_text.h"
-#include "sources/kiss_framing.h"
-#include "timebase/timestamp_text.h"
 
 namespace orva {
 
 bool IsBeaconFrame(std::string_view unescaped) { return unescaped.size() == 1 + kBeaconLength; }
 
-void DecodeLiveFrame(std::string_view unescaped, DecoderSession& session, DecodeSink& sink, const Clock& clock)
+std::string BeaconHexDump(BeaconBytes beacon)
 {
-    const std::string_view payload = unescaped.substr(1);
-    session.currentTimestamp = TimestampNow(clock);
-    session.currentHexDump.clear();
-    session.currentHexDump.reserve(2 * payload.size());
-    for (const char byte : payload)
-        AppendByteHex(session.currentHexDump, static_cast<std::uint8_t>(byte));
-    DecodeIntoStore(session.store, sink, BeaconPayload(unescaped), session.currentTimestamp, session.currentHexDump);
+    std::string dump;
+    dump.reserve(2 * beacon.size());
+    for (const std::uint8_t byte : beacon)
+        AppendByteHex(dump, byte);
+    return dump;
 }
 
 }  // namespace orva

@@ -4,16 +4,38 @@
 #include <cctype>
 #include <memory>
 
-#include "sources/kiss_file_reader.h"
+#include "sources/byte_source.h"
 #include "sources/satnogs_csv_reader.h"
 
 namespace orva {
+
+// Passes everything on, counting the beacons.
+class FileReading::Counting final : public FrameObserver {
+public:
+    Counting(FrameObserver& observer, std::int64_t& beacons) : observer_(observer), beacons_(beacons) {}
+
+    void Beacon(std::string_view receiveTime, BeaconBytes beacon) override
+    {
+        ++beacons_;
+        observer_.Beacon(receiveTime, beacon);
+    }
+    bool WantsFrameLog() const override { return observer_.WantsFrameLog(); }
+    void FrameLog(std::string_view line) override { observer_.FrameLog(line); }
+    void ProgressMaximum(std::int32_t maximum) override { observer_.ProgressMaximum(maximum); }
+    void Progress(std::int32_t value) override { observer_.Progress(value); }
+    bool Cancelled() const override { return observer_.Cancelled(); }
+
+private:
+    FrameObserver& observer_;
+    std::int64_t& beacons_;
+};
+
 namespace {
 
-// Takes the first record and ends the load there.
-class FirstRecord final : public LoadObserver, public RecordStream {
+// Takes the first beacon and ends the reading there.
+class FirstBeacon final : public FrameObserver {
 public:
-    void Take(const TelemetryRecord&, const FrameBuffer&) override { found_ = true; }
+    void Beacon(std::string_view, BeaconBytes) override { found_ = true; }
     bool Cancelled() const override { return found_; }
 
 private:
@@ -33,32 +55,53 @@ SourceKind SourceKindForPath(const std::string& path)
     return kiss ? SourceKind::Kiss : SourceKind::Satnogs;
 }
 
-void LoadFile(const std::string& path, SourceKind kind, LoadRun& run)
+void FileReading::Read(const std::string& path, SourceKind kind)
 {
-    run.observer.FileStarting(path);
-    if (kind == SourceKind::Kiss)
-        LoadKissFile(path, run);
-    else
-        LoadSatnogsCsv(path, run);
+    observer_.FileStarting(path);
+    ++counts_.files;
+    if (kind == SourceKind::Satnogs) {
+        observer_.ProgressMaximum(0);
+        observer_.FrameLog("file: " + path);
+        observer_.Progress(0);
+    }
+    Counting counting(observer_, counts_.beacons);
+    const auto read = [&](ByteSource& bytes) {
+        if (kind == SourceKind::Kiss)
+            kiss_.Read(bytes, counting);
+        else
+            ReadSatnogs(bytes, counting);
+    };
+    Result<std::unique_ptr<FileBytes>> file = FileBytes::Open(path);
+    if (file.ok()) {
+        read(**file);
+        if (const Status& cutShort = (*file)->status(); !cutShort.ok()) {
+            observer_.ReadFailed(cutShort);
+            ++counts_.unreadable;
+        }
+    } else {
+        observer_.ReadFailed(file.status());
+        ++counts_.unreadable;
+        MemoryBytes nothing({});
+        read(nothing);
+    }
+    observer_.FileFinished(path);
 }
 
-void LoadEntries(const std::vector<std::string>& entries, SourceKind kind, LoadRun& run)
+void FileReading::ReadAll(const std::vector<std::string>& entries, SourceKind kind)
 {
     for (const std::string& path : entries) {
-        if (run.observer.Cancelled())
+        if (observer_.Cancelled())
             return;
-        LoadFile(path, kind, run);
+        Read(path, kind);
     }
 }
 
 bool FindsFrames(const std::string& path, SourceKind kind)
 {
-    const auto session = std::make_unique<DecoderSession>();
-    NullDecodeSink sink;
-    FirstRecord first;
-    LoadRun run{*session, sink, first, {}, {}, &first};
-    LoadFile(path, kind, run);
-    return run.counts.decoded > 0;
+    FirstBeacon first;
+    FileReading reading(first);
+    reading.Read(path, kind);
+    return reading.counts().beacons > 0;
 }
 
 }  // namespace orva

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
-#include "sources/load_run.h"
+#include "sources/frame_observer.h"
+#include "sources/kiss_file_reader.h"
 
 namespace orva {
 
@@ -13,14 +15,34 @@ enum class SourceKind { Kiss, Satnogs };
 // everything else a SatNOGS export.
 SourceKind SourceKindForPath(const std::string& path);
 
-// Loads the entries one after the other with the reader of `kind`, all into
-// the run's one sequence of records. The caller has reset the count.
-void LoadEntries(const std::vector<std::string>& entries, SourceKind kind, LoadRun& run);
+struct ReadCounts {
+    std::int32_t files = 0;
+    std::int32_t unreadable = 0;
+    std::int64_t beacons = 0;
+};
 
-// Loads one file with the given reader.
-void LoadFile(const std::string& path, SourceKind kind, LoadRun& run);
+// One open command's reading of its files, one after the other, as one
+// sequence of beacons handed to one observer. A file that cannot be opened
+// is reported first and read as empty, a read that fails midway is
+// reported after what was read; every file ends with FileFinished.
+class FileReading {
+public:
+    explicit FileReading(FrameObserver& observer) : observer_(observer) {}
 
-// True when the reader of `kind` finds at least one frame in the file; it
+    void Read(const std::string& path, SourceKind kind);
+    // Every entry with the reader of `kind`, until the observer cancels.
+    void ReadAll(const std::vector<std::string>& entries, SourceKind kind);
+    const ReadCounts& counts() const { return counts_; }
+
+private:
+    class Counting;
+
+    FrameObserver& observer_;
+    KissLogReader kiss_;  // its timestamp goes on from one file to the next
+    ReadCounts counts_;
+};
+
+// True when the reader of `kind` finds at least one beacon in the file; it
 // stops reading at the first. For telling a file forced to the wrong
 // reader from one without frames.
 bool FindsFrames(const std::string& path, SourceKind kind);

@@ -1,9 +1,11 @@
 #include "sources/satnogs_csv_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <optional>
 
+#include "decoder/frame_decoder.h"
 #include "decoder/hex_text.h"
 #include "sources/kiss_framing.h"
 #include "sources/text_lines.h"
@@ -77,20 +79,20 @@ std::uint8_t PairValue(std::string_view pair)
     return static_cast<std::uint8_t>(HexTextToNumber(pair) & 0xFF);
 }
 
-void DecodeLine(std::string_view line, LoadRun& run, std::string& receiveTime)
+// Hands on the beacon of a line whose hex text gives exactly 272 bytes;
+// any other line is no beacon.
+void ReadLine(std::string_view line, FrameObserver& observer, std::string& receiveTime,
+              std::array<std::uint8_t, kBeaconLength>& beacon)
 {
     const std::string_view hex = HexText(line);
-    const std::size_t byteCount = (hex.size() + 1) / 2;
-
-    // The session keeps the bytes of the last line read, beacon or not.
-    std::array<std::uint8_t, FrameBuffer::kSize>& bytes = run.session.frameBuffer.bytes;
-    for (std::size_t k = 1; k <= byteCount && k < FrameBuffer::kSize; ++k) {
-        bytes[k] = PairValue(hex.substr(2 * (k - 1), 2));
-    }
-    if (byteCount != kBeaconLength)
+    if ((hex.size() + 1) / 2 != kBeaconLength)
         return;
+    for (std::size_t k = 0; k < kBeaconLength; ++k)
+        beacon[k] = PairValue(hex.substr(2 * k, 2));
     AssignTimestamp(receiveTime, line);
-    run.Decode(run.session.frameBuffer.beacon(), receiveTime, hex);
+    if (observer.WantsFrameLog())
+        observer.FrameLog(FrameLogLine(receiveTime, hex));
+    observer.Beacon(receiveTime, beacon);
 }
 
 // The part of a line that identifies its frame: the receive time and the
@@ -105,7 +107,7 @@ std::string_view FrameKey(std::string_view line)
 
 }  // namespace
 
-void LoadSatnogs(ByteSource& bytes, LoadRun& run)
+void ReadSatnogs(ByteSource& bytes, FrameObserver& observer)
 {
     const std::uint64_t start = TextStart(bytes);
 
@@ -131,21 +133,22 @@ void LoadSatnogs(ByteSource& bytes, LoadRun& run)
         }
         return true;
     });
-    run.sink.AppendFrameLog("records from SatNOGS: " + std::to_string(lines));
-    run.sink.AppendFrameLog("after removing duplicates: " + std::to_string(entries));
-    run.sink.AppendFrameLog("");
+    observer.FrameLog("records from SatNOGS: " + std::to_string(lines));
+    observer.FrameLog("after removing duplicates: " + std::to_string(entries));
+    observer.FrameLog("");
     const auto u = static_cast<std::int32_t>(std::min<std::int64_t>(entries, INT32_MAX));
-    run.observer.ProgressMaximum(u);
+    observer.ProgressMaximum(u);
 
     // The export is newest first: decode from its last line to its first.
     // Walking backwards, the first line of a run (the one that counts) is
     // the last one met.
     std::string entry;
     std::string receiveTime;
+    std::array<std::uint8_t, kBeaconLength> beacon{};
     std::int32_t j = u;
     auto decodeEntry = [&] {
-        run.observer.Progress(j--);
-        DecodeLine(entry, run, receiveTime);
+        observer.Progress(j--);
+        ReadLine(entry, observer, receiveTime, beacon);
     };
     bool holding = false;
     ForEachLineBackward(bytes, start, [&](std::string_view line) {
@@ -155,29 +158,20 @@ void LoadSatnogs(ByteSource& bytes, LoadRun& run)
         }
         if (holding)
             decodeEntry();
-        if (run.observer.Cancelled())
+        if (observer.Cancelled())
             return false;
         entry.assign(line);
         holding = !line.empty();
         return true;
     });
-    if (holding && !run.observer.Cancelled())
+    if (holding && !observer.Cancelled())
         decodeEntry();
 }
 
-void LoadSatnogsBytes(std::string_view content, LoadRun& run)
+void ReadSatnogsBytes(std::string_view content, FrameObserver& observer)
 {
     MemoryBytes bytes(content);
-    LoadSatnogs(bytes, run);
-}
-
-void LoadSatnogsCsv(const std::string& path, LoadRun& run)
-{
-    ++run.counts.files;
-    run.observer.ProgressMaximum(0);
-    run.sink.AppendFrameLog("file: " + path);
-    run.observer.Progress(0);
-    ReadFileInto(path, run, [&run](ByteSource& bytes) { LoadSatnogs(bytes, run); });
+    ReadSatnogs(bytes, observer);
 }
 
 }  // namespace orva

@@ -11,7 +11,6 @@
 #include <algorithm>
 
 #include "decoder/frame_decoder.h"
-#include "sources/load_run.h"
 #include "ui/frame_log_model.h"
 #include "ui/input_files.h"
 #include "ui/telemetry_model.h"
@@ -37,59 +36,29 @@ std::vector<std::filesystem::path> NativePaths(const QStringList& names)
     return paths;
 }
 
-// Records go to the model in batches of this many: a long file never waits whole in memory.
-constexpr std::size_t kBatch = 4096;
-
-// The frame log's lines as the readers find the beacons.
-class FrameLogSink final : public DecodeSink {
-public:
-    explicit FrameLogSink(FrameLogModel& frameLog) : frameLog_(frameLog) {}
-    void AppendFrameLog(std::string_view line) override { frameLog_.Append(line); }
-    void SetBrowserMaximum(std::int32_t) override {}
-
-private:
-    FrameLogModel& frameLog_;
-};
+// Every record the model took since its reset, also those it let go since.
+std::int64_t RecordsTaken(const RecordStore& store) { return store.recordCount() + store.droppedCount(); }
 
 }  // namespace
-
-// Decodes what the readers find and hands it to the model in order.
-class FileLoader::Records final : public RecordStream {
-public:
-    explicit Records(TelemetryModel& model) : model_(model) {}
-    ~Records() override { Flush(); }
-
-    void Take(const TelemetryRecord& record, const FrameBuffer& frame) override
-    {
-        batch_.push_back(record);
-        DecodeValues(frame, batch_.back().values);
-        ++taken_;
-        if (batch_.size() >= kBatch)
-            Flush();
-    }
-    void Flush()
-    {
-        model_.Append(batch_, TelemetryModel::Origin::Load);
-        batch_.clear();
-    }
-    std::int64_t taken() const { return taken_; }
-
-private:
-    TelemetryModel& model_;
-    std::vector<TelemetryRecord> batch_;
-    std::int64_t taken_ = 0;
-};
 
 // Shows a load as it goes: status, progress bar, busy pointer, and the
 // records after every file. It yields to the event loop every few
 // milliseconds, so the window stays usable and live frames get through.
-class FileLoader::Observer final : public LoadObserver {
+class FileLoader::Observer final : public FrameObserver {
 public:
-    Observer(FileLoader& loader, Records& records) : loader_(loader), records_(records) { sinceYield_.start(); }
+    explicit Observer(FileLoader& loader) : loader_(loader) { sinceYield_.start(); }
+
+    // The model takes them in batches, between which the window catches up.
+    void Beacon(std::string_view receiveTime, BeaconBytes beacon) override
+    {
+        DecodeBeacon(beacon, receiveTime, batch_.emplace_back());
+    }
+    bool WantsFrameLog() const override { return true; }
+    void FrameLog(std::string_view line) override { loader_.frameLog_.Append(line); }
 
     void FileStarting(const std::string& path) override
     {
-        takenBefore_ = records_.taken();
+        takenBefore_ = RecordsTaken(loader_.model_.records());
         failed_ = false;
         loader_.inputs_.lastPath = QString::fromStdString(path);
         emit loader_.Message({StatusMessage::Kind::Load, false, loader_.inputs_.lastPath, loader_.inputs_.lastPath});
@@ -121,9 +90,9 @@ public:
 
     void FileFinished(const std::string& path) override
     {
+        Flush();
         // A file without a single frame is most likely the wrong file.
-        records_.Flush();
-        if (!failed_ && records_.taken() == takenBefore_) {
+        if (!failed_ && RecordsTaken(loader_.model_.records()) == takenBefore_) {
             const QString warning = QString::fromStdString(path) + ": no ORVA-KX frame found";
             loader_.frameLog_.Append(warning.toStdString());
             loader_.filesWithoutFrames_ << warning;
@@ -141,14 +110,20 @@ public:
     // Lets other events run; the frame log catches up first.
     void Yield()
     {
+        Flush();
         loader_.frameLog_.Flush();
         QApplication::processEvents();
         sinceYield_.restart();
     }
+    void Flush()
+    {
+        loader_.model_.Append(batch_, TelemetryModel::Origin::Load);
+        batch_.clear();
+    }
 
 private:
     FileLoader& loader_;
-    Records& records_;
+    std::vector<TelemetryRecord> batch_;  // decoded since the last yield
     QElapsedTimer sinceYield_;
     std::int64_t takenBefore_ = 0;  // records taken before the current file
     bool failed_ = false;  // the current file could not be read
@@ -228,11 +203,8 @@ void FileLoader::LoadList(const std::function<SourceKind(const std::string&)>& r
 {
     loading_ = true;
     model_.BeginLoad();
-    FrameLogSink sink(frameLog_);
-    Records records(model_);
-    Observer observer(*this, records);
-    LoadRun run{session_, sink, observer, {}, {}};
-    run.stream = &records;
+    Observer observer(*this);
+    FileReading reading(observer);
     for (const std::filesystem::path& entry : openedFiles_) {
         if (observer.Cancelled())
             break;
@@ -240,9 +212,8 @@ void FileLoader::LoadList(const std::function<SourceKind(const std::string&)>& r
         inputs_.AddRead(entry);
         inputs_.fileOpened = true;
         observer.Yield();
-        LoadFile(path, readerFor(path), run);
+        reading.Read(path, readerFor(path));
     }
-    records.Flush();
     loading_ = false;
     ReportLeftOut(model_.records().droppedCount());
     emit LoadFinished();

@@ -8,9 +8,6 @@
 #include <optional>
 #include <vector>
 
-#include "decoder/decode_sink.h"
-#include "decoder/decoder_session.h"
-#include "decoder/telemetry_record.h"
 #include "sources/open_files.h"
 #include "ui/status_message.h"
 
@@ -24,9 +21,9 @@ class TelemetryModel;
 class WindowSettings;
 struct InputFiles;
 
-// The File menu's open commands: choose files, then reset the model's
-// records and load the files in sorted order into one sequence of records,
-// with the progress bar and the frame log keeping up.
+// The File menu's open commands: choose files, then reset the records and
+// load the files in sorted order into one sequence of records, with the
+// progress bar and the frame log keeping up.
 class FileLoader final : public QObject {
     Q_OBJECT
 public:
@@ -66,7 +63,6 @@ signals:
 
 private:
     class Observer;
-    class Records;
 
     void RunOpenCommand(SourceKind kind, const QString& filter);
     // `dialog` names the dialog whose folder is remembered.
@@ -77,7 +73,6 @@ private:
     void ReportLeftOut(std::int64_t dropped);
 
     TelemetryModel& model_;
-    DecoderSession session_;  // the readers' frame buffer and texts; the model keeps the records
     FrameLogModel& frameLog_;
     QProgressBar& progress_;
     WindowSettings& settings_;

@@ -45,11 +45,10 @@ InfoPage::InfoPage(const TelemetryModel& model, std::function<QString(int)> capt
     connect(&recount_, &QTimer::timeout, this, &InfoPage::CountBeyondLimits);
     connect(&model, &TelemetryModel::LimitsChanged, this, &InfoPage::CountBeyondLimits);
     connect(&model, &TelemetryModel::LoadEnded, this, &InfoPage::CountBeyondLimits);
-    connect(&model, &TelemetryModel::RecordsAppended, this,
-            [this](int, std::int64_t, TelemetryModel::Origin origin) {
-                if (origin == TelemetryModel::Origin::Live && model_.limits().any() && !recount_.isActive())
-                    recount_.start();
-            });
+    connect(&model, &TelemetryModel::RecordsAppended, this, [this](int, std::int64_t, TelemetryModel::Origin origin) {
+        if (origin == TelemetryModel::Origin::Live && model_.limits().any() && !recount_.isActive())
+            recount_.start();
+    });
 }
 
 void InfoPage::CountBeyondLimits()

@@ -9,12 +9,14 @@
 
 #include "decoder/frame_decoder.h"
 #include "export/day_log.h"
+#include "sources/kiss_framing.h"
 #include "sources/live_frame.h"
 #include "sources/tcp_kiss_client.h"
 #include "ui/frame_log_model.h"
 #include "ui/input_files.h"
 #include "ui/live_status.h"
 #include "ui/telemetry_model.h"
+#include "timebase/timestamp_text.h"
 #include "ui/window_forwarding.h"
 
 namespace orva::ui {
@@ -137,10 +139,11 @@ void LiveReception::OnFrame(const QByteArray& raw, const QByteArray& unescaped)
     lastFrame_ = now.Now();
 
     const bool firstToPushOut = model_.records().full() && model_.records().droppedCount() == 0;
-    DecodeLiveFrame(frame, session_, noStore_, now);
-    frameLog_.Append(FrameLogLine(session_.currentTimestamp, session_.currentHexDump));
+    const std::string receiveTime = TimestampNow(now);
+    const BeaconBytes beacon = BeaconPayload(frame);
+    frameLog_.Append(FrameLogLine(receiveTime, BeaconHexDump(beacon)));
     frameLog_.Flush();
-    model_.Append(session_.store.slot(1), TelemetryModel::Origin::Live);
+    model_.Append(DecodeBeacon(beacon, receiveTime), TelemetryModel::Origin::Live);
 
     const std::optional<QString> path = LogFrame(raw, now);
     if (!path)

@@ -6,8 +6,6 @@
 #include <chrono>
 
 #include "config/conf_ini.h"
-#include "decoder/decode_sink.h"
-#include "decoder/decoder_session.h"
 #include "station/log_folder_lock.h"
 #include "timebase/clock.h"
 #include "ui/status_message.h"
@@ -67,9 +65,6 @@ private:
     void Report(bool error, const QString& text, const QString& path);
 
     TelemetryModel& model_;
-    // Where a beacon is decoded before it joins the model's records.
-    DecoderSession session_{{}, {}, {}, RecordStore(1)};
-    NullDecodeSink noStore_;
     FrameLogModel& frameLog_;
     LiveStatus& status_;
     InputFiles& inputs_;

@@ -26,7 +26,8 @@ void MakeStatusBox(QLineEdit* box)
 }  // namespace
 
 StatusLine::StatusLine()
-    : line_(new ElidingLineEdit(nullptr, Qt::ElideMiddle)), standingError_(new ElidingLineEdit(nullptr, Qt::ElideMiddle))
+    : line_(new ElidingLineEdit(nullptr, Qt::ElideMiddle)),
+      standingError_(new ElidingLineEdit(nullptr, Qt::ElideMiddle))
 {
     line_->setObjectName("Text4");
     MakeStatusBox(line_);
@@ -41,8 +42,7 @@ void StatusLine::Show(const MessageLog& messages, const QColor& windowText)
     if (!shown)
         return;
     QPalette palette = line_->palette();
-    const QColor colour = shown->error ? ErrorColour(palette.color(QPalette::Base))
-                                       : windowText;
+    const QColor colour = shown->error ? ErrorColour(palette.color(QPalette::Base)) : windowText;
     if (palette.color(QPalette::Text) != colour) {  // not once per live frame
         palette.setColor(QPalette::Text, colour);
         line_->setPalette(palette);

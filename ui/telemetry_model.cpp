@@ -98,7 +98,8 @@ void TelemetryModel::StepBeyondLimit(int direction)
             return;
         }
     Say(false,
-        QString(direction > 0 ? "no record beyond a limit after record %1" : "no record beyond a limit before record %1")
+        QString(direction > 0 ? "no record beyond a limit after record %1"
+                              : "no record beyond a limit before record %1")
             .arg(shown_));
 }
 
@@ -179,6 +180,9 @@ void TelemetryModel::Raise(const AlarmEvent& event)
     emit AlarmsChanged();
 }
 
-void TelemetryModel::Say(bool error, const QString& text) { emit Message({StatusMessage::Kind::GoTo, error, text, {}}); }
+void TelemetryModel::Say(bool error, const QString& text)
+{
+    emit Message({StatusMessage::Kind::GoTo, error, text, {}});
+}
 
 }  // namespace orva::ui

@@ -19,6 +19,7 @@
 #include "examples/sample_data.h"
 #include "sources/kiss_framing.h"
 #include "tests/support/run_cli.h"
+#include "tests/support/decoded_frames.h"
 #include "tests/support/temp_dir.h"
 
 namespace orva {
@@ -129,15 +130,13 @@ TEST_F(DecodeCliTest, StreamedOutputsEqualTheWindowsExportsByteForByte)
     }
     const std::string path = dir.Write("varied.kss", log);
 
-    DecoderSession session;
-    NullDecodeSink sink;
-    LoadObserver observer;
-    LoadRun run{session, sink, observer, {}, {}};
-    LoadKissFile(path, run);
-    ASSERT_EQ(session.store.recordCount(), 3180);
+    RecordStore store;
+    for (const TelemetryRecord& record : test::DecodeKissLog(log).records)
+        *store.AppendSlot() = record;
+    ASSERT_EQ(store.recordCount(), 3180);
     std::ostringstream csv, mag;
-    WriteCsvExport(csv, session.store, session.store.recordCount(), '.');
-    WriteMagExport(mag, session.store, session.store.recordCount(), '.');
+    WriteCsvExport(csv, store, store.recordCount(), '.');
+    WriteMagExport(mag, store, store.recordCount(), '.');
 
     const CliResult r = RunCli({"--csv", dir.File("out.csv"), "--mag", dir.File("out_mag.csv"), path});
     ASSERT_EQ(r.status, 0) << r.err;

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "decoder/decoder_session.h"
 #include "sources/kiss_file_reader.h"
 #include "sources/kiss_framing.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/marked_beacon.h"
+#include "tests/support/decoded_frames.h"
 #include "tests/support/temp_dir.h"
 
 namespace orva::test {
@@ -68,15 +68,9 @@ std::map<int, std::string> LoggedTimes(const std::string& folder)
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         if (entry.path().extension() != ".kss")
             continue;
-        DecoderSession session;
-        NullDecodeSink sink;
-        LoadObserver observer;
-        LoadRun run{session, sink, observer, {}, {}};
-        LoadKissBytes(ReadFile(entry.path().string()), run);
-        for (int n = 1; n <= session.store.recordCount(); ++n) {
-            const std::string stamp = session.store.slot(n).rxTimestamp;  // "2026-12-12 08:14:05.123"
-            times[static_cast<int>(session.store.slot(n).values[0])] = stamp.substr(0, 10) + "T" + stamp.substr(11, 12)
-                + "Z";
+        for (const TelemetryRecord& record : test::DecodeKissLog(ReadFile(entry.path().string())).records) {
+            const std::string& stamp = record.rxTimestamp;  // "2026-12-12 08:14:05.123"
+            times[static_cast<int>(record.values[0])] = stamp.substr(0, 10) + "T" + stamp.substr(11, 12) + "Z";
         }
     }
     return times;

@@ -36,6 +36,7 @@
 #include "tests/support/marked_beacon.h"
 #include "tests/support/sending_server.h"
 #include "tests/support/small_disk.h"
+#include "tests/support/decoded_frames.h"
 #include "tests/support/temp_dir.h"
 
 namespace orva::test {
@@ -53,14 +54,9 @@ struct Logged {
 // The beacons of a day's log as the log reader sees them, in order.
 std::vector<Logged> LoggedIn(const std::string& log)
 {
-    DecoderSession session;
-    NullDecodeSink sink;
-    LoadObserver observer;
-    LoadRun run{session, sink, observer, {}, {}};
-    LoadKissBytes(log, run);
     std::vector<Logged> logged;
-    for (int n = 1; n <= session.store.recordCount(); ++n)
-        logged.push_back({static_cast<int>(session.store.slot(n).values[0]), session.store.slot(n).rxTimestamp});
+    for (const TelemetryRecord& record : test::DecodeKissLog(log).records)
+        logged.push_back({static_cast<int>(record.values[0]), record.rxTimestamp});
     return logged;
 }
 

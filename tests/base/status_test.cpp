@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace orva {
@@ -26,26 +27,25 @@ TEST(Status, AboutNamesTheSubjectOfAFailureOnly)
     EXPECT_TRUE(Status().About("out.csv").ok());
 }
 
-TEST(Status, UserMessageIsTheSubjectThenTheReason)
+// The subject, then what the failure meant (when said), then why.
+TEST(Status, UserMessageIsTheSubjectThenWhatTheFailureMeantThenTheReason)
 {
     const struct {
         Status status;
+        std::optional<std::string> consequence;  // nothing: none said
         std::string message;
     } cases[] = {
-        {Status::Failure("No such file or directory", "in.kss"), "in.kss: No such file or directory"},
-        {Status::Failure("write error"), "write error"},
-        {Status(), ""},
+        {Status::Failure("No such file or directory", "in.kss"), std::nullopt, "in.kss: No such file or directory"},
+        {Status::Failure("write error"), std::nullopt, "write error"},
+        {Status(), std::nullopt, ""},
+        {Status::Failure("is a directory", "out.csv"), "could not be written",
+         "out.csv: could not be written: is a directory"},
+        {Status::Failure("write error"), "standard output could not be written",
+         "standard output could not be written: write error"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(UserMessage(c.status), c.message);
-}
-
-TEST(Status, UserMessageSaysWhatTheFailureMeantBeforeWhy)
-{
-    EXPECT_EQ(UserMessage(Status::Failure("is a directory", "out.csv"), "could not be written"),
-              "out.csv: could not be written: is a directory");
-    EXPECT_EQ(UserMessage(Status::Failure("write error"), "standard output could not be written"),
-              "standard output could not be written: write error");
+        EXPECT_EQ(c.consequence ? UserMessage(c.status, *c.consequence) : UserMessage(c.status), c.message)
+            << c.message;
 }
 
 TEST(Result, HoldsTheValueOrTheFailure)

@@ -16,11 +16,31 @@ TEST(ConfIni, KeysInAnyCaseValuesAsWritten)
     EXPECT_TRUE(conf.screenshotButton);
 }
 
-TEST(ConfIni, LogDirNamesTheDayLogsFolderUnlessEmpty)
+// The day logs' folder unless it is left empty, and the InfluxDB address:
+// neither turns SiDS forwarding on.
+TEST(ConfIni, LogDirNamesTheDayLogsFolderUnlessEmptyAndInfluxUrlIsRead)
 {
-    EXPECT_EQ(ParseConfIni("log_dir = /srv/Orva Logs\n").logDir, "/srv/Orva Logs");
-    EXPECT_EQ(ParseConfIni("LOG_DIR =\n").logDir, std::nullopt);
-    EXPECT_EQ(ParseConfIni("TCP_PORT = 1\n").logDir, std::nullopt);
+    struct Case {
+        std::string text;
+        std::optional<std::string> logDir;
+        std::string influxUrl;
+    };
+    const std::vector<Case> cases = {
+        {"log_dir = /srv/Orva Logs\n", "/srv/Orva Logs", ""},
+        {"LOG_DIR = /srv/orva #2 ; logs", "/srv/orva #2 ; logs", ""},  // a folder: no comment
+        {"LOG_DIR =\n", std::nullopt, ""},
+        {"TCP_PORT = 1\n", std::nullopt, ""},
+        {"INFLUX_URL = http://127.0.0.1:8086/write?db=orva # local\n", std::nullopt,
+         "http://127.0.0.1:8086/write?db=orva"},
+        {"", std::nullopt, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const ConfIni conf = ParseConfIni(c.text);
+        EXPECT_EQ(conf.logDir, c.logDir);
+        EXPECT_EQ(conf.influxUrl, c.influxUrl);
+        EXPECT_EQ(conf.sids, std::nullopt);
+    }
 }
 
 TEST(ConfIni, TheShippedExampleLeavesThePictureFolderToTheDesktop)
@@ -32,82 +52,75 @@ TEST(ConfIni, TheShippedExampleLeavesThePictureFolderToTheDesktop)
     EXPECT_FALSE(file.conf.imagePath.has_value()) << *file.conf.imagePath;
 }
 
-TEST(ConfIni, AByteOrderMarkIsNotPartOfTheFirstKey)
-{
-    const ConfIni conf = ParseConfIni("\xEF\xBB\xBFTCP_SERVER = localhost\r\nTCP_PORT = 8001\r\n");
-    EXPECT_EQ(conf.server, "localhost");
-    EXPECT_EQ(conf.serverCaption, "[localhost:8001]");
-}
-
 // The caption shows the server as written, its control bytes escaped and
-// a long name cut; the connection takes it as it is.
-TEST(ConfIni, TheCaptionQuotesTheServerEscaped)
+// a long name cut, and follows the lines in file order; the connection
+// takes the server as it is.
+TEST(ConfIni, TheCaptionQuotesTheServerAndPortTheLinesLeave)
 {
-    const std::string server = "\x1b]0;owned\x07" + std::string(300, 'h');
-    const ConfIni conf = ParseConfIni("TCP_SERVER = " + server + "\nTCP_PORT = 8001\n");
-    EXPECT_EQ(conf.server, server);
-    EXPECT_EQ(conf.serverCaption, "[\\x1b]0;owned\\x07" + std::string(200 - 10, 'h') + "...:8001]");
-}
-
-TEST(ConfIni, CaptionFollowsTheLinesInFileOrder)
-{
-    EXPECT_EQ(ParseConfIni("TCP_PORT = 8100\n").serverCaption, "[:8100]");
-    EXPECT_EQ(ParseConfIni("TCP_PORT = 8100\nTCP_SERVER = localhost\n").serverCaption, "[localhost:8100]");
-    EXPECT_EQ(ParseConfIni("TCP_SERVER = a\nTCP_SERVER = b\n").server, "b");
-    EXPECT_EQ(ParseConfIni("").serverCaption, "");
-}
-
-TEST(ConfIni, LineRules)
-{
+    const std::string awkward = "\x1b]0;owned\x07" + std::string(300, 'h');
     struct Case {
+        const char* name;
         std::string text;
         std::string server;
-        bool screenshot;
+        std::string caption;
     };
     const std::vector<Case> cases = {
-        {"TCP_SERVER = a=b", "a=b", true},  // value may hold "="
-        {"#TCP_SERVER=x", "", true},  // comment
-        {" #TCP_SERVER=x", "", true},  // a comment too: blanks before "#" do not matter
-        {"TCP SERVER = x", "", true},  // unknown key
-        {"TCP_SERVER\r\nSCREENSHOT = NO", "", false},  // line without "=" is skipped
-        {"SCREENSHOT = yes", "", true},
-        {"SCREENSHOT = YES ", "", true},
-        {"SCREENSHOT = 1", "", false},
-        {"TCP_SERVER = x\rSCREENSHOT=NO\nTCP_PORT=1", "x", false},  // CR, LF and CR LF all end lines
-        {"TCP_SERVER =\thost\t", "\thost\t", true},  // only blanks are trimmed
-        {std::string("TCP_SERVER = h\0st", 17), std::string("h\0st", 4), true},
+        {"a byte-order mark is not part of the first key", "\xEF\xBB\xBFTCP_SERVER = localhost\r\nTCP_PORT = 8001\r\n",
+         "localhost", "[localhost:8001]"},
+        {"control bytes escaped and a long name cut", "TCP_SERVER = " + awkward + "\nTCP_PORT = 8001\n", awkward,
+         "[\\x1b]0;owned\\x07" + std::string(200 - 10, 'h') + "...:8001]"},
+        {"a port alone", "TCP_PORT = 8100\n", "", "[:8100]"},
+        {"a server after the port", "TCP_PORT = 8100\nTCP_SERVER = localhost\n", "localhost", "[localhost:8100]"},
+        {"the last server line wins", "TCP_SERVER = a\nTCP_SERVER = b\n", "b", "[b:]"},
+        {"nothing given", "", "", ""},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         const ConfIni conf = ParseConfIni(c.text);
-        EXPECT_EQ(conf.server, c.server) << c.text;
-        EXPECT_EQ(conf.screenshotButton, c.screenshot) << c.text;
+        EXPECT_EQ(conf.server, c.server);
+        EXPECT_EQ(conf.serverCaption, c.caption);
     }
 }
 
-TEST(ConfIni, ACommentMayEndAValueButNotAFolder)
+// A comment may end a value, after a blank, but a folder name is taken
+// whole: it may hold "#" or ";".
+TEST(ConfIni, LineRulesAndACommentMayEndAValueButNotAFolder)
 {
     struct Case {
         std::string text;
         std::string server;
         std::int32_t port;
         std::optional<std::string> imagePath;
+        bool screenshot;
     };
     const std::vector<Case> cases = {
-        {"TCP_SERVER = localhost   # Dire Wolf", "localhost", 0, std::nullopt},
-        {"TCP_SERVER = localhost ; Dire Wolf", "localhost", 0, std::nullopt},
-        {"TCP_PORT = 8001\t# its default", "", 8001, std::nullopt},
-        {"TCP_PORT = # none yet", "", 0, std::nullopt},
-        {"TCP_SERVER = host#1", "host#1", 0, std::nullopt},  // not after a blank: kept
-        {"IMAGE_PATH = /home/op/pass #3/ # shots", "", 0, "/home/op/pass #3/ # shots"},
-        {"IMAGE_PATH = /data/a;b/", "", 0, "/data/a;b/"},
+        {"TCP_SERVER = a=b", "a=b", 0, std::nullopt, true},  // value may hold "="
+        {"#TCP_SERVER=x", "", 0, std::nullopt, true},  // comment
+        {" #TCP_SERVER=x", "", 0, std::nullopt, true},  // a comment too: blanks before "#" do not matter
+        {"TCP SERVER = x", "", 0, std::nullopt, true},  // unknown key
+        {"TCP_SERVER\r\nSCREENSHOT = NO", "", 0, std::nullopt, false},  // line without "=" is skipped
+        {"SCREENSHOT = yes", "", 0, std::nullopt, true},
+        {"SCREENSHOT = YES ", "", 0, std::nullopt, true},
+        {"SCREENSHOT = 1", "", 0, std::nullopt, false},
+        {"TCP_SERVER = x\rSCREENSHOT=NO\nTCP_PORT=1", "x", 1, std::nullopt, false},  // CR, LF and CR LF all end lines
+        {"TCP_SERVER =\thost\t", "\thost\t", 0, std::nullopt, true},  // only blanks are trimmed
+        {std::string("TCP_SERVER = h\0st", 17), std::string("h\0st", 4), 0, std::nullopt, true},
+        {"TCP_SERVER = localhost   # Dire Wolf", "localhost", 0, std::nullopt, true},
+        {"TCP_SERVER = localhost ; Dire Wolf", "localhost", 0, std::nullopt, true},
+        {"TCP_PORT = 8001\t# its default", "", 8001, std::nullopt, true},
+        {"TCP_PORT = # none yet", "", 0, std::nullopt, true},
+        {"TCP_SERVER = host#1", "host#1", 0, std::nullopt, true},  // not after a blank: kept
+        {"IMAGE_PATH = /home/op/pass #3/ # shots", "", 0, "/home/op/pass #3/ # shots", true},
+        {"IMAGE_PATH = /data/a;b/", "", 0, "/data/a;b/", true},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
         const ConfIni conf = ParseConfIni(c.text);
-        EXPECT_EQ(conf.server, c.server) << c.text;
-        EXPECT_EQ(conf.port, c.port) << c.text;
-        EXPECT_EQ(conf.imagePath, c.imagePath) << c.text;
+        EXPECT_EQ(conf.server, c.server);
+        EXPECT_EQ(conf.port, c.port);
+        EXPECT_EQ(conf.imagePath, c.imagePath);
+        EXPECT_EQ(conf.screenshotButton, c.screenshot);
     }
-    EXPECT_EQ(ParseConfIni("LOG_DIR = /srv/orva #2 ; logs").logDir, "/srv/orva #2 ; logs");
     const ConfIni axis = ParseConfIni("CHART_AXIS = TIME  # UTC\nSCREENSHOT = NO ; hidden\nRECONNECT = 5 # seconds\n");
     EXPECT_TRUE(axis.chartAxisTime);
     EXPECT_FALSE(axis.screenshotButton);
@@ -183,14 +196,6 @@ TEST(ConfIni, SidsForwardingNeedsAllFiveKeysValidAndSaysWhichAreNot)
         EXPECT_FALSE(conf.sids) << c.text;
         EXPECT_EQ(conf.sidsProblem, c.problem) << c.text;
     }
-}
-
-TEST(ConfIni, InfluxUrlIsReadAndNoTokenKeyExists)
-{
-    EXPECT_EQ(ParseConfIni("INFLUX_URL = http://127.0.0.1:8086/write?db=orva # local\n").influxUrl,
-              "http://127.0.0.1:8086/write?db=orva");
-    EXPECT_EQ(ParseConfIni("").influxUrl, "");
-    EXPECT_EQ(ParseConfIni("").sids, std::nullopt);
 }
 
 }  // namespace

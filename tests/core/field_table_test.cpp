@@ -19,7 +19,7 @@ namespace {
 
 // The decoder as it was written before the field table: one line per field.
 // The table-driven decoder must give these values to the last bit.
-std::array<double, kFieldCount> ValuesBeforeTheTable(const FrameBuffer& b)
+std::array<double, kFieldCount> ValuesBeforeTheTable(const BeaconArray& b)
 {
     const auto temperature = [](double x) {
         return ((98 - 0.05936 * x) + 1.6e-5 * std::pow(x, 2)) - 2.361e-9 * std::pow(x, 3);
@@ -94,12 +94,12 @@ std::array<double, kFieldCount> ValuesBeforeTheTable(const FrameBuffer& b)
     return v;
 }
 
-FrameBuffer BufferOf(std::string_view payload)
+BeaconArray BufferOf(std::string_view payload)
 {
-    FrameBuffer buffer;
-    for (std::size_t k = 0; k < payload.size() && k + 1 < FrameBuffer::kSize; ++k)
-        buffer.bytes[k + 1] = static_cast<std::uint8_t>(payload[k]);
-    return buffer;
+    BeaconArray beacon{};
+    for (std::size_t k = 0; k < payload.size() && k < kBeaconLength; ++k)
+        beacon[k] = static_cast<std::uint8_t>(payload[k]);
+    return beacon;
 }
 
 // The beacons of the bundled day's log, generated ones, random ones and a
@@ -135,7 +135,7 @@ std::vector<std::string> Beacons()
     return beacons;
 }
 
-std::string LinkHeaderBeforeTheTable(const FrameBuffer& b)
+std::string LinkHeaderBeforeTheTable(const BeaconArray& b)
 {
     std::string text;
     for (std::int16_t k = 1; k <= 4; ++k)
@@ -159,19 +159,21 @@ int CountMismatches(const std::array<double, kFieldCount>& values, const std::ar
 
 TEST(FieldTable, DecodedValuesAreBitForBitThoseOfTheDecoderBeforeIt)
 {
-    std::array<double, kFieldCount> values{};
+    TelemetryRecord reused;  // filled in place, as a load fills the store's slots
     int mismatches = 0;
     for (const std::string& beacon : Beacons()) {
-        const FrameBuffer buffer = BufferOf(beacon);
+        const BeaconArray buffer = BufferOf(beacon);
         const auto expected = ValuesBeforeTheTable(buffer);
 
-        const TelemetryRecord record = DecodeBeacon(buffer.beacon(), "2026-12-12 08:14:05");
+        const TelemetryRecord record = DecodeBeacon(buffer, "2026-12-12 08:14:05");
         mismatches += CountMismatches(record.values, expected);
         EXPECT_EQ(record.linkHeader, LinkHeaderBeforeTheTable(buffer));
         EXPECT_EQ(record.rxTimestamp, "2026-12-12 08:14:05");
 
-        DecodeValues(buffer, values);
-        mismatches += CountMismatches(values, expected);
+        DecodeBeacon(buffer, "2026-12-12 08:14:06", reused);
+        mismatches += CountMismatches(reused.values, expected);
+        EXPECT_EQ(reused.linkHeader, record.linkHeader);
+        EXPECT_EQ(reused.rxTimestamp, "2026-12-12 08:14:06");
         if (mismatches > 10)
             break;
     }

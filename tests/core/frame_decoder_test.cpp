@@ -4,30 +4,25 @@
 
 #include "decoder/frame_decoder.h"
 #include "examples/beacon_builder.h"
-#include "tests/support/temp_dir.h"
+#include "decoder/record_store.h"
 
 namespace orva {
 namespace {
 
 using samples::BeaconBuilder;
 
-// Decodes one payload through the whole path: buffer, texts, store, sink.
+// Decodes one payload into a record.
 class DecoderTest : public ::testing::Test {
 protected:
     const TelemetryRecord& Decode(const BeaconBuilder& beacon, std::string timestamp = "2022-08-18 12:30:45")
     {
         const std::string& payload = beacon.payload();
-        for (std::size_t k = 0; k < payload.size(); ++k)
-            session.frameBuffer.bytes[k + 1] = static_cast<std::uint8_t>(payload[k]);
-        session.currentTimestamp = std::move(timestamp);
-        session.currentHexDump = "DUMP";
-        DecodeIntoStore(session.store, sink, session.frameBuffer.beacon(), session.currentTimestamp,
-                        session.currentHexDump);
-        return session.store.slot(session.store.recordCount());
+        record = DecodeBeacon(BeaconBytes(reinterpret_cast<const std::uint8_t*>(payload.data()), kBeaconLength),
+                              std::move(timestamp));
+        return record;
     }
 
-    DecoderSession session;
-    test::RecordingSink sink;
+    TelemetryRecord record;
 };
 
 TEST_F(DecoderTest, ZeroFrameGivesTheOffsetsOfTheCalibrations)
@@ -136,49 +131,54 @@ TEST_F(DecoderTest, LinkHeaderHalvesTheFirstFourBytesHalvesToEven)
     EXPECT_EQ(header.substr(0, 4), std::string("BB") + '\0' + static_cast<char>(128));
 }
 
-TEST_F(DecoderTest, EachFrameLogsOneLineAndRaisesTheBrowser)
+TEST(FrameLogLine, IsTheReceiveTimeABarAndTheDump)
 {
-    Decode(BeaconBuilder{}, "2022-08-18 12:30:45.250 UTC");
-    ASSERT_EQ(sink.lines.size(), 1u);
-    EXPECT_EQ(sink.lines[0], "2022-08-18 12:30:45.250 UTC | DUMP");
-    EXPECT_EQ(sink.browserMaximum, 1);
-    EXPECT_EQ(session.store.slot(1).rxTimestamp, "2022-08-18 12:30:45.250 UTC");
-
-    Decode(BeaconBuilder{}, "second");
-    EXPECT_EQ(sink.browserMaximum, 2);
-    EXPECT_EQ(session.store.recordCount(), 2);
+    EXPECT_EQ(FrameLogLine("2022-08-18 12:30:45.250 UTC", "DUMP"), "2022-08-18 12:30:45.250 UTC | DUMP");
+    EXPECT_EQ(FrameLogLine("", ""), " | ");
 }
 
-TEST_F(DecoderTest, ResetStartsAgainAtSlotOneAndKeepsOldSlots)
+// What a load does: each beacon decoded in place into the store's next slot.
+class StoreDecodingTest : public ::testing::Test {
+protected:
+    void Decode(const BeaconBuilder& beacon, std::string_view timestamp)
+    {
+        const std::string& payload = beacon.payload();
+        DecodeBeacon(BeaconBytes(reinterpret_cast<const std::uint8_t*>(payload.data()), kBeaconLength), timestamp,
+                     *store.AppendSlot());
+    }
+
+    RecordStore store;
+};
+
+TEST_F(StoreDecodingTest, ResetStartsAgainAtSlotOneAndKeepsOldSlots)
 {
     BeaconBuilder first;
     first.U8(51, 1);
     Decode(first, "a");
     Decode(first, "b");
-    session.store.ResetCount();
+    store.ResetCount();
     BeaconBuilder second;
     second.U8(51, 2);
     Decode(second, "c");
-    EXPECT_EQ(session.store.recordCount(), 1);
-    EXPECT_EQ(sink.browserMaximum, 1);
-    EXPECT_EQ(session.store.slot(1).rxTimestamp, "c");
-    EXPECT_EQ(session.store.slot(1).values[0], 2);
-    EXPECT_EQ(session.store.slot(2).rxTimestamp, "b");  // stale until overwritten
-    EXPECT_EQ(session.store.slot(3).rxTimestamp, "");  // never written
+    EXPECT_EQ(store.recordCount(), 1);
+    EXPECT_EQ(store.slot(1).rxTimestamp, "c");
+    EXPECT_EQ(store.slot(1).values[0], 2);
+    EXPECT_EQ(store.slot(2).rxTimestamp, "b");  // stale until overwritten
+    EXPECT_EQ(store.slot(3).rxTimestamp, "");  // never written
 }
 
-TEST_F(DecoderTest, AFullStoreKeepsTheNewestRecordAndLogsIt)
+TEST_F(StoreDecodingTest, AFullStoreKeepsTheNewestRecord)
 {
     for (int i = 0; i < RecordStore::kCapacity; ++i)
-        session.store.AppendSlot()->rxTimestamp = "old " + std::to_string(i + 1);
-    sink.browserMaximum = -1;
-    Decode(BeaconBuilder(), "late");
-    EXPECT_EQ(sink.lines, std::vector<std::string>{"late | DUMP"});
-    EXPECT_EQ(sink.browserMaximum, RecordStore::kCapacity);
-    EXPECT_EQ(session.store.recordCount(), RecordStore::kCapacity);
-    EXPECT_EQ(session.store.droppedCount(), 1);
-    EXPECT_EQ(session.store.slot(1).rxTimestamp, "old 2");
-    EXPECT_EQ(session.store.slot(RecordStore::kCapacity).rxTimestamp, "late");
+        store.AppendSlot()->rxTimestamp = "old " + std::to_string(i + 1);
+    BeaconBuilder newest;
+    newest.U8(51, 9);
+    Decode(newest, "late");
+    EXPECT_EQ(store.recordCount(), RecordStore::kCapacity);
+    EXPECT_EQ(store.droppedCount(), 1);
+    EXPECT_EQ(store.slot(1).rxTimestamp, "old 2");
+    EXPECT_EQ(store.slot(RecordStore::kCapacity).rxTimestamp, "late");
+    EXPECT_EQ(store.slot(RecordStore::kCapacity).values[0], 9);
 }
 
 }  // namespace

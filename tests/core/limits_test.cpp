@@ -11,45 +11,44 @@
 namespace orva {
 namespace {
 
-TEST(Limits, LevelsBelowBetweenAndAbove)
+// Strictly beyond a limit, red before yellow, as the grid colours it; the
+// crossing names the side and the limit passed as well.
+TEST(Limits, LevelsBelowBetweenAndAboveAndTheCrossingNamesTheSideAndTheLimit)
 {
     const FieldLimits bus{7.0, 7.4, 8.4, 8.6};
-    const std::vector<std::pair<double, LimitLevel>> cases = {
-        {6.9, LimitLevel::Red},    {7.0, LimitLevel::Yellow}, {7.3, LimitLevel::Yellow},
-        {7.4, LimitLevel::Within}, {8.0, LimitLevel::Within}, {8.4, LimitLevel::Within},
-        {8.5, LimitLevel::Yellow}, {8.6, LimitLevel::Yellow}, {8.7, LimitLevel::Red},
-    };
-    for (const auto& [value, level] : cases)
-        EXPECT_EQ(bus.Check(value), level) << value;
     const FieldLimits upperOnly{std::nullopt, std::nullopt, 50.0, 60.0};
-    EXPECT_EQ(upperOnly.Check(-1000), LimitLevel::Within);
-    EXPECT_EQ(upperOnly.Check(61), LimitLevel::Red);
-}
-
-TEST(Limits, TheCrossingNamesTheSideAndTheLimit)
-{
-    const FieldLimits bus{7.0, 7.4, 8.4, 8.6};
+    const FieldLimits yellowLowOnly{std::nullopt, 7.4, std::nullopt, std::nullopt};
     struct Case {
+        const char* name;
+        const FieldLimits& limits;
         double value;
         LimitLevel level;
         bool high;
         std::optional<double> limit;
     };
     const Case cases[] = {
-        {6.9, LimitLevel::Red, false, 7.0},   {7.0, LimitLevel::Yellow, false, 7.4},
-        {8.0, LimitLevel::Within, false, {}}, {8.6, LimitLevel::Yellow, true, 8.4},
-        {8.7, LimitLevel::Red, true, 8.6},
+        {"bus", bus, 6.9, LimitLevel::Red, false, 7.0},
+        {"bus", bus, 7.0, LimitLevel::Yellow, false, 7.4},
+        {"bus", bus, 7.3, LimitLevel::Yellow, false, 7.4},
+        {"bus", bus, 7.4, LimitLevel::Within, false, {}},
+        {"bus", bus, 8.0, LimitLevel::Within, false, {}},
+        {"bus", bus, 8.4, LimitLevel::Within, false, {}},
+        {"bus", bus, 8.5, LimitLevel::Yellow, true, 8.4},
+        {"bus", bus, 8.6, LimitLevel::Yellow, true, 8.4},
+        {"bus", bus, 8.7, LimitLevel::Red, true, 8.6},
+        {"upper only", upperOnly, -1000, LimitLevel::Within, false, {}},
+        {"upper only", upperOnly, 61, LimitLevel::Red, true, 60.0},
+        // Without a red low limit a value below the yellow one is yellow, on the low side.
+        {"yellow low only", yellowLowOnly, -100, LimitLevel::Yellow, false, 7.4},
     };
     for (const Case& c : cases) {
-        const LimitCrossing crossing = bus.Crossing(c.value);
-        EXPECT_EQ(crossing.level, c.level) << c.value;
-        EXPECT_EQ(crossing.high, c.high) << c.value;
-        EXPECT_EQ(crossing.limit, c.limit) << c.value;
+        SCOPED_TRACE(std::string(c.name) + " limits, " + std::to_string(c.value));
+        EXPECT_EQ(c.limits.Check(c.value), c.level);
+        const LimitCrossing crossing = c.limits.Crossing(c.value);
+        EXPECT_EQ(crossing.level, c.level);
+        EXPECT_EQ(crossing.high, c.high);
+        EXPECT_EQ(crossing.limit, c.limit);
     }
-    // Without a red low limit a value below the yellow one is yellow, on the low side.
-    const FieldLimits yellowOnly{std::nullopt, 7.4, std::nullopt, std::nullopt};
-    EXPECT_EQ(yellowOnly.Crossing(-100).level, LimitLevel::Yellow);
-    EXPECT_EQ(yellowOnly.Crossing(-100).limit, 7.4);
 }
 
 TEST(StatisticsGatherer, MinimumMaximumMeanLastAndLimitCounts)

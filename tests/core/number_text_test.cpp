@@ -62,14 +62,14 @@ TEST(GeneralNumberText, EveryRawReadingOfEveryFieldMatchesTheCLibrary)
     // frame has two bytes, and random ones for the 32-bit fields.
     std::mt19937 random(7);
     std::array<double, kFieldCount> values{};
-    FrameBuffer buffer;
+    std::array<std::uint8_t, kBeaconLength> beacon{};  // payload byte k at index k - 1
     int mismatches = 0;
     for (int reading = 0; reading < 65536; ++reading) {
-        for (std::size_t k = 1; k < FrameBuffer::kSize; ++k)
-            buffer.bytes[k] = static_cast<std::uint8_t>(k % 2 == 1 ? reading >> 8 : reading);
+        for (std::size_t k = 1; k <= kBeaconLength; ++k)
+            beacon[k - 1] = static_cast<std::uint8_t>(k % 2 == 1 ? reading >> 8 : reading);
         for (std::size_t k = 213; k < 257; ++k)
-            buffer.bytes[k] = static_cast<std::uint8_t>(random());
-        DecodeValues(buffer, values);
+            beacon[k - 1] = static_cast<std::uint8_t>(random());
+        DecodeBeaconValues(beacon, values);
         for (double value : values)
             if (GeneralNumberText(value, '.') != Reference(value) && ++mismatches < 10)
                 ADD_FAILURE() << value << ": " << GeneralNumberText(value, '.') << " vs " << Reference(value);

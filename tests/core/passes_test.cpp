@@ -89,25 +89,6 @@ TEST(Passes, SplitAtTheChartsGapAcrossMidnightToo)
     EXPECT_DOUBLE_EQ(passes[0].ranges[0].max, 8.29);
 }
 
-TEST(Passes, CountTheRecordsBeyondEachLimit)
-{
-    Limits limits;
-    limits.fields[11] = {7.0, 7.4, 8.4, 8.6};  // Bus Voltage
-    PassFinder finder(&limits);
-    int second = 3600;
-    for (const double volts : {8.3, 8.5, 8.7, 7.2, 6.9, 8.0}) {
-        finder.Add(At(second, volts));
-        second += 10;
-    }
-    // One more pass later, within limits.
-    finder.Add(At(7200, 8.0));
-    const std::vector<Pass> passes = finder.Passes();
-    ASSERT_EQ(passes.size(), 2u);
-    EXPECT_EQ(passes[0].beyondYellow, 4);  // 8.5, 8.7, 7.2 and 6.9: red included
-    EXPECT_EQ(passes[0].beyondRed, 2);  // 8.7 and 6.9
-    EXPECT_EQ(passes[1].beyondYellow + passes[1].beyondRed, 0);
-}
-
 // Logs read newest day first: each day's passes are found in time order,
 // and no pass runs backwards from one day into the day before.
 TEST(Passes, AreFoundInTimeOrderWhateverTheOrderOfTheFiles)
@@ -283,25 +264,39 @@ TEST(Passes, HoldNoMoreForTheSameHoursOverAndOver)
 }
 
 // One definition of "beyond yellow": a record beyond a red limit is beyond
-// a yellow one as well, in the passes as in the statistics.
-TEST(Passes, CountBeyondYellowAsTheStatisticsDo)
+// a yellow one as well, in the passes as in the statistics. Each pass
+// counts its own records.
+TEST(Passes, CountTheRecordsBeyondEachLimitAsTheStatisticsDo)
 {
     Limits limits;
     limits.fields[11] = {7.0, 7.4, 8.4, 8.6};  // Bus Voltage only: a record's worst is its bus voltage
-    PassFinder finder(&limits);
-    StatisticsGatherer statistics(&limits);
-    int second = 3600;
-    for (const double volts : {8.3, 8.5, 8.7, 7.2, 6.9, 8.0, 8.9, 8.45}) {
-        finder.Add(At(second, volts));
-        statistics.Add(At(second, volts));
-        second += 10;
+    struct Case {
+        std::vector<double> volts;
+        std::int64_t beyondYellow, beyondRed;
+    };
+    const std::vector<Case> cases = {
+        {{8.3, 8.5, 8.7, 7.2, 6.9, 8.0}, 4, 2},  // 8.5, 8.7, 7.2 and 6.9; of them 8.7 and 6.9
+        {{8.3, 8.5, 8.7, 7.2, 6.9, 8.0, 8.9, 8.45}, 6, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.volts));
+        PassFinder finder(&limits);
+        StatisticsGatherer statistics(&limits);
+        int second = 3600;
+        for (const double volts : c.volts) {
+            finder.Add(At(second, volts));
+            statistics.Add(At(second, volts));
+            second += 10;
+        }
+        finder.Add(At(7200, 8.0));  // one more pass later, within limits
+        const std::vector<Pass> passes = finder.Passes();
+        ASSERT_EQ(passes.size(), 2u);
+        EXPECT_EQ(passes[0].beyondYellow, c.beyondYellow);
+        EXPECT_EQ(passes[0].beyondRed, c.beyondRed);
+        EXPECT_EQ(passes[0].beyondYellow, statistics.field(11).outsideYellow);
+        EXPECT_EQ(passes[0].beyondRed, statistics.field(11).outsideRed);
+        EXPECT_EQ(passes[1].beyondYellow + passes[1].beyondRed, 0);
     }
-    const std::vector<Pass> passes = finder.Passes();
-    ASSERT_EQ(passes.size(), 1u);
-    EXPECT_EQ(passes[0].beyondYellow, statistics.field(11).outsideYellow);
-    EXPECT_EQ(passes[0].beyondRed, statistics.field(11).outsideRed);
-    EXPECT_EQ(passes[0].beyondYellow, 6);
-    EXPECT_EQ(passes[0].beyondRed, 3);
 }
 
 TEST(Passes, OneFrameAndNoFrames)

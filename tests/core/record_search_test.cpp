@@ -78,14 +78,36 @@ TEST_F(FindRecordTest, NumbersAndTimesNameTheNearestRecord)
         EXPECT_EQ(FindRecord(store, c.text, c.shown), c.record) << c.text;
 }
 
-TEST_F(FindRecordTest, TimesThatCannotBeReadAreNeverTheNearest)
+// Only records whose times can be read are ever the nearest: with none,
+// nothing is.
+TEST(FindRecord, TimesThatCannotBeReadAreNeverTheNearestNorIsAnyRecordWithoutRecords)
 {
-    Add("2026-12-12 8:14:40");  // one-digit hour: not midnight
-    Add("2026-12-12 25:14:30");
-    Add("2026-12-12 08:14:15.5");
-    EXPECT_EQ(FindRecord(store, "2026-12-12 00:00", 1), 3);
-    EXPECT_EQ(FindRecord(store, "00:00", 1), std::nullopt);  // the shown record has no day to go by
-    EXPECT_EQ(FindRecord(store, "00:00", 3), 3);
+    const std::vector<std::string> mostlyUnreadable = {
+        "2026-12-12 8:14:40",  // one-digit hour: not midnight
+        "2026-12-12 25:14:30",
+        "2026-12-12 08:14:15.5",
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::string> times;
+        std::string text;
+        std::int32_t shown;
+        std::optional<std::int32_t> record;
+    };
+    const std::vector<Case> cases = {
+        {"the one readable time", mostlyUnreadable, "2026-12-12 00:00", 1, 3},
+        {"the shown record has no day to go by", mostlyUnreadable, "00:00", 1, std::nullopt},
+        {"the day of the readable record shown", mostlyUnreadable, "00:00", 3, 3},
+        {"a number without records", {}, "1", 1, std::nullopt},
+        {"a time without records", {}, "08:14", 1, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordStore store;
+        for (const std::string& time : c.times)
+            store.AppendSlot()->rxTimestamp = time;
+        EXPECT_EQ(FindRecord(store, c.text, c.shown), c.record);
+    }
 }
 
 TEST(RecordNumberIn, NumbersWhetherOrNotThereIsSuchARecord)
@@ -103,12 +125,6 @@ TEST(RecordNumberIn, NumbersWhetherOrNotThereIsSuchARecord)
     };
     for (const auto& [text, number] : cases)
         EXPECT_EQ(RecordNumberIn(text), number) << text;
-}
-
-TEST_F(FindRecordTest, NothingWithoutRecords)
-{
-    EXPECT_EQ(FindRecord(store, "1", 1), std::nullopt);
-    EXPECT_EQ(FindRecord(store, "08:14", 1), std::nullopt);
 }
 
 }  // namespace

@@ -15,9 +15,10 @@ struct RenderCase {
     int field;
     double value;
     std::optional<std::string> text;
+    char separator = '.';
 };
 
-TEST(RenderFieldValue, EveryRenderingKind)
+TEST(RenderFieldValue, EveryRenderingKindWithTheGivenDecimalSeparator)
 {
     const std::vector<RenderCase> cases = {
         {11, 12.3, "12.30"},      {11, 12.345, "12.345"},
@@ -31,15 +32,11 @@ TEST(RenderFieldValue, EveryRenderingKind)
         {39, 4, "WAIT"},          {39, 0, std::nullopt},
         {39, 5, "CONV"},          {50, 4294967295.0, "4294967295"},
         {5, -12, "-12"},          {2, 0, "0"},
+        {11, 12.3, "12,30", ','}, {5, -12, "-12", ','},
     };
     for (const RenderCase& c : cases)
-        EXPECT_EQ(RenderFieldValue(c.field, c.value, '.'), c.text) << "field " << c.field << " value " << c.value;
-}
-
-TEST(RenderFieldValue, UsesTheGivenDecimalSeparator)
-{
-    EXPECT_EQ(RenderFieldValue(11, 12.3, ','), "12,30");
-    EXPECT_EQ(RenderFieldValue(5, -12, ','), "-12");
+        EXPECT_EQ(RenderFieldValue(c.field, c.value, c.separator), c.text)
+            << "field " << c.field << " value " << c.value << " separator " << c.separator;
 }
 
 TEST(FieldCatalogue, UnitsAndRenderingsFollowTheFieldGroups)

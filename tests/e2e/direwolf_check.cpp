@@ -17,17 +17,17 @@
 #include "config/file_content.h"
 #include "decoder/frame_decoder.h"
 #include "sources/kiss_file_reader.h"
+#include "sources/kiss_framing.h"
+#include "sources/open_files.h"
+#include "sources/store_filler.h"
 #include "ui/main_window.h"
 
 namespace {
 
 std::array<double, orva::kFieldCount> Expected(const std::string& payload)
 {
-    orva::FrameBuffer buffer;
-    for (std::size_t k = 0; k < payload.size(); ++k)
-        buffer.bytes[k + 1] = static_cast<std::uint8_t>(payload[k]);
     std::array<double, orva::kFieldCount> values{};
-    orva::DecodeValues(buffer, values);
+    orva::DecodeBeaconValues(orva::BeaconPayload("\0" + payload), values);
     return values;
 }
 
@@ -40,19 +40,18 @@ int Mismatches(const orva::RecordStore& store, const std::string& frames, int ex
 }
 
 // Every beacon in the folder's day logs, in file-name order.
-std::unique_ptr<orva::DecoderSession> Logged(const std::string& folder)
+std::unique_ptr<orva::RecordStore> Logged(const std::string& folder)
 {
-    auto logged = std::make_unique<orva::DecoderSession>();
-    orva::NullDecodeSink sink;
-    orva::LoadObserver observer;
-    orva::LoadRun run{*logged, sink, observer, {}, {}};
+    auto logged = std::make_unique<orva::RecordStore>();
+    orva::StoreFiller filler(*logged);
+    orva::FileReading reading(filler);
     std::vector<std::string> logs;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         if (entry.path().extension() == ".kss")
             logs.push_back(entry.path().string());
     std::sort(logs.begin(), logs.end());
     for (const std::string& log : logs)
-        orva::LoadKissFile(log, run);
+        reading.Read(log, orva::SourceKind::Kiss);
     return logged;
 }
 
@@ -65,9 +64,8 @@ int main(int argc, char** argv)
         const std::string frames = read.ok() ? *read : std::string();
         const int expected = static_cast<int>(frames.size() / 272);
         const auto logged = Logged(argv[3]);
-        const int bad = Mismatches(logged->store, frames, expected);
-        std::printf("expected %d, in the day's log %d (%d wrong or missing)\n", expected, logged->store.recordCount(),
-                    bad);
+        const int bad = Mismatches((*logged), frames, expected);
+        std::printf("expected %d, in the day's log %d (%d wrong or missing)\n", expected, logged->recordCount(), bad);
         return bad == 0 ? 0 : 1;
     }
     if (argc != 5) {
@@ -101,9 +99,9 @@ int main(int argc, char** argv)
     const orva::RecordStore& store = window.model().records();
     const auto logged = Logged(folder);
     const int badLive = Mismatches(store, frames, expected);
-    const int badLog = Mismatches(logged->store, frames, expected);
+    const int badLog = Mismatches((*logged), frames, expected);
     std::printf("expected %d, decoded %d (%d wrong or missing), in the day's log %d (%d wrong or missing), %.1f s\n",
-                expected, store.recordCount(), badLive, logged->store.recordCount(), badLog,
+                expected, store.recordCount(), badLive, logged->recordCount(), badLog,
                 static_cast<double>(clock.elapsed()) / 1000);
     return badLive == 0 && badLog == 0 ? 0 : 1;
 }

@@ -3,6 +3,8 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -36,72 +38,88 @@ TEST(WriteFileAtomically, ReplacesTheFileWhenAllWentWell)
     EXPECT_TRUE(OnlyFileIn(dir.path(), "out.csv"));
 }
 
+// Whatever stops the writing midway, the old file stays and no temporary
+// file is left.
 TEST(WriteFileAtomically, AFailureMidwayKeepsTheOldFileAndLeavesNoTemporary)
 {
-    test::TempDir dir;
-    const std::string path = dir.Write("out.csv", "old");
-    const Status thrown = WriteFileAtomically(path, [](std::ostream& o) {
-        o << "half";
-        throw std::runtime_error("disk full");
-    });
-    EXPECT_EQ(thrown.reason(), "disk full");
-    const Status failedStream = WriteFileAtomically(path, [](std::ostream& o) {
-        o << "half";
-        o.setstate(std::ios::badbit);
-    });
-    EXPECT_FALSE(failedStream.ok());
-    EXPECT_EQ(test::ReadFile(path), "old");
-    EXPECT_TRUE(OnlyFileIn(dir.path(), "out.csv"));
-}
-
-TEST(WriteFileAtomically, ReportsFoldersThatCannotTakeTheFile)
-{
-    test::TempDir dir;
-    EXPECT_FALSE(WriteFileAtomically(dir.File("no/such/folder/out.csv"), [](std::ostream&) {}).ok());
-    EXPECT_EQ(WriteFileAtomically(dir.path(), [](std::ostream&) {}).reason(), "is a directory");
-    if (::geteuid() != 0) {  // root writes anywhere
-        std::filesystem::permissions(dir.path(),
-                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-        EXPECT_FALSE(WriteFileAtomically(dir.File("out.csv"), [](std::ostream&) {}).ok());
-    }
-    EXPECT_FALSE(WriteFileAtomically("/proc/version", [](std::ostream& o) { o << "x"; }).ok());
-}
-
-// An export streamed while the inputs are read says at the end why it
-// could not be opened, not that the writes to it failed.
-TEST(AtomicFile, SaysWhyItCouldNotBeOpenedWhenCommitted)
-{
-    test::TempDir dir;
     struct Case {
-        std::string path;
-        std::string reason;
+        const char* name;
+        std::function<void(std::ostream&)> produce;
+        std::optional<std::string> reason;  // nothing: whatever the stream says
     };
-    const std::vector<Case> cases = {
-        {dir.File("no/such/out.csv"), "the folder " + dir.File("no/such") + " does not exist"},
-        {dir.path(), "is a directory"},
+    const Case cases[] = {
+        {"an exception",
+         [](std::ostream& o) {
+             o << "half";
+             throw std::runtime_error("disk full");
+         },
+         "disk full"},
+        {"a stream gone bad",
+         [](std::ostream& o) {
+             o << "half";
+             o.setstate(std::ios::badbit);
+         },
+         std::nullopt},
+        // /dev/full's folder cannot take a temporary file either, so a full
+        // disk is faked with a stream that refuses the write.
+        {"a full disk",
+         [](std::ostream& o) {
+             o.exceptions(std::ios::badbit);
+             o.setstate(std::ios::badbit);
+         },
+         std::nullopt},
     };
     for (const Case& c : cases) {
-        AtomicFile file(c.path);
-        file.stream() << "records";
-        const Status committed = file.Commit();
-        EXPECT_EQ(committed.reason(), c.reason) << c.path;
-        EXPECT_EQ(UserMessage(committed.About(c.path), "could not be written"),
-                  c.path + ": could not be written: " + c.reason);
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        const std::string path = dir.Write("out.csv", "old");
+        const Status written = WriteFileAtomically(path, c.produce);
+        EXPECT_FALSE(written.ok());
+        if (c.reason) {
+            EXPECT_EQ(written.reason(), *c.reason);
+        }
+        EXPECT_EQ(test::ReadFile(path), "old");
+        EXPECT_TRUE(OnlyFileIn(dir.path(), "out.csv"));
     }
 }
 
-TEST(WriteFileAtomically, DiskFullIsAFailure)
+// A path that cannot take the file fails, whether the file is written at
+// once or streamed while the inputs are read; a streamed export says at the
+// end why it could not be opened, not that the writes to it failed.
+TEST(AtomicFile, APathThatCannotTakeTheFileSaysWhyWrittenAtOnceOrStreamed)
 {
-    // /dev/full's folder cannot take a temporary file either, so fake the
-    // full disk with a stream that refuses the write.
     test::TempDir dir;
-    const std::string path = dir.Write("out.tlm", "old");
-    const Status result = WriteFileAtomically(path, [](std::ostream& o) {
-        o.exceptions(std::ios::badbit);
-        o.setstate(std::ios::badbit);
-    });
-    EXPECT_FALSE(result.ok());
-    EXPECT_EQ(test::ReadFile(path), "old");
+    std::filesystem::create_directory(dir.File("read-only"));
+    std::filesystem::permissions(dir.File("read-only"),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    struct Case {
+        const char* name;
+        std::string path;
+        std::optional<std::string> reason;  // nothing: whatever the system says
+        bool evenForRoot = true;  // root writes anywhere
+    };
+    const std::vector<Case> cases = {
+        {"no such folder", dir.File("no/such/out.csv"), "the folder " + dir.File("no/such") + " does not exist"},
+        {"a folder", dir.path(), "is a directory"},
+        {"a folder that cannot be written", dir.File("read-only/out.csv"), std::nullopt, false},
+        {"a file of the kernel's", "/proc/version", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.evenForRoot && ::geteuid() == 0)
+            continue;
+        const Status written = WriteFileAtomically(c.path, [](std::ostream& o) { o << "x"; });
+        AtomicFile streamed(c.path);
+        streamed.stream() << "records";
+        const Status committed = streamed.Commit();
+        ASSERT_FALSE(written.ok());
+        ASSERT_FALSE(committed.ok());
+        const std::string reason = c.reason.value_or(written.reason());
+        EXPECT_EQ(written.reason(), reason);
+        EXPECT_EQ(committed.reason(), reason);
+        EXPECT_EQ(UserMessage(committed.About(c.path), "could not be written"),
+                  c.path + ": could not be written: " + reason);
+    }
 }
 
 mode_t ModeOf(const std::string& path)

@@ -9,6 +9,7 @@
 #include "sources/kiss_file_reader.h"
 #include "sources/kiss_framing.h"
 #include "tests/support/marked_beacon.h"
+#include "tests/support/decoded_frames.h"
 #include "tests/support/temp_dir.h"
 
 namespace orva {
@@ -20,8 +21,6 @@ std::string Beacon(int mark) { return test::MarkedBeacon(mark); }
 
 class DayLogTest : public ::testing::Test {
 protected:
-    DecoderSession session;
-    test::RecordingSink sink;
     FixedClock clock{sys_days{year{2022} / 8 / 18} + hours{23} + minutes{59} + seconds{59} + milliseconds{750}};
 };
 
@@ -40,11 +39,9 @@ TEST_F(DayLogTest, DayLogGetsATimestampAndTheFrameAsReceived)
     EXPECT_EQ(test::ReadFile(tomorrow), stamped + stamped);
 
     EXPECT_EQ(test::ReadFile(dir.File("2022-08-18_orva.kss")), KissTimestampFrame("2022-08-18 23:59:59.750 UTC") + raw);
-    LoadObserver observer;
-    LoadRun run{session, sink, observer, {}, {}};
-    LoadKissFile(tomorrow, run);
-    ASSERT_EQ(session.store.recordCount(), 2);
-    EXPECT_EQ(session.store.slot(2).rxTimestamp, "2022-08-19 00:00:00.250 UTC");
+    const test::DecodedFrames read = test::DecodeKissLog(test::ReadFile(tomorrow));
+    ASSERT_EQ(read.records.size(), 2u);
+    EXPECT_EQ(read.record(2).rxTimestamp, "2022-08-19 00:00:00.250 UTC");
 
     EXPECT_FALSE(AppendToDayLog(dir.File("missing/x.kss"), raw, clock).ok());
 }
@@ -66,13 +63,10 @@ TEST_F(DayLogTest, EveryBeaconReadsBackAsABeaconWhateverItsCommandByte)
     }
     EXPECT_EQ(test::ReadFile(path), expected);
 
-    DecoderSession reread;
-    LoadObserver observer;
-    LoadRun run{reread, sink, observer, {}, {}};
-    LoadKissFile(path, run);
-    ASSERT_EQ(reread.store.recordCount(), static_cast<int>(std::size(commands)));
-    for (int n = 1; n <= reread.store.recordCount(); ++n)
-        EXPECT_EQ(reread.store.slot(n).values[0], n - 1);
+    const test::DecodedFrames reread = test::DecodeKissLog(test::ReadFile(path));
+    ASSERT_EQ(reread.records.size(), std::size(commands));
+    for (std::size_t n = 1; n <= reread.records.size(); ++n)
+        EXPECT_EQ(reread.record(n).values[0], static_cast<double>(n - 1));
 }
 
 TEST_F(DayLogTest, ADayLogThatIsNotARegularFileIsRefused)

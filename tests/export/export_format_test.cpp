@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <sstream>
 
-#include "decoder/decoder_session.h"
+#include "decoder/record_store.h"
 #include "export/csv_export.h"
 #include "export/mag_export.h"
 #include "export/tlm_report.h"
@@ -70,41 +71,75 @@ TEST(CsvExport, NoRowsGivesTheHeaderOnlyAndCommaLocalesUseCommas)
 std::vector<std::string> Fields(const std::string& line) { return test::CsvCells(line, ';'); }
 
 // Receive times with the separator, quotes or line breaks in them, as a
-// SatNOGS export or a stray KISS timestamp frame can carry.
-const std::vector<std::string> kAwkwardTimes = {
-    "2026-12-12 08:14:55;x",          "2026-12-12 08:14:55\"",        "\"2026-12-12;08:14\"",
-    "2026-12-12\r\n08:14:55.000 UTC", "2026-12-12\n08:14:55.000 UTC", "2026-12-12\r08:14:55.000 UTC",
+// SatNOGS export or a stray KISS timestamp frame can carry, and the cell
+// each is written as: in double quotes, inner quotes doubled. Usual times
+// go as they are.
+const struct {
+    std::string time, cell;
+} kTimeCells[] = {
+    {"2026-12-12 08:14:05.000 UTC", "2026-12-12 08:14:05.000 UTC"},
+    {"2026-12-12 08:14:55;x", "\"2026-12-12 08:14:55;x\""},
+    {"2026-12-12 08:14:55\"", "\"2026-12-12 08:14:55\"\"\""},
+    {"\"2026-12-12;08:14\"", "\"\"\"2026-12-12;08:14\"\"\""},
+    {"2026-12-12\r\n08:14:55.000 UTC", "\"2026-12-12\r\n08:14:55.000 UTC\""},
+    {"2026-12-12\n08:14:55.000 UTC", "\"2026-12-12\n08:14:55.000 UTC\""},
+    {"2026-12-12\r08:14:55.000 UTC", "\"2026-12-12\r08:14:55.000 UTC\""},
 };
 
-TEST(CsvExport, ATimeWithTheSeparatorQuotesOrLineBreaksStaysOneField)
+// An export whose rows start with the receive time, and the cells after it
+// for a record of magnetometer (3, 4, 12).
+struct TimeColumnExport {
+    const char* name;
+    std::function<void(std::ostream&, const RecordStore&)> write;
+    std::vector<std::string> cellsAfterTime;
+};
+
+void PrintTo(const TimeColumnExport& format, std::ostream* out) { *out << format.name; }
+
+std::vector<std::string> CsvCellsAfterTime()
 {
-    for (const std::string& time : kAwkwardTimes) {
-        const RecordStore store = StoreWith({{time, {1, 2, 3}}});
+    std::vector<std::string> cells(kFieldCount, "0");
+    cells[18] = "-42.41";
+    cells[31] = "3";
+    cells[32] = "4";
+    cells[33] = "12";
+    cells.emplace_back();  // each field ends with ";"
+    return cells;
+}
+
+class TimeColumn : public ::testing::TestWithParam<TimeColumnExport> {};
+
+TEST_P(TimeColumn, ATimeWithTheSeparatorQuotesOrLineBreaksStaysOneField)
+{
+    const TimeColumnExport& format = GetParam();
+    for (const auto& [time, cell] : kTimeCells) {
+        SCOPED_TRACE(cell);
         std::ostringstream out;
-        WriteCsvExport(out, store, 1, '.');
+        format.write(out, StoreWith({{time, {3, 4, 12}}}));
         const std::string text = out.str();
         const std::string row = text.substr(text.find("\r\n") + 2);
-        ASSERT_TRUE(row.ends_with(";\r\n")) << row;
-        const auto fields = Fields(row.substr(0, row.size() - 2));
-        ASSERT_EQ(fields.size(), 1u + kFieldCount + 1) << row;  // each field ends with ";"
-        EXPECT_EQ(fields[0], time);
-        EXPECT_EQ(fields[1 + 18], "-42.41");
-        EXPECT_EQ(fields[1 + 31], "1");
-        EXPECT_EQ(fields[1 + 32], "2");
-        EXPECT_EQ(fields[1 + 33], "3");
-        EXPECT_EQ(fields.back(), "");
+        std::string expected = cell;
+        for (const std::string& after : format.cellsAfterTime)
+            expected += ";" + after;
+        EXPECT_EQ(row, expected + "\r\n");
+        std::vector<std::string> fields = {time};
+        fields.insert(fields.end(), format.cellsAfterTime.begin(), format.cellsAfterTime.end());
+        EXPECT_EQ(Fields(row.substr(0, row.size() - 2)), fields);
     }
-    // In double quotes, inner quotes doubled; usual times go as they are.
-    const RecordStore store = StoreWith({{"2026-12-12 08:14:55;x", {1, 2, 3}}, {"2026-12-12 08:14:55\"", {1, 2, 3}}});
-    std::ostringstream awkward;
-    WriteCsvExport(awkward, store, 2, '.');
-    EXPECT_TRUE(Lines(awkward.str())[1].starts_with("\"2026-12-12 08:14:55;x\";0;"));
-    EXPECT_TRUE(Lines(awkward.str())[2].starts_with("\"2026-12-12 08:14:55\"\"\";0;"));
-    const RecordStore usual = StoreWith({{"2026-12-12 08:14:05.000 UTC", {1, 2, 3}}});
-    std::ostringstream out;
-    WriteCsvExport(out, usual, 1, '.');
-    EXPECT_NE(out.str().find("\r\n2026-12-12 08:14:05.000 UTC;0;"), std::string::npos);
 }
+
+INSTANTIATE_TEST_SUITE_P(Exports, TimeColumn,
+                         ::testing::Values(TimeColumnExport{"csv",
+                                                            [](std::ostream& out, const RecordStore& store) {
+                                                                WriteCsvExport(out, store, 1, '.');
+                                                            },
+                                                            CsvCellsAfterTime()},
+                                           TimeColumnExport{"mag",
+                                                            [](std::ostream& out, const RecordStore& store) {
+                                                                WriteMagExport(out, store, 1, '.');
+                                                            },
+                                                            {"3", "4", "12", "13", "53.1301022533457"}}),
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST(TlmReport, LayoutWithUnitsAndTrailingBlanks)
 {
@@ -152,20 +187,6 @@ TEST(MagExport, DirectionAndMagnitude)
     std::ostringstream none;
     WriteMagExport(none, store, 0, '.');
     EXPECT_EQ(none.str(), "timestamp;mag_x;mag_y;mag_z;f;dir\r\n");
-}
-
-TEST(MagExport, ATimeWithTheSeparatorQuotesOrLineBreaksStaysOneField)
-{
-    for (const std::string& time : kAwkwardTimes) {
-        const RecordStore awkward = StoreWith({{time, {3, 4, 12}}});
-        std::ostringstream quoted;
-        WriteMagExport(quoted, awkward, 1, '.');
-        const std::string text = quoted.str();
-        const std::string row = text.substr(text.find("\r\n") + 2);
-        ASSERT_TRUE(row.ends_with("\r\n")) << row;
-        EXPECT_EQ(Fields(row.substr(0, row.size() - 2)),
-                  (std::vector<std::string>{time, "3", "4", "12", "13", "53.1301022533457"}));
-    }
 }
 
 }  // namespace

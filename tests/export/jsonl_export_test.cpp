@@ -63,23 +63,11 @@ TEST(JsonLines, ALineParsesAndCarriesEveryField)
         states += field.rendering == Rendering::States;
     EXPECT_EQ(json.size(), 2 + kFieldCount + states);
     EXPECT_NE(line.find("\"tracker_det_temp\":0"), std::string::npos);
-
-    record.rxTimestamp = "garbled";
-    line.clear();
-    AppendJsonLine(line, record, 1);
-    EXPECT_TRUE(nlohmann::json::parse(line)["time"].is_null());
 }
 
-TEST(JsonLines, SatnogsTimesGetMilliseconds)
-{
-    TelemetryRecord record;
-    record.rxTimestamp = "2026-12-12 08:14:55";
-    std::string line;
-    AppendJsonLine(line, record, 1);
-    EXPECT_EQ(nlohmann::json::parse(line)["time"], "2026-12-12T08:14:55.000Z");
-}
-
-TEST(JsonLines, ATimeThatCannotBeReadWholeIsNull)
+// Every time in ISO form with milliseconds, SatNOGS' whole seconds too;
+// a time that cannot be read whole is null.
+TEST(JsonLines, TimesGetMillisecondsAndATimeThatCannotBeReadWholeIsNull)
 {
     struct Case {
         std::string rxTimestamp;
@@ -90,6 +78,7 @@ TEST(JsonLines, ATimeThatCannotBeReadWholeIsNull)
         {"2026-12-12 23:59:59.999999999", "2026-12-12T23:59:59.999Z"},
         {"2026-12-12 23:59:59.600", "2026-12-12T23:59:59.600Z"},
         {"2026-12-12 08:14:55 UTC", "2026-12-12T08:14:55.000Z"},
+        {"2026-12-12 08:14:55", "2026-12-12T08:14:55.000Z"},  // as SatNOGS exports carry it
         // Read as midnight once; nothing now.
         {"2026-12-12T08:14:30", nullptr},
         {"2026-12-12T08:14:15.5Z", nullptr},
@@ -97,6 +86,7 @@ TEST(JsonLines, ATimeThatCannotBeReadWholeIsNull)
         {"2026-12-12 25:14:30", nullptr},
         {"2026-12-12 08:14:55;x", nullptr},
         {"2026-12-12", nullptr},
+        {"garbled", nullptr},
     };
     for (const Case& c : cases) {
         TelemetryRecord record;

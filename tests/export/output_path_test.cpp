@@ -25,16 +25,7 @@ TEST(OutputPathFor, ReplacesTheExtensionOfTheFileNameOnly)
         EXPECT_EQ(OutputPathFor(input, suffix), expected) << input;
 }
 
-TEST(SameFile, ComparesFilesNotSpellings)
-{
-    test::TempDir dir;
-    const std::string file = dir.Write("a.csv", "x");
-    EXPECT_TRUE(SameFile(file, dir.path() + "/./a.csv"));
-    EXPECT_TRUE(SameFile(file, dir.path() + "/sub/../a.csv"));
-    EXPECT_FALSE(SameFile(file, dir.File("b.csv")));
-    EXPECT_TRUE(SameFile(dir.File("new.csv"), dir.path() + "/./new.csv"));
-}
-
+// Files are compared, not spellings.
 TEST(SameFile, EverySpellingOfOneFileIsThatFileWhetherOrNotItExists)
 {
     namespace fs = std::filesystem;
@@ -58,10 +49,13 @@ TEST(SameFile, EverySpellingOfOneFileIsThatFileWhetherOrNotItExists)
         {"sub/./../X", true},
         {dir.File("X"), true},
         {dir.path() + "//./X", true},
+        {dir.path() + "/./X", true},
+        {dir.path() + "/missing/../X", true},
         {"link-to-X", true},
         {"absolute-link-to-X", true},
         {"deep/../../X", true},  // ".." steps back from where the link led
         {"Y", false},
+        {dir.File("Y"), false},
         {"sub/X", false},
         {"deep/../X", false},  // that is sub/X
         {"link-to-Y", false},

@@ -2,21 +2,20 @@
 // through the deframer and into the decoder as the live client does.
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
+#include "decoder/frame_decoder.h"
+#include "sources/kiss_framing.h"
 #include "sources/kiss_stream_deframer.h"
 #include "sources/live_frame.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    auto session = std::make_unique<orva::DecoderSession>();
-    orva::NullDecodeSink sink;
-    const orva::FixedClock clock;
+    orva::TelemetryRecord record;
     orva::KissStreamDeframer deframer([&](std::string_view raw, std::string_view unescaped) {
         if (raw.empty() || raw.size() > 2 * orva::KissStreamDeframer::kMaxFrameBytes + 2)
             __builtin_trap();  // a frame can never be empty or exceed the bound
         if (orva::IsBeaconFrame(unescaped))
-            orva::DecodeLiveFrame(unescaped, *session, sink, clock);
+            orva::DecodeBeacon(orva::BeaconPayload(unescaped), "2026-12-13 00:00:00.000", record);
     });
     // The first byte sets the read size, the rest is the stream.
     if (size == 0)

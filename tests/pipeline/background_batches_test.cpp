@@ -20,17 +20,17 @@ constexpr std::size_t kBatch = BackgroundBatches::kBatchRecords;
 
 // Records are told apart by a number in their frame; the texts are those
 // numbers, one a line, so the output shows what was written in which order.
-FrameBuffer NumberedFrame(std::uint32_t number)
+std::array<std::uint8_t, kBeaconLength> NumberedBeacon(std::uint32_t number)
 {
-    FrameBuffer frame;
-    std::memcpy(frame.bytes.data(), &number, sizeof number);
-    return frame;
+    std::array<std::uint8_t, kBeaconLength> beacon{};
+    std::memcpy(beacon.data(), &number, sizeof number);
+    return beacon;
 }
 
 std::uint32_t NumberOf(const BackgroundBatches::Entry& entry)
 {
     std::uint32_t number = 0;
-    std::memcpy(&number, entry.frame.bytes.data(), sizeof number);
+    std::memcpy(&number, entry.beacon.data(), sizeof number);
     return number;
 }
 
@@ -51,9 +51,8 @@ std::string Numbers(std::uint32_t from, std::uint32_t to)
 
 void AddNumbered(BackgroundBatches& batches, std::uint32_t records)
 {
-    const TelemetryRecord record;
     for (std::uint32_t n = 0; n < records; ++n)
-        batches.Add(record, NumberedFrame(n));
+        batches.Add("", NumberedBeacon(n));
 }
 
 // The batch a Format call is for, counted from 0.

@@ -7,6 +7,8 @@
 #include "examples/sample_data.h"
 #include "sources/kiss_file_reader.h"
 #include "sources/kiss_framing.h"
+#include "sources/open_files.h"
+#include "tests/support/decoded_frames.h"
 #include "tests/support/marked_beacon.h"
 #include "tests/support/temp_dir.h"
 #include "timebase/timestamp_text.h"
@@ -35,14 +37,16 @@ std::string Beacon(int mark) { return test::MarkedBeacon(mark); }
 
 class KissReaderTest : public ::testing::Test {
 protected:
-    void Load(const std::string& content) { LoadKissBytes(content, run); }
-    std::int32_t count() const { return session.store.recordCount(); }
-    const TelemetryRecord& record(int n) const { return session.store.slot(n); }
+    void Load(const std::string& content)
+    {
+        MemoryBytes bytes(content);
+        reader.Read(bytes, decoded);
+    }
+    std::int32_t count() const { return static_cast<std::int32_t>(decoded.records.size()); }
+    const TelemetryRecord& record(int n) const { return decoded.record(static_cast<std::size_t>(n)); }
 
-    DecoderSession session;
-    test::RecordingSink sink;
-    LoadObserver observer;
-    LoadRun run{session, sink, observer, {}, {}};
+    KissLogReader reader;
+    test::DecodedFrames decoded;
 };
 
 TEST(KissFraming, UnescapeRunsTwoPassesInOrder)
@@ -65,18 +69,17 @@ TEST_F(KissReaderTest, LogWrittenByTheLiveClientGivesOneRecordPerFrame)
     }
     Load(log);
     ASSERT_EQ(count(), 3);
-    EXPECT_EQ(sink.lines[0], "kiss frames: 12");
+    EXPECT_EQ(decoded.frameLog[0], "kiss frames: 12");
     for (int i = 1; i <= 3; ++i) {
         EXPECT_EQ(record(i).rxTimestamp, "2022-08-18 12:30:4" + std::to_string(i - 1) + ".250 UTC");
         EXPECT_EQ(record(i).values[0], i - 1);
     }
     // timestamp, " | ", and 272 bytes each written "XX ".
-    const std::string& line = sink.lines[1];
+    const std::string& line = decoded.frameLog[1];
     EXPECT_EQ(line.substr(0, 30), "2022-08-18 12:30:40.250 UTC | ");
     EXPECT_EQ(line.size(), 30u + 816u);
     EXPECT_EQ(line.substr(30 + 50 * 3, 3), "00 ");
     EXPECT_EQ(line.back(), ' ');
-    EXPECT_EQ(sink.browserMaximum, 3);
 }
 
 TEST_F(KissReaderTest, EscapedPayloadBytesAreRestoredBeforeDecoding)
@@ -89,8 +92,8 @@ TEST_F(KissReaderTest, EscapedPayloadBytesAreRestoredBeforeDecoding)
     ASSERT_EQ(count(), 1);
     EXPECT_EQ(record(1).values[0], 0xC0);
     EXPECT_EQ(record(1).values[1], 0xDB);
-    EXPECT_EQ(session.frameBuffer.bytes[272], 0xC0);
-    EXPECT_EQ(sink.lines[1].substr(3 + 50 * 3, 6), "C0 DB ");
+    EXPECT_EQ(decoded.frameLog[1].substr(3 + 50 * 3, 6), "C0 DB ");
+    EXPECT_EQ(decoded.frameLog[1].substr(decoded.frameLog[1].size() - 3), "C0 ");  // payload byte 272
 }
 
 TEST_F(KissReaderTest, OnlyPiecesOf273BytesWithADataCommandAreDecoded)
@@ -105,7 +108,6 @@ TEST_F(KissReaderTest, OnlyPiecesOf273BytesWithADataCommandAreDecoded)
     Load(log);
     EXPECT_EQ(count(), 1);
     EXPECT_EQ(record(1).values[0], 7);
-    EXPECT_EQ(session.frameBuffer.bytes[0], 0x61);  // the long piece still fills the buffer
 }
 
 TEST_F(KissReaderTest, BytesOutsideTheOuterFendsAreIgnored)
@@ -123,6 +125,7 @@ TEST_F(KissReaderTest, TimestampFrameForms)
         std::string frame;
         std::string expected;
     };
+    const std::string kBefore = "2000-01-01 00:00:00.000 UTC";
     const std::vector<Case> cases = {
         // 8-byte form: 1,660,825,845,250 ms, the milliseconds kept.
         {KissMillisecondFrame(1660825845250ull), "2022-08-18 12:30:45.250"},
@@ -135,16 +138,23 @@ TEST_F(KissReaderTest, TimestampFrameForms)
         // "UTC" at position 25 of the frame is just far enough.
         {KissTimestampFrame("022-08-18 12:30:45.250 UTC"), Bytes({0x09}) + "022-08-18 12:30:45.250 UTC"},
         // Too early (position 24) or missing: the time stays.
-        {KissTimestampFrame("22-08-18 12:30:45.250 UTC"), "before"},
-        {KissTimestampFrame("2022-08-18 12:30:45.250 utc"), "before"},
-        {KissTimestampFrame(""), "before"},
+        {KissTimestampFrame("22-08-18 12:30:45.250 UTC"), kBefore},
+        {KissTimestampFrame("2022-08-18 12:30:45.250 utc"), kBefore},
+        {KissTimestampFrame(""), kBefore},
     };
     for (const Case& c : cases) {
-        session.store.ResetCount();
-        run.kissTimestamp = "before";
-        Load(c.frame + KissDataFrame(Beacon(1)));
-        ASSERT_EQ(count(), 1);
-        EXPECT_EQ(record(1).rxTimestamp, c.expected);
+        SCOPED_TRACE(c.expected);
+        // The time an earlier file of the same reader left.
+        KissLogReader fresh;
+        test::DecodedFrames frames;
+        const std::string earlierFile = KissTimestampFrame(kBefore);
+        MemoryBytes earlier(earlierFile);
+        fresh.Read(earlier, frames);
+        const std::string file = c.frame + KissDataFrame(Beacon(1));
+        MemoryBytes bytes(file);
+        fresh.Read(bytes, frames);
+        ASSERT_EQ(frames.records.size(), 1u);
+        EXPECT_EQ(frames.record(1).rxTimestamp, c.expected);
     }
 }
 
@@ -156,54 +166,38 @@ TEST_F(KissReaderTest, FramesBeforeTheFirstTimestampCarryThePreviousFilesTime)
     EXPECT_EQ(record(2).rxTimestamp, "2022-08-18 12:30:45.250 UTC");
 }
 
-TEST_F(KissReaderTest, LiveFramesBetweenFileFramesDoNotRestampTheFile)
-{
-    // A live frame decoded during a yield sets the session's timestamp;
-    // the file's next frame must keep the file's own.
-    struct LiveObserver final : LoadObserver {
-        DecoderSession* session = nullptr;
-        void Progress(std::int32_t value) override
-        {
-            if (value == 3)
-                session->currentTimestamp = "2026-01-01 00:00:00.000";
-        }
-    } live;
-    live.session = &session;
-    LoadRun liveRun{session, sink, live, {}, {}};
-    LoadKissBytes(KissTimestampFrame("2022-08-18 12:30:45.250 UTC") + KissDataFrame(Beacon(1))
-                      + KissDataFrame(Beacon(2)),
-                  liveRun);
-    ASSERT_EQ(count(), 2);
-    EXPECT_EQ(record(2).rxTimestamp, "2022-08-18 12:30:45.250 UTC");
-}
-
 TEST_F(KissReaderTest, EmptyAndMissingFilesGiveNoRecordsButFinish)
 {
-    struct Finishing final : LoadObserver {
+    struct Finishing final : FrameObserver {
         int finished = 0;
+        int beacons = 0;
         std::string failure;
+        std::vector<std::string> frameLog;
+        void Beacon(std::string_view, BeaconBytes) override { ++beacons; }
+        bool WantsFrameLog() const override { return true; }
+        void FrameLog(std::string_view line) override { frameLog.emplace_back(line); }
         void ReadFailed(const Status& failed) override { failure = failed.reason(); }
         void FileFinished(const std::string&) override { ++finished; }
     } finishing;
-    LoadRun fileRun{session, sink, finishing, {}, {}};
+    FileReading reading(finishing);
     test::TempDir dir;
-    LoadKissFile(dir.Write("empty.kss", ""), fileRun);
-    LoadKissFile(dir.File("missing.kss"), fileRun);
-    LoadKissFile(dir.path(), fileRun);
-    EXPECT_EQ(count(), 0);
+    reading.Read(dir.Write("empty.kss", ""), SourceKind::Kiss);
+    reading.Read(dir.File("missing.kss"), SourceKind::Kiss);
+    reading.Read(dir.path(), SourceKind::Kiss);
+    EXPECT_EQ(finishing.beacons, 0);
     EXPECT_EQ(finishing.finished, 3);
     EXPECT_EQ(finishing.failure, "is a directory");
-    EXPECT_EQ(fileRun.counts.unreadable, 2);
-    EXPECT_EQ(sink.lines, (std::vector<std::string>{"kiss frames: 0", "kiss frames: 0", "kiss frames: 0"}));
+    EXPECT_EQ(reading.counts().files, 3);
+    EXPECT_EQ(reading.counts().unreadable, 2);
+    EXPECT_EQ(finishing.frameLog, (std::vector<std::string>{"kiss frames: 0", "kiss frames: 0", "kiss frames: 0"}));
 }
 
-TEST_F(KissReaderTest, WriteTimestampFrameStampsTheSessionAndWritesThirtyBytes)
+TEST_F(KissReaderTest, ATimestampFrameOfTheTimeNowIsThirtyBytesAndReadsBack)
 {
     const FixedClock clock(std::chrono::sys_days{std::chrono::year{2022} / 8 / 18} + std::chrono::hours{12}
                            + std::chrono::minutes{30} + std::chrono::milliseconds{45250});
     std::ostringstream file;
-    WriteTimestampFrame(file, session, clock);
-    EXPECT_EQ(session.currentTimestamp, "2022-08-18 12:30:45.250 UTC");
+    file << KissTimestampFrame(TimestampNow(clock) + " UTC");
     EXPECT_EQ(file.str(), Bytes({0xC0, 0x09}) + "2022-08-18 12:30:45.250 UTC" + Bytes({0xC0}));
 
     // What the writer writes, the reader reads back.
@@ -218,43 +212,7 @@ TEST_F(KissReaderTest, SampleLogRoundTrips)
     shape.frames = 50;
     Load(samples::SampleKissLog(shape));
     EXPECT_EQ(count(), 50);
-    EXPECT_EQ(sink.lines[0], "kiss frames: 200");
-}
-
-// A batch run hands each record to its stream with the frame to decode the
-// values from, and leaves the store alone: it is no one-record buffer.
-TEST_F(KissReaderTest, AStreamedRunGetsTheWindowsRecordsAndLeavesTheStoreAlone)
-{
-    samples::SampleShape shape;
-    shape.frames = 40;
-    const std::string log = samples::SampleKissLog(shape);
-    Load(log);
-    ASSERT_EQ(count(), 40);
-
-    struct Collect final : RecordStream {
-        std::vector<TelemetryRecord> records;
-        void Take(const TelemetryRecord& record, const FrameBuffer& frame) override
-        {
-            records.push_back(record);
-            DecodeValues(frame, records.back().values);
-        }
-    } stream;
-    DecoderSession batchSession;
-    NullDecodeSink quiet;
-    LoadRun batch{batchSession, quiet, observer, {}, {}, &stream};
-    LoadKissBytes(log, batch);
-
-    ASSERT_EQ(stream.records.size(), 40u);
-    EXPECT_EQ(batch.counts.decoded, 40);
-    for (int n = 1; n <= 40; ++n) {
-        const TelemetryRecord& streamed = stream.records[static_cast<std::size_t>(n - 1)];
-        EXPECT_EQ(streamed.rxTimestamp, record(n).rxTimestamp);
-        EXPECT_EQ(streamed.linkHeader, record(n).linkHeader);
-        EXPECT_EQ(streamed.values, record(n).values) << "record " << n;
-    }
-    EXPECT_EQ(batchSession.store.recordCount(), 0);
-    EXPECT_EQ(batchSession.store.generation(), 0u);
-    EXPECT_TRUE(batchSession.store.slot(1).rxTimestamp.empty());
+    EXPECT_EQ(decoded.frameLog[0], "kiss frames: 200");
 }
 
 }  // namespace

@@ -93,34 +93,13 @@ TEST_F(DeframerTest, EndlessBytesWithoutFendAreBoundedAndTheStreamRecovers)
     EXPECT_EQ(frames[0].unescaped.substr(51, 1), std::string(1, 6));
 }
 
-class LiveFrameTest : public ::testing::Test {
-protected:
-    DecoderSession session;
-    test::RecordingSink sink;
-    FixedClock clock{sys_days{year{2022} / 8 / 18} + hours{23} + minutes{59} + seconds{59} + milliseconds{750}};
-};
-
-TEST_F(LiveFrameTest, DecodesWithTheTimeNowAndA544DigitDump)
+TEST(LiveFrame, TheFrameLogDumpIs544DigitsInPayloadOrder)
 {
     const std::string frame = std::string(1, '\x05') + Beacon(2);
-    DecodeLiveFrame(frame, session, sink, clock);
-    ASSERT_EQ(session.store.recordCount(), 1);
-    EXPECT_EQ(session.store.slot(1).rxTimestamp, "2022-08-18 23:59:59.750");
-    EXPECT_EQ(session.store.slot(1).values[0], 2);
-    EXPECT_EQ(session.currentHexDump.size(), 544u);
-    EXPECT_EQ(sink.lines[0], "2022-08-18 23:59:59.750 | " + session.currentHexDump);
-    EXPECT_EQ(session.currentHexDump.substr(98, 4), "0002");  // payload bytes 50 and 51
-}
-
-TEST_F(LiveFrameTest, AFullStoreTakesTheFrameInPlaceOfItsOldest)
-{
-    for (int i = 0; i < RecordStore::kCapacity; ++i)
-        session.store.AppendSlot();
-    DecodeLiveFrame(std::string(1, '\0') + Beacon(1), session, sink, clock);
-    EXPECT_EQ(sink.lines.size(), 1u);
-    EXPECT_EQ(session.store.recordCount(), RecordStore::kCapacity);
-    EXPECT_EQ(session.store.slot(RecordStore::kCapacity).rxTimestamp, "2022-08-18 23:59:59.750");
-    EXPECT_EQ(session.store.slot(RecordStore::kCapacity).values[0], 1);
+    const std::string dump = BeaconHexDump(BeaconPayload(frame));
+    EXPECT_EQ(dump.size(), 544u);
+    EXPECT_EQ(dump.substr(98, 4), "0002");  // payload bytes 50 and 51
+    EXPECT_EQ(dump.find_first_not_of("0123456789ABCDEF"), std::string::npos);
 }
 
 }  // namespace

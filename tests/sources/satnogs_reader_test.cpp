@@ -3,7 +3,9 @@
 #include "decoder/hex_text.h"
 #include "examples/beacon_builder.h"
 #include "examples/sample_data.h"
+#include "sources/open_files.h"
 #include "sources/satnogs_csv_reader.h"
+#include "tests/support/decoded_frames.h"
 #include "tests/support/temp_dir.h"
 
 namespace orva {
@@ -33,9 +35,14 @@ std::string Line(int second, int mark)
 
 class SatnogsReaderTest : public ::testing::Test {
 protected:
-    void Load(const std::string& content) { LoadSatnogsBytes(content, run); }
-    std::int32_t count() const { return session.store.recordCount(); }
-    const TelemetryRecord& record(int n) const { return session.store.slot(n); }
+    // Every load reads afresh.
+    void Load(const std::string& content)
+    {
+        decoded = {};
+        ReadSatnogsBytes(content, decoded);
+    }
+    std::int32_t count() const { return static_cast<std::int32_t>(decoded.records.size()); }
+    const TelemetryRecord& record(int n) const { return decoded.record(static_cast<std::size_t>(n)); }
     std::vector<double> marks() const
     {
         std::vector<double> m;
@@ -44,28 +51,71 @@ protected:
         return m;
     }
 
-    DecoderSession session;
-    test::RecordingSink sink;
-    LoadObserver observer;
-    LoadRun run{session, sink, observer, {}, {}};
+    test::DecodedFrames decoded;
 };
 
 TEST_F(SatnogsReaderTest, LinesAreDecodedFromTheLastToTheFirst)
 {
     Load(Line(3, 3) + "\r\n" + Line(2, 2) + "\r\n" + Line(1, 1) + "\r\n");
-    EXPECT_EQ(marks(), (std::vector<double>{1, 2, 3}));
     EXPECT_EQ(record(1).rxTimestamp, "2022-08-18 12:30:01");
-    EXPECT_EQ(sink.lines[0], "records from SatNOGS: 3");
-    EXPECT_EQ(sink.lines[1], "after removing duplicates: 3");
-    EXPECT_EQ(sink.lines[2], "");
-    EXPECT_EQ(sink.lines[3], "2022-08-18 12:30:01 | " + BeaconHex(1));
+    EXPECT_EQ(decoded.frameLog[2], "");
+    EXPECT_EQ(decoded.frameLog[3], "2022-08-18 12:30:01 | " + BeaconHex(1));
 }
 
-TEST_F(SatnogsReaderTest, FirstLineAndALastLineWithoutBreakAreDecoded)
+// What an export gives: the beacons oldest first, the counts the frame log
+// opens with, and its last line (the newest beacon's).
+TEST_F(SatnogsReaderTest, RecordsCountsAndTheLastLoggedLineOfEachExport)
 {
-    Load(Line(2, 2) + "\r\n" + Line(1, 1));
-    EXPECT_EQ(marks(), (std::vector<double>{1, 2}));
-    EXPECT_EQ(sink.lines[0], "records from SatNOGS: 2");
+    struct Case {
+        const char* what;
+        std::string content;
+        std::vector<double> marks;
+        int records;
+        int entries;
+        std::string lastLine;
+    };
+    const std::vector<Case> cases = {
+        {"three lines, newest first",
+         Line(3, 3) + "\r\n" + Line(2, 2) + "\r\n" + Line(1, 1) + "\r\n",
+         {1, 2, 3},
+         3,
+         3,
+         "2022-08-18 12:30:03 | " + BeaconHex(3)},
+        {"a last line without a break",
+         Line(2, 2) + "\r\n" + Line(1, 1),
+         {1, 2},
+         2,
+         2,
+         "2022-08-18 12:30:02 | " + BeaconHex(2)},
+        {"neighbouring duplicates count once",
+         Line(1, 1) + "\r\n" + Line(1, 1) + "\r\n" + Line(2, 2) + "\r\n" + Line(1, 1) + "\r\n",
+         {1, 2, 1},
+         4,
+         3,
+         "2022-08-18 12:30:01 | " + BeaconHex(1)},
+        // The same frame uploaded by two stations on neighbouring lines.
+        {"extra columns are not part of the frame",
+         Line(2, 2) + "||DL1ABC\n" + Line(1, 1) + "||OK2XYZ\n" + Line(1, 1) + "||G4ABC\n",
+         {1, 2},
+         3,
+         2,
+         "2022-08-18 12:30:02 | " + BeaconHex(2)},
+        {"an empty CR LF line between",
+         Line(2, 2) + "\r\n\r\n" + Line(1, 1) + "\r\n",
+         {1, 2},
+         2,
+         2,
+         "2022-08-18 12:30:02 | " + BeaconHex(2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Load(c.content);
+        EXPECT_EQ(marks(), c.marks);
+        ASSERT_GE(decoded.frameLog.size(), 3u);
+        EXPECT_EQ(decoded.frameLog[0], "records from SatNOGS: " + std::to_string(c.records));
+        EXPECT_EQ(decoded.frameLog[1], "after removing duplicates: " + std::to_string(c.entries));
+        EXPECT_EQ(decoded.frameLog.back(), c.lastLine);
+    }
 }
 
 TEST_F(SatnogsReaderTest, HexLengthDecidesWhetherALineIsDecoded)
@@ -84,11 +134,9 @@ TEST_F(SatnogsReaderTest, HexLengthDecidesWhetherALineIsDecoded)
         {"", false},
     };
     for (const Case& c : cases) {
-        session.store.ResetCount();
         Load("2022-08-18 12:30:00|" + c.hexText + "\r\n");
         EXPECT_EQ(count(), c.decoded ? 1 : 0) << c.hexText.size() << " digits";
     }
-    session.store.ResetCount();
     Load("short line\r\n");
     EXPECT_EQ(count(), 0);
 }
@@ -101,23 +149,7 @@ TEST_F(SatnogsReaderTest, LowerCaseHexDecodesAndIsLoggedAsWritten)
     Load("2022-08-18 12:30:00|" + lower + "\r\n");
     ASSERT_EQ(count(), 1);
     EXPECT_EQ(record(1).values[0], 0xAB);
-    EXPECT_EQ(sink.lines.back(), "2022-08-18 12:30:00 | " + lower);
-}
-
-TEST_F(SatnogsReaderTest, AdjacentDuplicatesCountOnce)
-{
-    Load(Line(1, 1) + "\r\n" + Line(1, 1) + "\r\n" + Line(2, 2) + "\r\n" + Line(1, 1) + "\r\n");
-    EXPECT_EQ(marks(), (std::vector<double>{1, 2, 1}));
-    EXPECT_EQ(sink.lines[0], "records from SatNOGS: 4");
-    EXPECT_EQ(sink.lines[1], "after removing duplicates: 3");
-}
-
-TEST_F(SatnogsReaderTest, ExtraColumnsAreNotPartOfTheFrame)
-{
-    // The same frame uploaded by two stations on neighbouring lines.
-    Load(Line(2, 2) + "||DL1ABC\n" + Line(1, 1) + "||OK2XYZ\n" + Line(1, 1) + "||G4ABC\n");
-    EXPECT_EQ(marks(), (std::vector<double>{1, 2}));
-    EXPECT_EQ(sink.lines.back(), "2022-08-18 12:30:02 | " + BeaconHex(2));
+    EXPECT_EQ(decoded.frameLog.back(), "2022-08-18 12:30:00 | " + lower);
 }
 
 TEST_F(SatnogsReaderTest, EveryLineEndingAndAByteOrderMarkGiveAllLines)
@@ -134,31 +166,21 @@ TEST_F(SatnogsReaderTest, EveryLineEndingAndAByteOrderMarkGiveAllLines)
         {"byte-order mark, LF", bom + a + "\n" + b + "\n" + c},
     };
     for (const auto& [name, content] : cases) {
-        session.store.ResetCount();
-        sink.lines.clear();
         Load(content);
         EXPECT_EQ(marks(), (std::vector<double>{1, 2, 3})) << name;
         EXPECT_EQ(record(3).rxTimestamp, "2022-08-18 12:30:03") << name;
     }
 }
 
-TEST_F(SatnogsReaderTest, CrLfExportsCountLinesAsBefore)
-{
-    Load(Line(2, 2) + "\r\n\r\n" + Line(1, 1) + "\r\n");
-    EXPECT_EQ(marks(), (std::vector<double>{1, 2}));
-    EXPECT_EQ(sink.lines[0], "records from SatNOGS: 2");
-    EXPECT_EQ(sink.lines[1], "after removing duplicates: 2");
-}
-
 TEST_F(SatnogsReaderTest, CountsAreOfLinesWithTextWhateverTheFileEndsWith)
 {
     const auto expectCounts = [this](const std::string& content, int records, int entries, const std::string& what) {
         for (bool finalBreak : {true, false}) {
-            sink.lines.clear();
             Load(finalBreak ? content : content.substr(0, content.find_last_not_of("\r\n") + 1));
-            ASSERT_GE(sink.lines.size(), 2u) << what;
-            EXPECT_EQ(sink.lines[0], "records from SatNOGS: " + std::to_string(records)) << what << ", " << finalBreak;
-            EXPECT_EQ(sink.lines[1], "after removing duplicates: " + std::to_string(entries))
+            ASSERT_GE(decoded.frameLog.size(), 2u) << what;
+            EXPECT_EQ(decoded.frameLog[0], "records from SatNOGS: " + std::to_string(records))
+                << what << ", " << finalBreak;
+            EXPECT_EQ(decoded.frameLog[1], "after removing duplicates: " + std::to_string(entries))
                 << what << ", " << finalBreak;
         }
     };
@@ -211,14 +233,12 @@ TEST_F(SatnogsReaderTest, TimesOfOtherLengthsAndIsoTimes)
         {"", ""},
     };
     for (const Case& c : cases) {
-        session.store.ResetCount();
         Load(c.time + "|" + hex + "||DL1ABC\n");
         ASSERT_EQ(count(), 1) << c.time;
         EXPECT_EQ(record(1).values[0], 4) << c.time;
         EXPECT_EQ(record(1).rxTimestamp, c.kept);
     }
     // Neighbouring ISO lines of the same frame are still duplicates.
-    session.store.ResetCount();
     Load("2026-12-12T08:14:55Z|" + hex + "||A\n2026-12-12T08:14:55Z|" + hex + "||B\n");
     EXPECT_EQ(count(), 1);
 }
@@ -229,7 +249,7 @@ TEST_F(SatnogsReaderTest, NonHexPairsStillCountAsBytes)
     hex.replace(0, 2, "zz");
     Load("2022-08-18 12:30:00|" + hex + "\r\n");
     ASSERT_EQ(count(), 1);
-    EXPECT_EQ(session.frameBuffer.bytes[1], 0);
+    EXPECT_EQ(decoded.beacons.at(0)[0], 0);
 }
 
 TEST_F(SatnogsReaderTest, EveryPairGivesTheByteTheHexReaderGives)
@@ -245,25 +265,23 @@ TEST_F(SatnogsReaderTest, EveryPairGivesTheByteTheHexReaderGives)
     for (const Case& c : cases) {
         std::string hex = BeaconHex(5);
         hex.replace(0, 2, c.pair);
-        session.store.ResetCount();
         Load("2022-08-18 12:30:00|" + hex + "\r\n");
         ASSERT_EQ(count(), 1) << c.pair;
-        EXPECT_EQ(session.frameBuffer.bytes[1], c.byte) << c.pair;
-        EXPECT_EQ(session.frameBuffer.bytes[1], HexTextToNumber(c.pair) & 0xFF) << c.pair;
+        EXPECT_EQ(decoded.beacons.at(0)[0], c.byte) << c.pair;
+        EXPECT_EQ(decoded.beacons.at(0)[0], HexTextToNumber(c.pair) & 0xFF) << c.pair;
     }
     // The final single digit of 543 is a byte of its own.
-    session.store.ResetCount();
     Load("2022-08-18 12:30:00|" + BeaconHex(5).substr(0, 543) + "\r\n");
     ASSERT_EQ(count(), 1);
-    EXPECT_EQ(session.frameBuffer.bytes[272], 0x0A);
+    EXPECT_EQ(decoded.beacons.at(0)[271], 0x0A);
 }
 
 TEST_F(SatnogsReaderTest, EmptyFileLogsZeroes)
 {
     test::TempDir dir;
-    LoadSatnogsCsv(dir.Write("empty.csv", ""), run);
+    FileReading(decoded).Read(dir.Write("empty.csv", ""), SourceKind::Satnogs);
     EXPECT_EQ(count(), 0);
-    EXPECT_EQ(sink.lines,
+    EXPECT_EQ(decoded.frameLog,
               (std::vector<std::string>{"file: " + dir.File("empty.csv"), "records from SatNOGS: 0",
                                         "after removing duplicates: 0", ""}));
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "station/influx_forwarder.h"
 #include "station/notify_forwarder.h"
 
@@ -14,27 +17,37 @@ std::string Header(const HttpRequest& request, const std::string& name)
     return "(none)";
 }
 
-TEST(NotifyForwarder, AnItemBecomesTheMessageWithItsTitlePriorityAndTags)
+// An item is one line whatever its parts hold: tabs and line breaks inside
+// them become blanks.
+TEST(NotifyForwarder, AnItemBecomesTheMessageWithItsTitlePriorityAndTagsOnOneLine)
 {
-    const std::string item = NotifyItem(5, "orva-kx,red_low", "ORVA-KX Bus Voltage RED_LOW",
-                                        "ALARM 2026-12-12T08:14:05.123Z Bus Voltage 6.9012 V RED_LOW (red low 7)");
-    const HttpRequest request = NotifyForwarder("https://ntfy.example/orva").request(item);
-    EXPECT_EQ(request.method, "POST");
-    EXPECT_EQ(request.url, "https://ntfy.example/orva");
-    EXPECT_EQ(Header(request, "Title"), "ORVA-KX Bus Voltage RED_LOW");
-    EXPECT_EQ(Header(request, "Priority"), "5");
-    EXPECT_EQ(Header(request, "Tags"), "orva-kx,red_low");
-    EXPECT_EQ(request.body, "ALARM 2026-12-12T08:14:05.123Z Bus Voltage 6.9012 V RED_LOW (red low 7)");
-}
-
-TEST(NotifyForwarder, TabsAndLineBreaksInsideThePartsCannotSplitTheItem)
-{
-    const std::string item = NotifyItem(3, "a\tb", "two\nlines", "x\ty\r\nz");
-    EXPECT_EQ(item.find('\n'), std::string::npos);
-    const HttpRequest request = NotifyForwarder("http://127.0.0.1/").request(item);
-    EXPECT_EQ(Header(request, "Tags"), "a b");
-    EXPECT_EQ(Header(request, "Title"), "two lines");
-    EXPECT_EQ(request.body, "x y  z");
+    struct Case {
+        const char* name;
+        int priority;
+        std::string tags, title, message;
+        std::string url;
+        std::string sentPriority, sentTags, sentTitle, body;
+    };
+    const std::vector<Case> cases = {
+        {"an alarm", 5, "orva-kx,red_low", "ORVA-KX Bus Voltage RED_LOW",
+         "ALARM 2026-12-12T08:14:05.123Z Bus Voltage 6.9012 V RED_LOW (red low 7)", "https://ntfy.example/orva", "5",
+         "orva-kx,red_low", "ORVA-KX Bus Voltage RED_LOW",
+         "ALARM 2026-12-12T08:14:05.123Z Bus Voltage 6.9012 V RED_LOW (red low 7)"},
+        {"tabs and line breaks inside the parts", 3, "a\tb", "two\nlines", "x\ty\r\nz", "http://127.0.0.1/", "3", "a b",
+         "two lines", "x y  z"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string item = NotifyItem(c.priority, c.tags, c.title, c.message);
+        EXPECT_EQ(item.find('\n'), std::string::npos);
+        const HttpRequest request = NotifyForwarder(c.url).request(item);
+        EXPECT_EQ(request.method, "POST");
+        EXPECT_EQ(request.url, c.url);
+        EXPECT_EQ(Header(request, "Title"), c.sentTitle);
+        EXPECT_EQ(Header(request, "Priority"), c.sentPriority);
+        EXPECT_EQ(Header(request, "Tags"), c.sentTags);
+        EXPECT_EQ(request.body, c.body);
+    }
 }
 
 TEST(InfluxForwarder, APointWithItsTokenOnlyWhenOneIsGiven)

@@ -6,8 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include "decoder/decode_sink.h"
-
 namespace orva::test {
 
 // A fresh folder under the system's temporary folder, removed afterwards.
@@ -42,16 +40,6 @@ public:
 
 private:
     std::filesystem::path old_;
-};
-
-// Remembers what the decoder reported.
-class RecordingSink final : public DecodeSink {
-public:
-    void AppendFrameLog(std::string_view line) override { lines.emplace_back(line); }
-    void SetBrowserMaximum(std::int32_t maximum) override { browserMaximum = maximum; }
-
-    std::vector<std::string> lines;
-    std::int32_t browserMaximum = -1;
 };
 
 }  // namespace orva::test

@@ -10,6 +10,7 @@
 #include "sources/kiss_file_reader.h"
 #include "sources/kiss_framing.h"
 #include "sources/tcp_kiss_client.h"
+#include "tests/support/decoded_frames.h"
 #include "tests/support/gtest_qtry.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/marked_beacon.h"
@@ -139,12 +140,7 @@ TEST_F(LiveClientTest, SplitAndJoinedFramesAllArrive)
         EXPECT_EQ(window->model().records().slot(r).values[0], r);
 
     // The day's log reads back as the same four frames.
-    DecoderSession check;
-    NullDecodeSink sink;
-    LoadObserver observer;
-    LoadRun run{check, sink, observer, {}, {}};
-    LoadKissBytes(DayLog("2022-08-18"), run);
-    EXPECT_EQ(check.store.recordCount(), 4);
+    EXPECT_EQ(test::DecodeKissLog(DayLog("2022-08-18")).records.size(), 4u);
 }
 
 TEST_F(LiveClientTest, EscapedBytesJunkAndWrongLengths)
@@ -277,12 +273,7 @@ TEST_F(LiveClientTest, AtCapacityTheNewestFrameIsShownAndTheFullStoreSaidOnce)
     EXPECT_EQ(Text1(0)->text(), "PHOENIX");
     EXPECT_EQ(window->frameLog().rowCount(), 3);
     // The day's log keeps every frame, the window the newest.
-    DecoderSession check;
-    NullDecodeSink sink;
-    LoadObserver observer;
-    LoadRun run{check, sink, observer, {}, {}};
-    LoadKissFile(dir.File("2022-08-18_orva.kss"), run);
-    EXPECT_EQ(check.store.recordCount(), 3);
+    EXPECT_EQ(test::DecodeKissLog(test::ReadFile(dir.File("2022-08-18_orva.kss"))).records.size(), 3u);
 }
 
 TEST_F(LiveClientTest, AnOperatorLookingBackStaysWithTheRecordAsOldOnesLeave)

@@ -14,6 +14,7 @@
 
 #include "decoder/field_catalogue.h"
 #include "sources/kiss_file_reader.h"
+#include "tests/support/decoded_frames.h"
 #include "tests/support/gtest_qtry.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/frame_log_model.h"
@@ -165,13 +166,10 @@ TEST_F(MainWindowTest, ALoadBeyondTheStoreKeepsTheNewestAndSaysHowManyWereLeftOu
         OpenKiss({log});
         const RecordStore& store = window->model().records();
         ASSERT_EQ(store.recordCount(), 10) << leftOut;
-        DecoderSession all;
-        NullDecodeSink sink;
-        LoadObserver observer;
-        LoadRun run{all, sink, observer, {}, {}};
-        LoadKissFile(log.toStdString(), run);
+        const test::DecodedFrames all = test::DecodeKissLog(test::ReadFile(log.toStdString()));
         for (int n = 1; n <= 10; ++n)
-            EXPECT_EQ(store.slot(n).rxTimestamp, all.store.slot(n + leftOut).rxTimestamp) << leftOut << " #" << n;
+            EXPECT_EQ(store.slot(n).rxTimestamp, all.record(static_cast<std::size_t>(n + leftOut)).rxTimestamp)
+                << leftOut << " #" << n;
         EXPECT_EQ(Text2(), "#1 / 10") << leftOut;
         EXPECT_EQ(window->chart().rows(), 10) << leftOut;
         if (leftOut == 0)

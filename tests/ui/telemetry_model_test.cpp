@@ -145,8 +145,7 @@ TEST(TelemetryModel, GoToTakesNumbersAndTimesAndSaysWhyNot)
         {"08:01", 2, "#2: 2022-08-18 08:01:00.000 UTC", false},
         {"0", 2, "0 is before the first record (1-5)", true},
         {"9", 2, "9 is beyond the last record (1-5)", true},
-        {"soon", 2,
-         "\"soon\" is neither a record number nor a time (YYYY-MM-DD HH:MM[:SS], or HH:MM[:SS])", true},
+        {"soon", 2, "\"soon\" is neither a record number nor a time (YYYY-MM-DD HH:MM[:SS], or HH:MM[:SS])", true},
     };
     for (const GoToCase& c : cases) {
         TelemetryModel model;
@@ -176,12 +175,8 @@ TEST(TelemetryModel, StepsToTheNextOrPreviousRecordBeyondALimitAndStopsAtTheEnds
 {
     // Records 2 (yellow) and 4 (red) are beyond a limit.
     const std::vector<StepCase> cases = {
-        {1, +1, 2, ""},
-        {2, +1, 4, ""},
-        {4, +1, 4, "no record beyond a limit after record 4"},
-        {5, -1, 4, ""},
-        {3, -1, 2, ""},
-        {2, -1, 2, "no record beyond a limit before record 2"},
+        {1, +1, 2, ""}, {2, +1, 4, ""}, {4, +1, 4, "no record beyond a limit after record 4"},
+        {5, -1, 4, ""}, {3, -1, 2, ""}, {2, -1, 2, "no record beyond a limit before record 2"},
     };
     for (const StepCase& c : cases) {
         TelemetryModel model;

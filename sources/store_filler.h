@@ -1,0 +1,24 @@
+#pragma once
+
+#include "decoder/frame_decoder.h"
+#include "decoder/record_store.h"
+#include "sources/frame_observer.h"
+
+namespace orva {
+
+// Decodes every beacon a reader hands out into the store's next slot. In
+// place: a load of 50,000 records reuses the slots' texts.
+class StoreFiller : public FrameObserver {
+public:
+    explicit StoreFiller(RecordStore& store) : store_(store) {}
+
+    void Beacon(std::string_view receiveTime, BeaconBytes beacon) override
+    {
+        DecodeBeacon(beacon, receiveTime, *store_.AppendSlot());
+    }
+
+protected:
+    RecordStore& store_;
+};
+
+}  // namespace orva
