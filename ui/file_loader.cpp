@@ -1,7 +1,6 @@
 #include "ui/file_loader.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QProgressBar>
@@ -18,8 +17,6 @@
 
 namespace orva::ui {
 namespace {
-
-constexpr int kYieldEveryMs = 8;
 
 // The name as the file system knows it. A QString cannot hold a name that
 // is not UTF-8, but a file URL can: its percent-encoding keeps the bytes.
@@ -41,25 +38,19 @@ std::int64_t RecordsTaken(const RecordStore& store) { return store.recordCount()
 
 }  // namespace
 
-// Shows a load as it goes: status, progress bar, busy pointer, and the
-// records after every file. It yields to the event loop every few
-// milliseconds, so the window stays usable and live frames get through.
-class FileLoader::Observer final : public FrameObserver {
+// Shows a load as it goes: status, progress bar, busy pointer, the frame
+// log, and the records after every file. The reading itself runs on a
+// worker, so the window stays usable and live frames get through.
+class FileLoader::Observer final : public LoadTask::Listener {
 public:
-    explicit Observer(FileLoader& loader) : loader_(loader) { sinceYield_.start(); }
-
-    // The model takes them in batches, between which the window catches up.
-    void Beacon(std::string_view receiveTime, BeaconBytes beacon) override
-    {
-        DecodeBeacon(beacon, receiveTime, batch_.emplace_back());
-    }
-    bool WantsFrameLog() const override { return true; }
-    void FrameLog(std::string_view line) override { loader_.frameLog_.Append(line); }
+    explicit Observer(FileLoader& loader) : loader_(loader) {}
 
     void FileStarting(const std::string& path) override
     {
         takenBefore_ = RecordsTaken(loader_.model_.records());
         failed_ = false;
+        loader_.inputs_.AddRead(path);
+        loader_.inputs_.fileOpened = true;
         loader_.inputs_.lastPath = QString::fromStdString(path);
         emit loader_.Message({StatusMessage::Kind::Load, false, loader_.inputs_.lastPath, loader_.inputs_.lastPath});
     }
@@ -80,17 +71,18 @@ public:
         loader_.progress_.show();
     }
 
-    void Progress(std::int32_t value) override
+    void Progress(std::int32_t value) override { loader_.progress_.setValue(value); }
+
+    void Decoded(std::vector<TelemetryRecord>& records, std::vector<std::string>& logLines) override
     {
-        if (sinceYield_.elapsed() < kYieldEveryMs)
-            return;
-        loader_.progress_.setValue(value);
-        Yield();
+        for (const std::string& line : logLines)
+            loader_.frameLog_.Append(line);
+        loader_.frameLog_.Flush();
+        loader_.model_.Append(records, TelemetryModel::Origin::Load);
     }
 
     void FileFinished(const std::string& path) override
     {
-        Flush();
         // A file without a single frame is most likely the wrong file.
         if (!failed_ && RecordsTaken(loader_.model_.records()) == takenBefore_) {
             const QString warning = QString::fromStdString(path) + ": no ORVA-KX frame found";
@@ -105,36 +97,22 @@ public:
         loader_.progress_.hide();
     }
 
-    bool Cancelled() const override { return loader_.cancelled_; }
-
-    // Lets other events run; the frame log catches up first.
-    void Yield()
-    {
-        Flush();
-        loader_.frameLog_.Flush();
-        QApplication::processEvents();
-        sinceYield_.restart();
-    }
-    void Flush()
-    {
-        loader_.model_.Append(batch_, TelemetryModel::Origin::Load);
-        batch_.clear();
-    }
+    void Finished() override { loader_.FinishLoad(); }
 
 private:
     FileLoader& loader_;
-    std::vector<TelemetryRecord> batch_;  // decoded since the last yield
-    QElapsedTimer sinceYield_;
     std::int64_t takenBefore_ = 0;  // records taken before the current file
     bool failed_ = false;  // the current file could not be read
 };
 
 FileLoader::FileLoader(TelemetryModel& model, FrameLogModel& frameLog, QProgressBar& progress, WindowSettings& settings,
                        InputFiles& inputs, QWidget* dialogParent)
-    : QObject(dialogParent), model_(model), frameLog_(frameLog), progress_(progress), settings_(settings),
-      inputs_(inputs), dialogParent_(dialogParent)
+    : QObject(dialogParent), observer_(std::make_unique<Observer>(*this)), model_(model), frameLog_(frameLog),
+      progress_(progress), settings_(settings), inputs_(inputs), dialogParent_(dialogParent)
 {
 }
+
+FileLoader::~FileLoader() { delete task_; }
 
 void FileLoader::OpenKissFiles() { RunOpenCommand(SourceKind::Kiss, "KISS Files (*.kss *.KSS);;All Files (*)"); }
 
@@ -203,20 +181,28 @@ void FileLoader::LoadList(const std::function<SourceKind(const std::string&)>& r
 {
     loading_ = true;
     model_.BeginLoad();
-    Observer observer(*this);
-    FileReading reading(observer);
-    for (const std::filesystem::path& entry : openedFiles_) {
-        if (observer.Cancelled())
-            break;
-        const std::string& path = entry.native();
-        inputs_.AddRead(entry);
-        inputs_.fileOpened = true;
-        observer.Yield();
-        reading.Read(path, readerFor(path));
-    }
+    std::vector<LoadTask::File> files;
+    for (const std::filesystem::path& entry : openedFiles_)
+        files.push_back({entry.native(), readerFor(entry.native())});
+    task_ = new LoadTask(std::move(files), *observer_, this);
+    task_->Start();
+}
+
+void FileLoader::Cancel()
+{
+    cancelled_ = true;
+    if (task_)
+        task_->Stop();
+}
+
+void FileLoader::FinishLoad()
+{
+    task_->deleteLater();  // it is still delivering this
+    task_ = nullptr;
     loading_ = false;
     ReportLeftOut(model_.records().droppedCount());
     emit LoadFinished();
+    // Live records that came meanwhile follow the load's.
     model_.EndLoad();
 }
 

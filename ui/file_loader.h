@@ -5,10 +5,12 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "sources/open_files.h"
+#include "ui/load_task.h"
 #include "ui/status_message.h"
 
 class QProgressBar;
@@ -33,6 +35,8 @@ public:
 
     FileLoader(TelemetryModel& model, FrameLogModel& frameLog, QProgressBar& progress, WindowSettings& settings,
                InputFiles& inputs, QWidget* dialogParent);
+    // Stops a load still running.
+    ~FileLoader() override;
 
     void OpenKissFiles();
     void OpenSatnogsFiles();
@@ -40,8 +44,8 @@ public:
     // suggests, as one run. The paths carry the names' bytes, which need not be UTF-8.
     void OpenAtStart(std::vector<std::filesystem::path> paths);
     void SetOpenDialog(OpenDialog dialog) { openDialog_ = std::move(dialog); }
-    // Ends a load at its next frame: the program is closing.
-    void Cancel() { cancelled_ = true; }
+    // Ends a load at its next frame and waits for it: the program is closing.
+    void Cancel();
     bool cancelled() const { return cancelled_; }
 
     bool loading() const { return loading_; }
@@ -69,9 +73,13 @@ private:
     std::vector<std::filesystem::path> ChooseFiles(const QString& filter, const QString& dialog);
     void ResetForOpen();
     void SetOpenedFiles(std::vector<std::filesystem::path> paths);
+    // Starts reading the opened files on a worker; LoadFinished says when all are in.
     void LoadList(const std::function<SourceKind(const std::string&)>& readerFor);
+    void FinishLoad();
     void ReportLeftOut(std::int64_t dropped);
 
+    std::unique_ptr<Observer> observer_;
+    LoadTask* task_ = nullptr;  // while loading
     TelemetryModel& model_;
     FrameLogModel& frameLog_;
     QProgressBar& progress_;

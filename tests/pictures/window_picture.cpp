@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -104,7 +105,10 @@ int main(int argc, char** argv)
     QDir().mkpath(QFileInfo(shown).path());
     QFile::remove(shown);
     QFile::copy(QString(ORVA_SAMPLE_LOG), shown);
+    QEventLoop loading;  // the files are read on a worker
+    QObject::connect(&window, &orva::ui::MainWindow::LoadFinished, &loading, &QEventLoop::quit);
     window.OpenAtStart({shown});
+    loading.exec();
     window.model().ChooseField(field, group);
     if (line)
         window.findChild<QCheckBox*>("Check1")->click();

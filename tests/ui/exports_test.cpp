@@ -41,7 +41,7 @@ protected:
     void OpenSatnogs(const QStringList& files)
     {
         window->SetOpenDialog([files](const QString&) { return std::optional<QStringList>(files); });
-        window->OpenSatnogsFiles();
+        OpenAndWait(*window, [this] { window->OpenSatnogsFiles(); });
     }
 };
 

@@ -342,7 +342,7 @@ TEST_F(MainWindowTest, FileNamesThatAreNotUtf8AreOpenedByTheirBytes)
     std::filesystem::copy_file(sample, odd);
     std::filesystem::remove(sample);
 
-    window->OpenAtStart(std::vector<std::filesystem::path>{odd});
+    OpenAndWait(*window, [&] { window->OpenAtStart(std::vector<std::filesystem::path>{odd}); });
     EXPECT_EQ(window->model().records().recordCount(), 7);
     EXPECT_TRUE(window->readFailures().isEmpty()) << window->readFailures().join("\n").toStdString();
     EXPECT_EQ(Text2(), "#1 / 7");
@@ -426,19 +426,22 @@ TEST_F(MainWindowTest, ClosingDuringALoadStopsIt)
     const QString big = SampleLog("big.kss", 20000);
     bool finished = false;
     QObject::connect(window.get(), &ui::MainWindow::LoadFinished, [&] { finished = true; });
-    QTimer::singleShot(20, window.get(), [this] { window->close(); });
-    OpenKiss({big});
-    EXPECT_TRUE(finished);
+    // Closed as the first records come: the reading is never far ahead of them.
+    QObject::connect(
+        &window->model(), &ui::TelemetryModel::RecordsAppended, window.get(), [this] { window->close(); },
+        Qt::SingleShotConnection);
+    window->SetOpenDialog([big](const QString&) { return std::optional<QStringList>(QStringList{big}); });
+    window->OpenKissFiles();
+    QTRY_VERIFY(finished);  // said before the close returned
     EXPECT_LT(window->model().records().recordCount(), 20000);
 }
 
 TEST_F(MainWindowTest, BadFilesInASelectionAreReportedAndLoseNothing)
 {
     const QString good = SampleLog("a.kss", 2000);
-    const QString vanishing = SampleLog("b.kss", 3);
+    // b.kss was chosen but is gone by the time it is read; the folder sorts first.
+    const QString vanishing = QString::fromStdString(dir.File("b.kss"));
     const QString folder = QString::fromStdString(dir.path());
-    // b.kss disappears while a.kss is loading; the folder sorts first.
-    QTimer::singleShot(0, window.get(), [&] { std::filesystem::remove(vanishing.toStdString()); });
     OpenKiss({good, vanishing, folder});
     EXPECT_EQ(window->model().records().recordCount(), 2000);
     EXPECT_EQ(Text4(), vanishing + ": could not be read: No such file or directory");

@@ -7,7 +7,9 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -19,6 +21,15 @@
 #include "ui/main_window.h"
 
 namespace orva::test {
+
+// Runs an open command and waits until the window has loaded its files: a
+// load reads on a worker and ends with LoadFinished.
+inline void OpenAndWait(ui::MainWindow& window, const std::function<void()>& open)
+{
+    QSignalSpy finished(&window, &ui::MainWindow::LoadFinished);
+    open();
+    ASSERT_TRUE(!finished.isEmpty() || finished.wait(60000));
+}
 
 // A fresh main window per test, started as the program starts it, with
 // controls looked up by their object names.
@@ -66,7 +77,7 @@ protected:
     void OpenKiss(const QStringList& files)
     {
         window->SetOpenDialog([files](const QString&) { return std::optional<QStringList>(files); });
-        window->OpenKissFiles();
+        OpenAndWait(*window, [this] { window->OpenKissFiles(); });
     }
 
     TempDir dir;

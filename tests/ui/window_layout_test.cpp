@@ -299,7 +299,8 @@ protected:
     void SetUp() override { window->SetLimits(ReadLimits(ORVA_SOURCE_DIR "/examples/limits.ini").limits); }
     void OpenSample() const
     {
-        window->OpenAtStart(QStringList{ORVA_SOURCE_DIR "/examples/2026-12-12_orva.kss"});
+        OpenAndWait(*window,
+                    [this] { window->OpenAtStart(QStringList{ORVA_SOURCE_DIR "/examples/2026-12-12_orva.kss"}); });
         ASSERT_GT(window->recordBrowser().maximum(), 0);
         QApplication::processEvents();
     }
@@ -423,7 +424,7 @@ protected:
     {
         const QString log = QString::fromStdString(dir.Write("sample.kss", samples::SampleKissLog({})));
         window->SetOpenDialog([log](const QString&) { return std::optional<QStringList>(QStringList{log}); });
-        window->OpenKissFiles();
+        OpenAndWait(*window, [this] { window->OpenKissFiles(); });
     }
     template <typename T = QWidget>
     T* Find(const QString& name) const

@@ -16,6 +16,7 @@
 #include "decoder/telemetry_record.h"
 #include "examples/sample_data.h"
 #include "tests/support/temp_dir.h"
+#include "tests/ui/window_fixture.h"
 #include "ui/main_window.h"
 #include "ui/parameter_chart.h"
 #include "ui/window_settings.h"
@@ -83,9 +84,9 @@ TEST_F(WindowSettingsTest, ASecondStartRestoresGeometryChartAndDialogFolders)
     first.setGeometry(QRect(Available().topLeft() + QPoint(40, 30), QSize(700, 480)));
     const QRect placed = first.geometry();
     first.SetOpenDialog([&](const QString&) { return std::optional<QStringList>(QStringList{satnogsExport}); });
-    first.OpenSatnogsFiles();
+    OpenAndWait(first, [&] { first.OpenSatnogsFiles(); });
     first.SetOpenDialog([&](const QString&) { return std::optional<QStringList>(QStringList{kissLog}); });
-    first.OpenKissFiles();
+    OpenAndWait(first, [&] { first.OpenKissFiles(); });
     // An export saved elsewhere, beside a file the operator keeps.
     std::filesystem::create_directories(dir.File("exports"));
     dir.Write("passes/pass.csv", "the operator's own file");
@@ -115,8 +116,8 @@ TEST_F(WindowSettingsTest, ASecondStartRestoresGeometryChartAndDialogFolders)
         folders << folder;
         return std::optional<QStringList>(QStringList{kissLog});
     });
-    second.OpenSatnogsFiles();
-    second.OpenKissFiles();
+    OpenAndWait(second, [&] { second.OpenSatnogsFiles(); });
+    OpenAndWait(second, [&] { second.OpenKissFiles(); });
     EXPECT_EQ(folders,
               QStringList({QString::fromStdString(dir.File("satnogs")), QString::fromStdString(dir.File("passes"))}));
     QString proposed;
@@ -146,7 +147,7 @@ TEST_F(WindowSettingsTest, TheChartedFieldsButtonIsCheckedAtStartAfterALoadAndAf
     ui::MainWindow& first = Start();
     EXPECT_EQ(checked(), std::vector<int>{first.model().selectedField()});
     first.SetOpenDialog([&](const QString&) { return std::optional<QStringList>(QStringList{log}); });
-    first.OpenKissFiles();
+    OpenAndWait(first, [&] { first.OpenKissFiles(); });
     ASSERT_EQ(first.model().selectedField(), 1);
     EXPECT_EQ(checked(), std::vector<int>{1});
     Find<QRadioButton>("Option1_7")->click();
@@ -156,7 +157,7 @@ TEST_F(WindowSettingsTest, TheChartedFieldsButtonIsCheckedAtStartAfterALoadAndAf
     ASSERT_EQ(second.model().selectedField(), 7);
     EXPECT_EQ(checked(), std::vector<int>{7});
     second.SetOpenDialog([&](const QString&) { return std::optional<QStringList>(QStringList{log}); });
-    second.OpenKissFiles();
+    OpenAndWait(second, [&] { second.OpenKissFiles(); });
     EXPECT_EQ(second.chart().fields(), std::vector<int>{7});
     EXPECT_EQ(checked(), std::vector<int>{7});
 }
