@@ -95,7 +95,10 @@ LoadTask::LoadTask(std::vector<File> files, Listener& listener, QObject* parent)
 
 LoadTask::~LoadTask() { Halt(); }
 
-void LoadTask::Start() { worker_ = std::thread([this] { Run(); }); }
+void LoadTask::Start()
+{
+    worker_ = std::thread([this] { Run(); });
+}
 
 void LoadTask::Run()
 {

@@ -375,8 +375,8 @@ bool MainWindow::RestoreGeometry(const QRect& available)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    // Ends the program at once, even in the middle of a load: the load
-    // sees the flag at its next frame and returns.
+    // Ends the program at once, even in the middle of a load: the reading
+    // stops at its next frame, and what it found is in before the window goes.
     loader_->Cancel();
     if (placed_)
         settings_.SetGeometry(saveGeometry());

@@ -1,0 +1,96 @@
+#include <QCoreApplication>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QWidget>
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "examples/sample_data.h"
+#include "tests/support/temp_dir.h"
+#include "ui/file_loader.h"
+#include "ui/frame_log_model.h"
+#include "ui/input_files.h"
+#include "ui/telemetry_model.h"
+#include "ui/window_settings.h"
+
+namespace orva::test {
+namespace {
+
+using ui::TelemetryModel;
+
+// A loader as the window has one, on a model of its own.
+class FileLoaderTest : public ::testing::Test {
+protected:
+    // A KISS log of `frames` sample beacons, 10 s apart from 08:00.
+    std::filesystem::path SampleLog(const std::string& name, int frames) const
+    {
+        samples::SampleShape shape;
+        shape.frames = frames;
+        shape.start = std::chrono::sys_days{std::chrono::year{2022} / 8 / 18} + std::chrono::hours{8};
+        return dir.Write(name, samples::SampleKissLog(shape));
+    }
+    void WaitForTheLoad(QSignalSpy& finished) { ASSERT_TRUE(!finished.isEmpty() || finished.wait(60000)); }
+
+    TempDir dir;
+    QWidget parent;
+    TelemetryModel model;
+    ui::FrameLogModel frameLog;
+    QProgressBar progress;
+    ui::WindowSettings settings;
+    ui::InputFiles inputs;
+    ui::FileLoader loader{model, frameLog, progress, settings, inputs, &parent};
+};
+
+TEST_F(FileLoaderTest, ALiveRecordThatComesDuringALoadFollowsAllOfItsRecords)
+{
+    QSignalSpy finished(&loader, &ui::FileLoader::LoadFinished);
+    loader.OpenAtStart({SampleLog("a.kss", 600), SampleLog("b.kss", 600)});
+    ASSERT_TRUE(loader.loading());
+    TelemetryRecord live;
+    live.rxTimestamp = "live";
+    model.Append(live, TelemetryModel::Origin::Live);
+    WaitForTheLoad(finished);
+    const RecordStore& records = model.records();
+    ASSERT_EQ(records.recordCount(), 1201);
+    EXPECT_EQ(records.slot(1201).rxTimestamp, "live");
+    for (int n = 1; n <= 1200; ++n)
+        ASSERT_NE(records.slot(n).rxTimestamp, "live") << n;
+}
+
+TEST_F(FileLoaderTest, CancelStopsALoadAndSaysItFinished)
+{
+    QSignalSpy finished(&loader, &ui::FileLoader::LoadFinished);
+    loader.OpenAtStart({SampleLog("big.kss", 20000), SampleLog("next.kss", 10)});
+    // The reading waits for the window after a few batches: it cannot have read the file yet.
+    loader.Cancel();
+    EXPECT_EQ(finished.count(), 1);  // at once, not at the next turn of the event loop
+    EXPECT_FALSE(loader.loading());
+    EXPECT_LT(model.records().recordCount(), 20000);
+    EXPECT_FALSE(model.loading());
+    // Nothing more comes later either: the reading has ended.
+    const int held = model.records().recordCount();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model.records().recordCount(), held);
+    EXPECT_EQ(finished.count(), 1);
+}
+
+TEST_F(FileLoaderTest, ProgressAdvancesThroughTheFile)
+{
+    QSignalSpy finished(&loader, &ui::FileLoader::LoadFinished);
+    QSignalSpy values(&progress, &QProgressBar::valueChanged);
+    loader.OpenAtStart({SampleLog("day.kss", 3000)});
+    WaitForTheLoad(finished);
+    std::vector<int> seen;
+    for (const QList<QVariant>& value : values)
+        seen.push_back(value.at(0).toInt());
+    ASSERT_GE(seen.size(), 3u);  // 0, then several steps on
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_GT(seen.back(), progress.maximum() / 2);
+    EXPECT_EQ(model.records().recordCount(), 3000);
+}
+
+}  // namespace
+}  // namespace orva::test
