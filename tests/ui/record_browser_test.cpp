@@ -113,36 +113,21 @@ TEST_F(BrowsingTest, GoToTakesRecordNumbersAndTimes)
     EXPECT_TRUE(Text4().contains("neither a record number nor a time")) << Text4().toStdString();
 }
 
-TEST_F(BrowsingTest, GoToSaysWhyNoRecordIsShownAndTakesTheJsonLinesTimes)
+// What a go-to text means, and the wording, are the model's (telemetry_model_test.cpp).
+TEST_F(BrowsingTest, GoToSaysWhyNoRecordIsShown)
 {
     GoTo("5");
     EXPECT_EQ(Text4(), "there are no records to go to");
     EXPECT_EQ(Text2(), "#0 / 0");
 
     OpenKiss({SampleLog("day.kss", 40)});  // one frame every 10 s from 2022-08-18 08:00:00
-    struct Case {
-        QString text;
-        int record;  // 0: the browser stays where it is
-        QString status;
-    };
-    const std::vector<Case> cases = {
-        {"999", 0, "999 is beyond the last record (1-40)"},
-        {"#41", 0, "#41 is beyond the last record (1-40)"},
-        {"0", 0, "0 is before the first record (1-40)"},
-        {"2022-08-18T08:01:31Z", 10, "#10: 2022-08-18 08:01:30"},
-        {"2022-08-18T08:01:36.250Z", 11, "#11: 2022-08-18 08:01:40"},
-        {"2022-08-18T08:01:41", 11, "#11: 2022-08-18 08:01:40"},
-        {"8:02", 13, "#13: 2022-08-18 08:02:00"},
-        {"8:02:10", 14, "#14: 2022-08-18 08:02:10"},
-        {"2022-08-18X08:01:31Z", 0, "\"2022-08-18X08:01:31Z\" is neither a record number nor a time"},
-        {"8:2", 0, "\"8:2\" is neither a record number nor a time"},
-    };
-    for (const Case& c : cases) {
-        Browser()->setValue(30);
-        GoTo(c.text);
-        EXPECT_EQ(Browser()->value(), c.record == 0 ? 30 : c.record) << c.text.toStdString();
-        EXPECT_TRUE(Text4().startsWith(c.status)) << c.text.toStdString() << ": " << Text4().toStdString();
-    }
+    Browser()->setValue(30);
+    GoTo("999");
+    EXPECT_EQ(Browser()->value(), 30);
+    EXPECT_EQ(Text4(), "999 is beyond the last record (1-40)");
+    GoTo("2022-08-18T08:01:31Z");
+    EXPECT_EQ(Browser()->value(), 10);
+    EXPECT_TRUE(Text4().startsWith("#10: 2022-08-18 08:01:30")) << Text4().toStdString();
 }
 
 TEST_F(BrowsingTest, AGoToErrorStandsInRedUntilTheNextGoTo)

@@ -129,39 +129,60 @@ TEST(TelemetryModel, LiveRecordsDuringALoadFollowAllOfTheLoadsRecords)
     EXPECT_FALSE(model.loading());
 }
 
+// Records 10 s apart from 2022-08-18 08:00:00, as a station receives them.
+std::vector<TelemetryRecord> TenSecondsApart(int count)
+{
+    std::vector<TelemetryRecord> records(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        records[static_cast<std::size_t>(i)].rxTimestamp = QString("2022-08-18 08:%1:%2.000 UTC")
+                                                               .arg(i / 6, 2, 10, QChar('0'))
+                                                               .arg(i % 6 * 10, 2, 10, QChar('0'))
+                                                               .toStdString();
+    return records;
+}
+
 struct GoToCase {
     QString text;
-    int shownAfter;
+    int shownAfter;  // 0: the record shown stays
     QString message;
     bool error;
 };
 
 TEST(TelemetryModel, GoToTakesNumbersAndTimesAndSaysWhyNot)
 {
+    const QString neither = " is neither a record number nor a time (YYYY-MM-DD HH:MM[:SS], or HH:MM[:SS])";
     const std::vector<GoToCase> cases = {
-        {"3", 3, "#3: 2022-08-18 08:02:00.000 UTC", false},
-        {"#5", 5, "#5: 2022-08-18 08:04:00.000 UTC", false},
-        {"2022-08-18 08:03:20", 4, "#4: 2022-08-18 08:03:00.000 UTC", false},
-        {"08:01", 2, "#2: 2022-08-18 08:01:00.000 UTC", false},
-        {"0", 2, "0 is before the first record (1-5)", true},
-        {"9", 2, "9 is beyond the last record (1-5)", true},
-        {"soon", 2, "\"soon\" is neither a record number nor a time (YYYY-MM-DD HH:MM[:SS], or HH:MM[:SS])", true},
+        {"25", 25, "#25: 2022-08-18 08:04:00.000 UTC", false},
+        {"#5", 5, "#5: 2022-08-18 08:00:40.000 UTC", false},
+        {"2022-08-18 08:01:31", 10, "#10: 2022-08-18 08:01:30.000 UTC", false},
+        {"2022-08-18T08:01:31Z", 10, "#10: 2022-08-18 08:01:30.000 UTC", false},  // as JSON Lines writes times
+        {"2022-08-18T08:01:36.250Z", 11, "#11: 2022-08-18 08:01:40.000 UTC", false},
+        {"2022-08-18T08:01:41", 11, "#11: 2022-08-18 08:01:40.000 UTC", false},
+        {"08:02", 13, "#13: 2022-08-18 08:02:00.000 UTC", false},  // on the day of the record shown
+        {"8:02:10", 14, "#14: 2022-08-18 08:02:10.000 UTC", false},
+        {"999", 0, "999 is beyond the last record (1-40)", true},
+        {"#41", 0, "#41 is beyond the last record (1-40)", true},
+        {"0", 0, "0 is before the first record (1-40)", true},
+        {"soon", 0, "\"soon\"" + neither, true},
+        {"2022-08-18X08:01:31Z", 0, "\"2022-08-18X08:01:31Z\"" + neither, true},
+        {"8:2", 0, "\"8:2\"" + neither, true},
     };
     for (const GoToCase& c : cases) {
         TelemetryModel model;
-        model.Append(Normal(5), Origin::Load);
-        model.Show(2);
+        model.Append(TenSecondsApart(40), Origin::Load);
+        model.Show(30);
         QSignalSpy messages(&model, &TelemetryModel::Message);
         model.GoTo(c.text);
-        EXPECT_EQ(model.shown(), c.shownAfter) << c.text.toStdString();
+        EXPECT_EQ(model.shown(), c.shownAfter == 0 ? 30 : c.shownAfter) << c.text.toStdString();
         ASSERT_EQ(messages.count(), 1) << c.text.toStdString();
         EXPECT_EQ(LastMessage(messages), c.message);
         EXPECT_EQ(messages.last().at(0).value<ui::StatusMessage>().error, c.error) << c.text.toStdString();
     }
     TelemetryModel empty;
     QSignalSpy messages(&empty, &TelemetryModel::Message);
-    empty.GoTo("1");
+    empty.GoTo("5");
     EXPECT_EQ(LastMessage(messages), "there are no records to go to");
+    EXPECT_EQ(empty.shown(), 0);
 }
 
 struct StepCase {
