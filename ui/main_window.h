@@ -139,7 +139,7 @@ public:
     void SetExportFolderRule(ExportFolderRule rule) { exports_->SetFolderRule(std::move(rule)); }
     // For every "Save as…", of the exports and of the screenshot.
     void SetSaveAsDialog(const SaveAsDialog& dialog);
-    // For the "Save as…" of the CSV, table and JSON Lines, which also asks
+    // For the "Save as…" of the exports of records, which also asks
     // which records: all, those in the chart's view, or the selected pass.
     void SetScopedSaveAsDialog(ScopedSaveAsDialog dialog) { exports_->SetScopedSaveAsDialog(std::move(dialog)); }
 
