@@ -50,5 +50,35 @@ TEST_F(ExportMenuTest, EveryFormatHasItsItemsAndWritesWhatTheCommandLineWrites)
     }
 }
 
+// The "Save as…" item of a format of records also asks which records (here
+// the selected pass, and there is none); that of a report asks for a name.
+TEST_F(ExportMenuTest, TheSaveAsItemOfEveryFormatOfRecordsAsksWhichRecords)
+{
+    OpenKiss({SampleLog("day.kss", 6)});
+    const QString chosen = QString::fromStdString(dir.File("chosen"));
+    int scopedAsks = 0, plainAsks = 0;
+    window->SetScopedSaveAsDialog([&](const QString&, bool passSelected) {
+        ++scopedAsks;
+        EXPECT_FALSE(passSelected);
+        return std::optional(std::pair(chosen, ui::RecordScope::Pass));
+    });
+    window->SetSaveAsDialog([&](const QString&) {
+        ++plainAsks;
+        return std::optional(chosen);
+    });
+    for (const ExportFormat& format : ExportFormats()) {
+        SCOPED_TRACE(std::string(format.option));
+        scopedAsks = plainAsks = 0;
+        Find<QAction>(QString::fromUtf8(format.menuName) + "As")->trigger();
+        if (std::holds_alternative<RecordLines>(format.writer)) {
+            EXPECT_EQ(std::pair(scopedAsks, plainAsks), std::pair(1, 0));
+            EXPECT_EQ(Text4(), chosen + " was not written: no pass is selected");
+        } else {
+            EXPECT_EQ(std::pair(scopedAsks, plainAsks), std::pair(0, 1));
+            EXPECT_EQ(Text4(), chosen + " has been written");
+        }
+    }
+}
+
 }  // namespace
 }  // namespace orva::test
