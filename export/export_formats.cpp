@@ -34,7 +34,8 @@ void MagLine(std::string& line, const TelemetryRecord& record, std::int64_t, cha
 }
 void WriteTableHeader(std::ostream& out) { out << TableHeader(); }
 
-const std::array kFormats = {
+// Constant: in place before any other file's start-up code asks for it.
+constexpr std::array kFormats = {
     ExportFormat{.name = "csv",
                  .option = "--csv",
                  .suffix = ".csv",

@@ -29,7 +29,7 @@ struct BatchRequest {
     std::string& PathOf(const ExportFormat& format) { return exportPaths[RowOf(format)]; }
     const std::string& PathOf(const ExportFormat& format) const { return exportPaths[RowOf(format)]; }
     bool WritesFiles() const;
-    // True when an export is a report of one record (tlmRecord).
+    // Whether an export is a report of one record, of tlmRecord.
     bool WritesReport() const;
     // False for a record received outside from-until; a record whose
     // receive time cannot be read is outside any range.
