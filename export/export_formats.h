@@ -17,7 +17,7 @@ namespace orva {
 struct RecordLines {
     void (*writeHeader)(std::ostream& out);  // null: the first record is the first line
     // One record's line, with its line break, appended to `line`; `number`
-    // is the record's in its store or run, counted from 1.
+    // is the record's number in its store or run, counted from 1.
     void (*appendLine)(std::string& line, const TelemetryRecord& record, std::int64_t number, char decimalSeparator);
 };
 
@@ -41,7 +41,7 @@ struct ExportFormat {
 
 // Every format, in the order of the menu.
 std::span<const ExportFormat> ExportFormats();
-// The format called `name`; the program names only formats it has.
+// The format called `name`; std::invalid_argument for a name no row has.
 const ExportFormat& ExportFormatNamed(std::string_view name);
 // Where `format` stands in ExportFormats().
 std::size_t RowOf(const ExportFormat& format);
