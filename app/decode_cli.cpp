@@ -12,6 +12,7 @@
 #include "decoder/number_text.h"
 #include "export/jsonl_export.h"
 #include "export/atomic_file.h"
+#include "export/export_formats.h"
 #include "export/output_path.h"
 #include "export/temporary_files.h"
 #include "export/pass_report.h"
@@ -86,13 +87,11 @@ void PrintSummary(std::ostream& out, const DecodeOptions& options, const ReadCou
 std::optional<int> CheckOutputPaths(const DecodeOptions& options, std::ostream& err)
 {
     const BatchRequest& batch = options.batch;
-    const std::vector<std::pair<const char*, const std::string*>> outputs = {{"--csv", &batch.csvPath},
-                                                                             {"--tlm", &batch.tlmPath},
-                                                                             {"--mag", &batch.magPath},
-                                                                             {"--jsonl", &batch.jsonlPath},
-                                                                             {"--table", &batch.tablePath},
-                                                                             {"--passes-csv", &batch.passesCsvPath},
-                                                                             {"--frame-log", &batch.frameLogPath}};
+    std::vector<std::pair<std::string_view, const std::string*>> outputs;
+    for (const ExportFormat& format : ExportFormats())
+        outputs.emplace_back(format.option, &batch.PathOf(format));
+    outputs.emplace_back("--passes-csv", &batch.passesCsvPath);
+    outputs.emplace_back("--frame-log", &batch.frameLogPath);
     std::vector<std::string> chosen;
     for (const auto& [option, path] : outputs) {
         if (path->empty())
@@ -254,7 +253,7 @@ int RunAndWrite(const ParsedOptions& parsed, std::ostream& out, std::ostream& er
     if (!observer.failures().empty() || wrongReader)
         return 1;
 
-    if (!batch.tlmPath.empty() && outputs.count() > 0 && batch.tlmRecord > outputs.count()) {
+    if (batch.WritesReport() && outputs.count() > 0 && batch.tlmRecord > outputs.count()) {
         err << kProgram << ": --record " << batch.tlmRecord << ": there are only " << outputs.count() << " records\n";
         return 2;
     }

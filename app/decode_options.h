@@ -46,7 +46,8 @@ struct ReceiverSettings {
 
 struct DecodeOptions {
     std::optional<SourceKind> forcedKind;
-    // --csv, --tlm, --record, --mag, --frame-log, --jsonl, --table, --from and --to.
+    // The option of every export format (export/export_formats.h), --record,
+    // --frame-log, --passes-csv, --from and --to.
     BatchRequest batch;
     bool jsonKeys = false;  // --json-keys: print the JSON Lines keys and exit
     bool stats = false;  // --stats: print per-field statistics

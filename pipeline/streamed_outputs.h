@@ -51,8 +51,8 @@ public:
     std::vector<std::string> Commit();
 
 private:
-    // On a worker: the values of a batch's records, then their CSV,
-    // magnetometer and JSON lines.
+    // On a worker: the values of a batch's records, then their lines in
+    // every export of records and their points.
     void FormatRows(BackgroundBatches::Batch& batch, std::size_t count, std::int64_t first,
                     BackgroundBatches::Texts& texts) const;
     // On one worker at a time, in record order.

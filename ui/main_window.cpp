@@ -117,27 +117,6 @@ void MainWindow::ConnectParts()
     connect(loader_, &FileLoader::LoadFinished, this, &MainWindow::LoadFinished);
     connect(loader_, &FileLoader::Message, this, &MainWindow::Report);
 
-    using Naming = ExportCommands::Naming;
-    struct ExportEntry {
-        QAction* action;
-        void (ExportCommands::*write)(Naming);
-        Naming naming;
-    };
-    const std::vector<ExportEntry> entries = {
-        {writeCsv_, &ExportCommands::WriteCsvFile, Naming::Usual},
-        {writeCsvAs_, &ExportCommands::WriteCsvFile, Naming::SaveAs},
-        {writeJsonLines_, &ExportCommands::WriteJsonLinesFile, Naming::Usual},
-        {writeJsonLinesAs_, &ExportCommands::WriteJsonLinesFile, Naming::SaveAs},
-        {writeTable_, &ExportCommands::WriteTableFile, Naming::Usual},
-        {writeTableAs_, &ExportCommands::WriteTableFile, Naming::SaveAs},
-        {writeTlm_, &ExportCommands::WriteTlmFile, Naming::Usual},
-        {writeTlmAs_, &ExportCommands::WriteTlmFile, Naming::SaveAs},
-        {writeMag_, &ExportCommands::WriteMagFile, Naming::Usual},
-        {writeMagAs_, &ExportCommands::WriteMagFile, Naming::SaveAs},
-    };
-    for (const ExportEntry& entry : entries)
-        connect(entry.action, &QAction::triggered, exports_,
-                [this, write = entry.write, naming = entry.naming] { (exports_->*write)(naming); });
     connect(exports_, &ExportCommands::Message, this, &MainWindow::Report);
     exports_->SetRecordsOf([this](RecordScope scope) { return RecordsOf(scope); });
 

@@ -351,21 +351,9 @@ void MainWindow::BuildMenus()
 
     QMenu* tlm = menuBar()->addMenu("TLM File");
     tlm->setObjectName("MnuSettings");
-    writeCsv_ = action(tlm, "WriteCSVFile", "Write CSV File");
-    writeCsv_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
-    writeJsonLines_ = action(tlm, "WriteJsonLinesFile", "Write JSON Lines File");
-    writeTable_ = action(tlm, "WriteTableFile", "Write Table File");
-    writeTlm_ = action(tlm, "WriteTLMFile", "Write TLM File");
-    writeMag_ = action(tlm, "MnuWriteMagFile", "Write Mag File");
-    writeMag_->setVisible(false);
-    // Each export again, under a name the operator chooses.
-    tlm->addSeparator();
-    writeCsvAs_ = action(tlm, "WriteCSVFileAs", "Write CSV File As…");
-    writeJsonLinesAs_ = action(tlm, "WriteJsonLinesFileAs", "Write JSON Lines File As…");
-    writeTableAs_ = action(tlm, "WriteTableFileAs", "Write Table File As…");
-    writeTlmAs_ = action(tlm, "WriteTLMFileAs", "Write TLM File As…");
-    writeMagAs_ = action(tlm, "MnuWriteMagFileAs", "Write Mag File As…");
-    writeMagAs_->setVisible(writeMag_->isVisible());
+    AddExportItems(*tlm, [this](const ExportFormat& format, ExportCommands::Naming naming) {
+        exports_->Write(format, naming);
+    });
     saveScreenshotAs_ = action(tlm, "SaveScreenshotAs", "Save Screenshot As…");
 
     // Through the records beyond a limit, as a debugger goes through errors.
