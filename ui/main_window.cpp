@@ -55,7 +55,7 @@ MainWindow::MainWindow(QWidget* parent)
         session_->store, inputs_, settings_, decimalSeparator_, [this] { return GridOnDisplay(); }, this);
     screenshot_ = new ScreenshotCommand(
         inputs_, settings_, [this] { return GrabWithoutControls(); }, this);
-    live_ = new LiveReception(*session_, *this, *frameLog_, *liveStatus_, inputs_, this);
+    live_ = new LiveReception(session_->store, *frameLog_, *liveStatus_, inputs_, this);
     ConnectControls();
     ConnectParts();
     // Live reception charts this field until the operator picks another:
@@ -146,6 +146,7 @@ void MainWindow::ConnectParts()
 
     connect(live_, &LiveReception::RecordsChanged, this, &MainWindow::FollowStore);
     connect(live_, &LiveReception::Message, this, &MainWindow::Report);
+    connect(live_, &LiveReception::AlarmRaised, this, &MainWindow::RaiseAlarm);
 }
 
 void MainWindow::ApplySettings(const ConfIni& conf, const QString& dataFolder)
@@ -159,12 +160,10 @@ void MainWindow::ApplySettings(const ConfIni& conf, const QString& dayLogFolder,
     imagePath_ = pictureFolder;
     exports_->SetPictureFolder(pictureFolder);
     screenshot_->SetPictureFolder(pictureFolder);
-    live_->SetDayLogFolder(dayLogFolder);
     dayLogFolderLabel_->SetFullText("Day's KISS logs: " + dayLogFolder);
     pictureFolderLabel_->SetFullText("Screenshots and exports with no input file: " + pictureFolder);
     liveStatus_->ShowText(QString::fromStdString(conf.serverCaption));
-    live_->SetServer(QString::fromStdString(conf.server), conf.port, conf.reconnectSeconds);
-    live_->SetForwarding(conf);
+    live_->Configure(conf, dayLogFolder);
     screenshotButton_->setVisible(conf.screenshotButton);
     saveScreenshotAs_->setVisible(conf.screenshotButton);
     // CHART_AXIS = TIME is the station's choice and wins; else the axis of the last run.
@@ -258,7 +257,6 @@ void MainWindow::FollowStore()
         ChartField(selectedField_);
     ShowBrowsedRecord(following ? store.recordCount() : stayed);
     passList_->MarkStale();
-    WatchLiveRecords(kept + 1);
     CountBeyondLimitsSoon();
     if (chartPanel_->xyMode()) {
         // An X-Y chart of the newest records takes the new ones as they come.
@@ -335,19 +333,8 @@ void MainWindow::ReportRedLimits()
 
 void MainWindow::RestartAlarmWatch()
 {
-    // Persistence 1: the window shows every crossing as it comes.
-    alarmWatch_ = limits_.any() ? std::make_unique<AlarmWatch>(limits_, 1) : nullptr;
-}
-
-void MainWindow::WatchLiveRecords(int first)
-{
-    if (!alarmWatch_)
-        return;
-    const RecordStore& store = session_->store;
-    const UtcMilliseconds time = std::chrono::floor<std::chrono::milliseconds>(clock_->Now());
-    for (int n = std::max(first, 1); n <= store.recordCount(); ++n)
-        for (const AlarmEvent& event : alarmWatch_->Watch(store.slot(n), time))
-            RaiseAlarm(event);
+    // The station watches live records only; each crossing from here on.
+    live_->WatchLimits(limits_);
 }
 
 void MainWindow::RaiseAlarm(const AlarmEvent& event)
