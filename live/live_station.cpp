@@ -170,8 +170,8 @@ void LiveStation::AddOutlet(Outlet*& slot, std::string name, std::function<Forwa
 
 void LiveStation::OpenOutlet(Outlet& outlet)
 {
-    auto opened =
-        Forwarding::Open(settings_.logDir, outlet.make(), settings_.outboxLimitBytes, waits_, Nowhere(), *clock_);
+    auto opened = Forwarding::Open(settings_.logDir, outlet.make(), settings_.outboxLimitBytes, waits_, Nowhere(),
+                                   *clock_);
     if (!opened.ok()) {
         const std::string problem = UserMessage(opened.status(), "the outbox cannot be used");
         if (problem != outlet.problem)
@@ -189,7 +189,8 @@ void LiveStation::OpenOutlet(Outlet& outlet)
             [this](const QString& line) { emit Said(false, line, {}); });
     const Outbox& outbox = *outlet.forwarding->outbox;
     if (outbox.heldItems() > 0)
-        Say(false, ItemsWaiting(outbox.heldItems()) + " in the outbox " + outbox.name() + " from an earlier run; sent first");
+        Say(false,
+            ItemsWaiting(outbox.heldItems()) + " in the outbox " + outbox.name() + " from an earlier run; sent first");
 }
 
 void LiveStation::ReopenOutlets()
@@ -212,8 +213,9 @@ void LiveStation::ReportOutboxSize()
             continue;
         }
         if (const Outbox& outbox = *outlet->forwarding->outbox; outbox.heldItems() > 0)
-            Say(false, "outbox " + outbox.name() + ": " + ItemCount(outbox.heldItems()) + ", "
-                           + std::to_string(outbox.heldBytes()) + " bytes wait for the server");
+            Say(false,
+                "outbox " + outbox.name() + ": " + ItemCount(outbox.heldItems()) + ", "
+                    + std::to_string(outbox.heldBytes()) + " bytes wait for the server");
         SayDropped(*outlet, false);
     }
 }
@@ -317,8 +319,8 @@ void LiveStation::Finish(int status)
         status = 1;
     }
     if (unforwarded_ > 0) {
-        Say(true, std::to_string(unforwarded_) + " of " + std::to_string(frames_)
-                      + " frames could not be put in the outbox");
+        Say(true,
+            std::to_string(unforwarded_) + " of " + std::to_string(frames_) + " frames could not be put in the outbox");
         status = 1;
     }
     if (alarmsUnforwarded_ > 0) {
@@ -395,8 +397,8 @@ void LiveStation::OnFrame(const QByteArray& raw, const QByteArray& unescaped)
         if (settings_.sids)
             forwarded = Forward(beacon.record.rxTimestamp, frame.substr(1));
         if (influx_)
-            if (const std::optional<std::string> point =
-                    InfluxPoint(beacon.record, settings_.influxStation, influxTimes_))
+            if (const std::optional<std::string> point = InfluxPoint(beacon.record, settings_.influxStation,
+                                                                     influxTimes_))
                 forwarded = Enqueue(influx_, *point) && forwarded;
         if (!forwarded)
             ++unforwarded_;
@@ -454,8 +456,9 @@ void LiveStation::SayDropped(Outlet& outlet, bool closing)
     const UtcMilliseconds now = Now();
     if (!closing && outlet.droppedSaid > 0 && now - outlet.droppedSaidAt < 1min)
         return;
-    Say(true, "outbox " + outlet.name + " over its limit of " + std::to_string(settings_.outboxLimitBytes >> 20)
-                  + " MB: dropped the oldest items, " + std::to_string(outlet.dropped) + " so far");
+    Say(true,
+        "outbox " + outlet.name + " over its limit of " + std::to_string(settings_.outboxLimitBytes >> 20)
+            + " MB: dropped the oldest items, " + std::to_string(outlet.dropped) + " so far");
     outlet.droppedSaid = outlet.dropped;
     outlet.droppedSaidAt = now;
 }

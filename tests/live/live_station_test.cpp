@@ -24,6 +24,7 @@
 #include "tests/support/gtest_qtry.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/marked_beacon.h"
+#include "tests/support/sids_form.h"
 #include "tests/support/temp_dir.h"
 
 namespace orva::test {
@@ -142,9 +143,8 @@ protected:
                                       LiveStation::Role role = LiveStation::Role::Receiver)
     {
         auto station = std::make_unique<LiveStation>(role, settings, stationClock ? *stationClock : clock, waits);
-        QObject::connect(station.get(), &LiveStation::Said, [this](bool, const QString& text, const QString&) {
-            said += text.toStdString() + "\n";
-        });
+        QObject::connect(station.get(), &LiveStation::Said,
+                         [this](bool, const QString& text, const QString&) { said += text.toStdString() + "\n"; });
         QObject::connect(station.get(), &LiveStation::BeaconReceived,
                          [this](const LiveBeacon& beacon) { beacons.push_back(beacon); });
         QObject::connect(station.get(), &LiveStation::AlarmRaised,
@@ -496,8 +496,7 @@ TEST_F(LiveStationTest, AnOutboxBeyondItsLimitDropsTheOldestAndWhatWaitsIsReport
     const std::string drops = "outbox sids over its limit of 0 MB: dropped the oldest items, ";
     EXPECT_TRUE(Says(said, drops + "1 so far\n")) << said;
     EXPECT_FALSE(Says(said, drops + "2 so far\n")) << said;
-    QTRY_VERIFY(
-        Says(said, "outbox sids: 2 items, " + std::to_string(2 * kItemBytes) + " bytes wait for the server"));
+    QTRY_VERIFY(Says(said, "outbox sids: 2 items, " + std::to_string(2 * kItemBytes) + " bytes wait for the server"));
     // The size report runs on its own timer, so under a slow build it may be
     // printed before the first refused connection is.
     QTRY_VERIFY(Says(said, "Connection refused"));
@@ -559,6 +558,58 @@ TEST_F(LiveStationTest, RecordsCrossingALimitRaiseAnAlarmForEachLastingChange)
         EXPECT_EQ(alarms, c.alarms);
         station->Stop();
     }
+}
+
+// The waits of forwarding, given to the station: an answer within 0.5 s,
+// retries from 50 ms. A server that fails, in turn with 503 and with
+// requests it never answers, gets every beacon in order once it is back,
+// and a beacon it refuses for good is set aside.
+TEST_F(LiveStationTest, EveryAcceptedBeaconArrivesInOrderThroughFailuresAndARefusal)
+{
+    constexpr const char* kRefusal = "{\"frame\": [\"not a frame of this satellite\"]}";
+    HttpTestServer http([](const HttpTestServer::Request&) { return HttpTestServer::Answer{201, "{}"}; });
+    ASSERT_TRUE(http.listening());
+    LiveSettings settings = Settings(server.serverPort(), dir.path(), 10);
+    settings.sids = SidsStation{"http://127.0.0.1:" + std::to_string(http.port()) + "/api/telemetry/", 99999,
+                                "DL1ABC/p", 49.731451, -8.95564};
+    OutboxSender::Waits waits;
+    waits.answer = milliseconds{500};
+    waits.first = milliseconds{50};
+    waits.longest = milliseconds{200};
+    auto station = Make(settings, waits);
+    ASSERT_TRUE(station->Start().ok());
+    QTcpSocket* peer = Accept();
+    const auto send = [&](int from, int to) {
+        for (int mark = from; mark <= to; ++mark)
+            peer->write(Bytes(KissDataFrame(MarkedBeacon(mark))));
+    };
+    send(0, 4);
+    QTRY_COMPARE(AcceptedMarks(http).size(), 5u);
+
+    int failing = 0;
+    http.SetAnswer([&](const HttpTestServer::Request&) -> std::optional<HttpTestServer::Answer> {
+        if (++failing % 2 == 0)
+            return std::nullopt;
+        return HttpTestServer::Answer{503, "busy"};
+    });
+    send(5, 9);
+    QTRY_VERIFY_WITH_TIMEOUT(failing >= 4, 10000);
+    EXPECT_TRUE(Says(said, "HTTP 503")) << said;
+    QTRY_VERIFY(Says(said, "no answer within 500 ms"));
+
+    http.SetAnswer([&](const HttpTestServer::Request& request) {
+        if (MarkOf(request) == 7)
+            return HttpTestServer::Answer{400, QByteArray(kRefusal)};
+        return HttpTestServer::Answer{201, "{}"};
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(!AcceptedMarks(http).empty() && AcceptedMarks(http).back() == 9, 10000);
+    EXPECT_EQ(AcceptedMarks(http), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 8, 9}));
+    EXPECT_TRUE(Says(said, "sids: the server accepts again")) << said;
+    EXPECT_TRUE(Says(said, "sids: the server refused an item")) << said;
+    const std::string rejected = ReadFile(dir.File("outbox/sids.rejected"));
+    EXPECT_TRUE(Says(rejected, "\t400\t2026-12-12T09:52:05.123Z " + Hex(MarkedBeacon(7)) + "\t" + kRefusal))
+        << rejected;
+    EXPECT_EQ(station->unforwarded(), 0);
 }
 
 }  // namespace
