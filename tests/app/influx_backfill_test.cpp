@@ -1,5 +1,6 @@
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTcpServer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -163,6 +164,21 @@ TEST(InfluxBackfill, AWrongDatabaseOrAPauseHoldsThePointsAndIsSaidOnce)
             points += static_cast<std::size_t>(request.body.count('\n'));
     }
     EXPECT_EQ(points, 180u);
+}
+
+TEST(InfluxBackfill, AServerThatStaysAwayFailsTheRunSayingHowManyWereNotAccepted)
+{
+    quint16 port = 0;
+    {
+        QTcpServer gone;  // a port nobody listens on once it closes
+        ASSERT_TRUE(gone.listen(QHostAddress::LocalHost));
+        port = gone.serverPort();
+    }
+    TempDir dir;
+    std::string said;
+    EXPECT_EQ(Backfill(port, dir, said, std::chrono::milliseconds{300}), 1);
+    EXPECT_EQ(Count(said, "orva-decode: InfluxDB: 180 of 180 points were not accepted\n"), 1u) << said;
+    EXPECT_EQ(Count(said, "gave up after waiting"), 1u) << said;
 }
 
 }  // namespace
