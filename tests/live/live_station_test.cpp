@@ -612,5 +612,129 @@ TEST_F(LiveStationTest, EveryAcceptedBeaconArrivesInOrderThroughFailuresAndARefu
     EXPECT_EQ(station->unforwarded(), 0);
 }
 
+// The station as the window runs it: the folder is taken with a beacon,
+// not before.
+class WindowStationTest : public LiveStationTest {
+protected:
+    std::unique_ptr<LiveStation> WindowStation(const LiveSettings& settings)
+    {
+        auto station = Make(settings, {}, nullptr, LiveStation::Role::Window);
+        EXPECT_TRUE(station->Connect());
+        peer = Accept();
+        return station;
+    }
+    std::unique_ptr<LiveStation> WindowStation() { return WindowStation(Settings(server.serverPort(), Folder(), 10)); }
+    std::string Folder() const { return dir.path() + "/"; }  // as the window names it
+    void Send(const std::string& bytes) { peer->write(Bytes(bytes)); }
+    std::string Stamp() const { return KissTimestampFrame("2026-12-12 09:52:05.123 UTC"); }
+
+    QTcpSocket* peer = nullptr;
+};
+
+TEST_F(WindowStationTest, OnlyBeaconsAreDecodedAndLoggedEscapedOnesAsReceived)
+{
+    const std::string folder = dir.File("data/orva-decoder/");
+    auto station = WindowStation(Settings(server.serverPort(), folder, 10));
+    EXPECT_FALSE(std::filesystem::exists(folder));  // made for the first beacon
+    std::string payload = MarkedBeacon(2);
+    payload[0] = static_cast<char>(0xC0);
+    payload[1] = static_cast<char>(0xDB);
+    const std::string escaped = KissDataFrame(payload);
+    ASSERT_EQ(escaped.size(), 277u);
+    const std::string junk = std::string(1, kFend) + "garbage" + kFend;
+    const std::string shortFrame = KissDataFrame(MarkedBeacon(9).substr(1));
+    const std::string longFrame = KissDataFrame(MarkedBeacon(9) + "x");
+    Send(junk + escaped + shortFrame + longFrame + KissDataFrame(MarkedBeacon(1)));
+    QTRY_COMPARE(station->frames(), 2);
+    QTest::qWait(50);
+    ASSERT_EQ(beacons.size(), 2u);
+    EXPECT_EQ(beacons[0].record.linkHeader.substr(0, 2), std::string("`") + static_cast<char>(0x6E));
+    EXPECT_EQ(beacons[0].rawBytes, 277);
+    EXPECT_EQ(beacons[1].record.values[0], 1);
+    EXPECT_EQ(ReadFile(folder + "2026-12-12_orva.kss"), Stamp() + escaped + Stamp() + KissDataFrame(MarkedBeacon(1)));
+}
+
+TEST_F(WindowStationTest, FramesAfterMidnightUtcGoToTheNewDaysLog)
+{
+    auto station = WindowStation();
+    clock.Set(sys_days{year{2026} / 12 / 12} + hours{23} + minutes{59} + seconds{59} + milliseconds{900});
+    Send(KissDataFrame(MarkedBeacon(1)));
+    QTRY_COMPARE(station->frames(), 1);
+    clock.Set(sys_days{year{2026} / 12 / 13} + milliseconds{100});
+    Send(KissDataFrame(MarkedBeacon(2)));
+    QTRY_COMPARE(station->frames(), 2);
+    EXPECT_EQ(MarksIn(DayLog()), std::vector<int>{1});
+    EXPECT_EQ(ReadFile(dir.File("2026-12-13_orva.kss")),
+              KissTimestampFrame("2026-12-13 00:00:00.100 UTC") + KissDataFrame(MarkedBeacon(2)));
+    EXPECT_EQ(beacons.back().logPath, Folder() + "2026-12-13_orva.kss");
+}
+
+TEST_F(WindowStationTest, AFolderThatCannotBeMadeIsSaidAndBeaconsAreStillHandedOn)
+{
+    dir.Write("file", "");  // no folder can be made under a file
+    auto station = WindowStation(Settings(server.serverPort(), dir.File("file/missing/"), 10));
+    Send(KissDataFrame(MarkedBeacon(1)));
+    QTRY_COMPARE(beacons.size(), 1u);
+    EXPECT_EQ(beacons[0].record.values[0], 1);
+    EXPECT_TRUE(beacons[0].logPath.empty());
+    EXPECT_TRUE(Says(said, dir.File("file/missing/") + "2026-12-12_orva.kss could not be written: ")) << said;
+}
+
+TEST_F(WindowStationTest, WhileAReceiverHoldsTheFolderBeaconsAreOnlyHandedOnAndTheFolderIsTakenOverAfter)
+{
+    HttpTestServer sids([](const HttpTestServer::Request&) { return HttpTestServer::Answer{201, {}}; });
+    ASSERT_TRUE(sids.listening());
+    auto receiver = std::make_unique<LogFolderLock>();
+    ASSERT_TRUE(receiver->Take(Folder()).ok());
+    LiveSettings settings = Settings(server.serverPort(), Folder(), 10);
+    settings.sids = SidsStation{"http://127.0.0.1:" + std::to_string(sids.port()) + "/x", 99999, "N0CALL", 1, 2};
+    auto station = WindowStation(settings);
+    Send(KissDataFrame(MarkedBeacon(2)) + KissDataFrame(MarkedBeacon(3)));
+    QTRY_COMPARE(beacons.size(), 2u);
+    // Said once, not once per beacon.
+    EXPECT_EQ(said,
+              Folder() + ": in use by process " + std::to_string(::getpid())
+                  + ", which logs live frames into it; live frames are shown here but neither logged"
+                    " nor forwarded\n");
+    EXPECT_TRUE(beacons[1].logPath.empty());
+    EXPECT_FALSE(std::filesystem::exists(dir.File("2026-12-12_orva.kss")));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("outbox/sids.items")));
+
+    // The receiver stops: the next beacon is logged and forwarded from here.
+    receiver.reset();
+    Send(KissDataFrame(MarkedBeacon(4)));
+    QTRY_COMPARE(sids.requests().size(), 1u);
+    EXPECT_EQ(MarkOf(sids.requests()[0]), 4);
+    EXPECT_EQ(DayLog(), Stamp() + KissDataFrame(MarkedBeacon(4)));
+    EXPECT_TRUE(Says(said, "Took over " + Folder() + ": live frames are logged and forwarded from now on\n")) << said;
+    EXPECT_EQ(LogFolderLock::Holder(Folder()), std::optional<pid_t>(::getpid()));
+
+    // Closed: the folder goes once what was on its way is answered.
+    station->Disconnect();
+    QTRY_VERIFY(LogFolderLock().Take(Folder()).ok());
+}
+
+TEST_F(WindowStationTest, TheSameSettingsAgainKeepTheSendersOthersReplaceThem)
+{
+    HttpTestServer sids([](const HttpTestServer::Request&) { return HttpTestServer::Answer{201, {}}; });
+    ASSERT_TRUE(sids.listening());
+    LiveSettings settings = Settings(server.serverPort(), Folder(), 10);
+    settings.sids = SidsStation{"http://127.0.0.1:" + std::to_string(sids.port()) + "/x", 99999, "N0CALL", 1, 2};
+    auto station = WindowStation(settings);
+    Send(KissDataFrame(MarkedBeacon(2)));
+    QTRY_COMPARE(sids.requests().size(), 1u);
+    station->Reconfigure(settings);
+    Send(KissDataFrame(MarkedBeacon(3)));
+    QTRY_COMPARE(sids.requests().size(), 2u);
+    EXPECT_EQ(MarkOf(sids.requests()[1]), 3);
+
+    // Other settings: the old senders go, new ones take over.
+    settings.sids->url = "http://127.0.0.1:" + std::to_string(sids.port()) + "/other/";
+    station->Reconfigure(settings);
+    Send(KissDataFrame(MarkedBeacon(4)));
+    QTRY_VERIFY(!sids.requests().empty() && MarkOf(sids.requests().back()) == 4);
+    EXPECT_EQ(sids.requests().back().target, "/other/");
+}
+
 }  // namespace
 }  // namespace orva::test
