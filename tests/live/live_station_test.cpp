@@ -10,6 +10,7 @@
 #include <functional>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <regex>
 #include <sstream>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -610,6 +611,55 @@ TEST_F(LiveStationTest, EveryAcceptedBeaconArrivesInOrderThroughFailuresAndARefu
     EXPECT_TRUE(Says(rejected, "\t400\t2026-12-12T09:52:05.123Z " + Hex(MarkedBeacon(7)) + "\t" + kRefusal))
         << rejected;
     EXPECT_EQ(station->unforwarded(), 0);
+}
+
+TEST_F(LiveStationTest, SilentOnceWhenNoFrameComesHeardAtTheNextFrame)
+{
+    SystemClock systemClock;  // the silence is the timer's and the clock's
+    LiveSettings settings = Settings(server.serverPort(), dir.path(), 10);
+    settings.alarms.silence = milliseconds{200};
+    auto station = Make(settings, {}, &systemClock);
+    ASSERT_TRUE(station->Start().ok());
+    QTcpSocket* peer = Accept();
+    QTRY_COMPARE(alarms.size(), 1u);
+    QTest::qWait(500);  // longer than the silence again: still said once
+    ASSERT_EQ(alarms.size(), 1u);
+    EXPECT_TRUE(std::regex_match(alarms[0], std::regex(R"(ALARM \S+Z SILENT \(no frame since \S+Z\))"))) << alarms[0];
+
+    peer->write(Bytes(KissDataFrame(MarkedBeacon(1))));
+    QTRY_COMPARE(alarms.size(), 2u);
+    EXPECT_TRUE(std::regex_match(alarms[1], std::regex(R"(ALARM \S+Z HEARD \(.*\))"))) << alarms[1];
+}
+
+TEST_F(LiveStationTest, AlarmsReachANotifierWithTheirPriority)
+{
+    HttpTestServer notifier([](const HttpTestServer::Request&) { return HttpTestServer::Answer{200, "{}"}; });
+    ASSERT_TRUE(notifier.listening());
+    LiveSettings settings = Settings(server.serverPort(), dir.path(), 10);
+    settings.alarms.notifyUrl = "http://127.0.0.1:" + std::to_string(notifier.port()) + "/orva";
+    OutboxSender::Waits waits;
+    waits.gather = milliseconds{10};
+    auto station = Make(settings, waits);
+    station->WatchLimits(BusLimits());
+    ASSERT_TRUE(station->Start().ok());
+    QTcpSocket* peer = Accept();
+    for (const unsigned reading : {kBusNormal, kBusYellowLow, kBusRedLow, kBusNormal})
+        peer->write(Bytes(KissDataFrame(BusBeacon(reading))));
+    QTRY_COMPARE(notifier.requests().size(), std::size_t{3});
+
+    const struct {
+        const char* priority;
+        const char* state;
+    } expected[] = {{"4", "YELLOW_LOW"}, {"5", "RED_LOW"}, {"3", "NORMAL"}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const HttpTestServer::Request& request = notifier.requests()[i];
+        EXPECT_EQ(request.method, "POST");
+        EXPECT_EQ(request.target, "/orva");
+        EXPECT_EQ(request.Header("priority"), expected[i].priority) << i;
+        EXPECT_EQ(request.Header("title"), QByteArray("ORVA-KX Bus Voltage ") + expected[i].state) << i;
+        EXPECT_EQ(request.Header("tags"), QByteArray("orva-kx,") + QByteArray(expected[i].state).toLower()) << i;
+        EXPECT_TRUE(request.body.startsWith("ALARM ") && request.body.contains(expected[i].state)) << i;
+    }
 }
 
 // The station as the window runs it: the folder is taken with a beacon,
