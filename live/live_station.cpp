@@ -2,16 +2,12 @@
 
 #include <algorithm>
 #include <limits>
-#include <ostream>
 
 #include "decoder/frame_decoder.h"
 #include "decoder/hex_text.h"
 #include "export/day_log.h"
-#include "live/alarm_notification.h"
 #include "sources/kiss_framing.h"
 #include "sources/live_frame.h"
-#include "station/influx_forwarder.h"
-#include "station/notify_forwarder.h"
 #include "timebase/timestamp_text.h"
 
 namespace orva {
@@ -21,15 +17,6 @@ namespace {
 // that a server sending without pause cannot keep the program running.
 constexpr qint64 kFinalReadBytes = 32 << 20;
 constexpr int kFinalReadMilliseconds = 2000;
-
-std::string ItemCount(std::uint64_t items) { return std::to_string(items) + (items == 1 ? " item" : " items"); }
-
-// The senders' lines reach whoever runs the station through Said instead.
-std::ostream& Nowhere()
-{
-    static std::ostream nowhere(nullptr);
-    return nowhere;
-}
 
 std::string HexDump(std::string_view payload)
 {
@@ -52,8 +39,7 @@ bool SameForwarding(const LiveSettings& a, const LiveSettings& b)
 
 LiveStation::LiveStation(Role role, LiveSettings settings, const Clock& clock, OutboxSender::Waits waits,
                          QObject* parent)
-    : QObject(parent), role_(role), settings_(std::move(settings)), clock_(&clock), waits_(waits),
-      reopenBackoff_(waits.first, waits.longest)
+    : QObject(parent), role_(role), settings_(std::move(settings)), clock_(&clock), outlets_(waits)
 {
     client_.SetRemote(QString::fromStdString(settings_.host), settings_.port);
     client_.SetReconnectSeconds(settings_.reconnectSeconds);
@@ -63,9 +49,9 @@ LiveStation::LiveStation(Role role, LiveSettings settings, const Clock& clock, O
             Say(false, "connected to " + Server());
     });
     connect(&client_, &TcpKissClient::ConnectionLost, this, &LiveStation::OnConnectionLost);
-    connect(&sizeReport_, &QTimer::timeout, this, &LiveStation::ReportOutboxSize);
-    reopen_.setSingleShot(true);
-    connect(&reopen_, &QTimer::timeout, this, &LiveStation::ReopenOutlets);
+    connect(&outlets_, &LiveOutlets::Said, this,
+            [this](bool error, const QString& text) { emit Said(error, text, {}); });
+    connect(&outlets_, &LiveOutlets::DryRunRequest, this, &LiveStation::DryRunRequest);
     if (settings_.alarms.silence) {
         silenceWatch_.emplace(*settings_.alarms.silence);
         silenceTimer_.setSingleShot(true);
@@ -99,7 +85,7 @@ UtcMilliseconds LiveStation::Now() const { return std::chrono::floor<std::chrono
 void LiveStation::Raise(const AlarmEvent& event)
 {
     emit AlarmRaised(event);
-    if (notify_ && !Enqueue(notify_, AlarmNotification(event)))
+    if (!outlets_.ForwardAlarm(event))
         ++alarmsUnforwarded_;
 }
 
@@ -121,103 +107,12 @@ void LiveStation::WatchForSilence()
 
 Status LiveStation::Open()
 {
-    if (opened_)
+    if (outlets_.opened())
         return {};
     if (Status locked = lock_.Take(settings_.logDir); !locked.ok())
         return locked;
-    OpenOutlets();
+    outlets_.Open(settings_, *clock_);
     return {};
-}
-
-void LiveStation::OpenOutlets()
-{
-    opened_ = true;
-    reopenBackoff_ = Backoff(waits_.first, waits_.longest);
-    if (settings_.sids && !settings_.sidsDryRun) {
-        const SidsStation station = *settings_.sids;
-        AddOutlet(sids_, "sids", [station] { return SidsForwarder(station); });
-    }
-    if (settings_.influx) {
-        const InfluxTarget target = *settings_.influx;
-        AddOutlet(influx_, "influx", [target] { return InfluxForwarder(target.url, InfluxToken(target)); });
-    }
-    if (!settings_.alarms.notifyUrl.empty()) {
-        const std::string url = settings_.alarms.notifyUrl;
-        AddOutlet(notify_, "notify", [url] { return NotifyForwarder(url); });
-    }
-    if (!outlets_.empty())
-        sizeReport_.start(waits_.sizeReport);
-}
-
-void LiveStation::CloseOutlets()
-{
-    sizeReport_.stop();
-    reopen_.stop();
-    outlets_.clear();
-    sids_ = influx_ = notify_ = nullptr;
-    opened_ = false;
-}
-
-void LiveStation::AddOutlet(Outlet*& slot, std::string name, std::function<Forwarder()> make)
-{
-    auto outlet = std::make_unique<Outlet>();
-    outlet->make = std::move(make);
-    outlet->name = std::move(name);
-    slot = outlet.get();
-    outlets_.push_back(std::move(outlet));
-    OpenOutlet(*slot);
-}
-
-void LiveStation::OpenOutlet(Outlet& outlet)
-{
-    auto opened = Forwarding::Open(settings_.logDir, outlet.make(), settings_.outboxLimitBytes, waits_, Nowhere(),
-                                   *clock_);
-    if (!opened.ok()) {
-        const std::string problem = UserMessage(opened.status(), "the outbox cannot be used");
-        if (problem != outlet.problem)
-            Say(true, problem + "; frames are still logged, forwarding to " + outlet.name + " waits");
-        outlet.problem = problem;
-        if (!reopen_.isActive() && !stopping_)
-            reopen_.start(reopenBackoff_.Next());
-        return;
-    }
-    if (!outlet.problem.empty())
-        Say(false, "outbox " + outlet.name + " can be used again; forwarding goes on");
-    outlet.problem.clear();
-    outlet.forwarding = std::move(opened.value());
-    connect(outlet.forwarding->sender.get(), &OutboxSender::Said, this,
-            [this](const QString& line) { emit Said(false, line, {}); });
-    const Outbox& outbox = *outlet.forwarding->outbox;
-    if (outbox.heldItems() > 0)
-        Say(false,
-            ItemsWaiting(outbox.heldItems()) + " in the outbox " + outbox.name() + " from an earlier run; sent first");
-}
-
-void LiveStation::ReopenOutlets()
-{
-    bool waiting = false;
-    for (const auto& outlet : outlets_)
-        if (!outlet->forwarding) {
-            OpenOutlet(*outlet);
-            waiting = waiting || !outlet->forwarding;
-        }
-    if (!waiting)
-        reopenBackoff_.Reset();
-}
-
-void LiveStation::ReportOutboxSize()
-{
-    for (const auto& outlet : outlets_) {
-        if (!outlet->forwarding) {
-            Say(true, outlet->problem + "; forwarding to " + outlet->name + " waits");
-            continue;
-        }
-        if (const Outbox& outbox = *outlet->forwarding->outbox; outbox.heldItems() > 0)
-            Say(false,
-                "outbox " + outbox.name() + ": " + ItemCount(outbox.heldItems()) + ", "
-                    + std::to_string(outbox.heldBytes()) + " bytes wait for the server");
-        SayDropped(*outlet, false);
-    }
 }
 
 Status LiveStation::Start()
@@ -258,14 +153,14 @@ void LiveStation::Disconnect()
 {
     silenceTimer_.stop();
     client_.Close();
-    Drain([this, reception = receptions_] {
+    outlets_.Drain([this, reception = receptions_] {
         // Not from within a sender's own answer: closing deletes the senders.
         QMetaObject::invokeMethod(
             this,
             [this, reception] {
                 if (reception != receptions_)
                     return;
-                CloseOutlets();
+                outlets_.Close();
                 lock_.Release();
             },
             Qt::QueuedConnection);
@@ -280,24 +175,9 @@ void LiveStation::Reconfigure(const LiveSettings& settings)
     client_.SetRemote(QString::fromStdString(settings_.host), settings_.port);
     client_.SetReconnectSeconds(settings_.reconnectSeconds);
     if (!sameFolder || !sameForwarding)
-        CloseOutlets();  // opened anew with the next beacon
+        outlets_.Close();  // opened anew with the next beacon
     if (!sameFolder)
         lock_.Release();
-}
-
-void LiveStation::Drain(std::function<void()> done)
-{
-    auto busy = std::make_shared<std::size_t>(1);
-    const auto oneDone = [busy, done = std::move(done)] {
-        if (--*busy == 0)
-            done();
-    };
-    for (const auto& outlet : outlets_)
-        if (outlet->forwarding) {
-            ++*busy;
-            outlet->forwarding->sender->Drain(oneDone);
-        }
-    oneDone();
 }
 
 void LiveStation::EndReception(int status)
@@ -306,10 +186,9 @@ void LiveStation::EndReception(int status)
         return;
     ending_ = true;
     stopping_ = true;
-    reopen_.stop();
     // An answer on its way is waited for (at most the answer timeout), so
     // that an item the server took is not sent again by the next run.
-    Drain([this, status] { Finish(status); });
+    outlets_.Drain([this, status] { Finish(status); });
 }
 
 void LiveStation::Finish(int status)
@@ -327,13 +206,7 @@ void LiveStation::Finish(int status)
         Say(true, std::to_string(alarmsUnforwarded_) + " alarms could not be put in the outbox notify");
         status = 1;
     }
-    for (const auto& outlet : outlets_) {
-        SayDropped(*outlet, true);
-        if (!outlet->forwarding)
-            continue;
-        if (const Outbox& outbox = *outlet->forwarding->outbox; outbox.heldItems() > 0)
-            Say(false, ItemsWaiting(outbox.heldItems()) + " in the outbox " + outbox.name() + " for the next run");
-    }
+    outlets_.SayAtEnd();
     emit Finished(status);
 }
 
@@ -356,8 +229,8 @@ bool LiveStation::HoldLogFolder(const std::string& logPath)
     if (!folderRefusal_.empty())
         Say(false, "Took over " + settings_.logDir + ": live frames are logged and forwarded from now on");
     folderRefusal_.clear();
-    if (!opened_)
-        OpenOutlets();
+    if (!outlets_.opened())
+        outlets_.Open(settings_, *clock_);
     return true;
 }
 
@@ -393,14 +266,7 @@ void LiveStation::OnFrame(const QByteArray& raw, const QByteArray& unescaped)
         lastLogError_ = appended.reason();
 
         // A frame counts once however many outboxes it missed.
-        bool forwarded = true;
-        if (settings_.sids)
-            forwarded = Forward(beacon.record.rxTimestamp, frame.substr(1));
-        if (influx_)
-            if (const std::optional<std::string> point = InfluxPoint(beacon.record, settings_.influxStation,
-                                                                     influxTimes_))
-                forwarded = Enqueue(influx_, *point) && forwarded;
-        if (!forwarded)
+        if (!outlets_.ForwardBeacon(beacon.record, frame.substr(1)))
             ++unforwarded_;
     }
     emit BeaconReceived(beacon);
@@ -414,53 +280,6 @@ void LiveStation::OnFrame(const QByteArray& raw, const QByteArray& unescaped)
     if (limitWatch_)
         for (const AlarmEvent& event : limitWatch_->Watch(beacon.record, time))
             Raise(event);
-}
-
-bool LiveStation::Forward(std::string_view rxTimestamp, std::string_view beacon)
-{
-    const std::optional<std::string> item = SidsItem(rxTimestamp, beacon);
-    if (!item)
-        return true;  // our own clock's time always reads
-    if (settings_.sidsDryRun) {
-        const HttpRequest request = SidsForwarder(*settings_.sids).request(*item);
-        emit DryRunRequest(QString::fromStdString(request.method + " " + request.url + "\n" + request.body));
-        return true;
-    }
-    return Enqueue(sids_, *item);
-}
-
-bool LiveStation::Enqueue(Outlet* outlet, const std::string& item)
-{
-    if (!outlet || !outlet->forwarding)
-        return false;  // said when it could not be opened, and hourly
-    const Result<std::uint64_t> appended = outlet->forwarding->Enqueue(item);
-    if (!appended.ok()) {
-        if (appended.status().reason() != lastOutboxError_)
-            Say(true, UserMessage(appended.status(), "could not be written"));
-        lastOutboxError_ = appended.status().reason();
-        return false;
-    }
-    lastOutboxError_.clear();
-    outlet->dropped += *appended;
-    SayDropped(*outlet, false);
-    return true;
-}
-
-// The drops for the limit, at most once a minute: at the limit every new
-// item drops an old one, and a line per frame would bury everything else.
-void LiveStation::SayDropped(Outlet& outlet, bool closing)
-{
-    using namespace std::chrono_literals;
-    if (outlet.dropped == outlet.droppedSaid)
-        return;
-    const UtcMilliseconds now = Now();
-    if (!closing && outlet.droppedSaid > 0 && now - outlet.droppedSaidAt < 1min)
-        return;
-    Say(true,
-        "outbox " + outlet.name + " over its limit of " + std::to_string(settings_.outboxLimitBytes >> 20)
-            + " MB: dropped the oldest items, " + std::to_string(outlet.dropped) + " so far");
-    outlet.droppedSaid = outlet.dropped;
-    outlet.droppedSaidAt = now;
 }
 
 void LiveStation::OnConnectionLost(const QString& reason, int retrySeconds)

@@ -5,22 +5,17 @@
 #include <QTimer>
 
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "decoder/alarm_watch.h"
 #include "decoder/limits.h"
 #include "decoder/telemetry_record.h"
-#include "export/influx_lines.h"
+#include "live/live_outlets.h"
 #include "live/live_settings.h"
 #include "sources/tcp_kiss_client.h"
-#include "station/forwarding.h"
 #include "station/log_folder_lock.h"
 #include "station/outbox_sender.h"
-#include "timebase/backoff.h"
 #include "timebase/clock.h"
 
 namespace orva {
@@ -105,37 +100,12 @@ signals:
     void Finished(int status);
 
 private:
-    // A server this station forwards to, with its outbox once that opened.
-    struct Outlet {
-        std::function<Forwarder()> make;
-        std::string name;
-        std::unique_ptr<Forwarding> forwarding;
-        std::string problem;  // why the outbox cannot be used, while it cannot
-        std::uint64_t dropped = 0;  // oldest items dropped for the limit, this run
-        std::uint64_t droppedSaid = 0;  // of those, how many were said
-        UtcMilliseconds droppedSaidAt{};
-    };
-
     void OnFrame(const QByteArray& raw, const QByteArray& unescaped);
     void OnConnectionLost(const QString& reason, int retrySeconds);
     void Say(bool error, const std::string& text, const std::string& path = {});
     // Takes the log folder for a window's beacon, or says why not (who
     // holds it: once); true when held.
     bool HoldLogFolder(const std::string& logPath);
-    void OpenOutlets();
-    void CloseOutlets();
-    void AddOutlet(Outlet*& slot, std::string name, std::function<Forwarder()> make);
-    void OpenOutlet(Outlet& outlet);
-    void ReopenOutlets();
-    // Puts a beacon in the SiDS outbox (or, in a dry run, hands its request on).
-    bool Forward(std::string_view rxTimestamp, std::string_view beacon);
-    // Puts an item in an outlet's outbox and has it sent; false when it
-    // could not be put there.
-    bool Enqueue(Outlet* outlet, const std::string& item);
-    void SayDropped(Outlet& outlet, bool closing);
-    void ReportOutboxSize();
-    // Lets every request on its way be answered, then calls `done`.
-    void Drain(std::function<void()> done);
     void EndReception(int status);
     void Finish(int status);
     void Raise(const AlarmEvent& event);
@@ -145,11 +115,10 @@ private:
     Role role_;
     LiveSettings settings_;
     const Clock* clock_;
-    OutboxSender::Waits waits_;
     TcpKissClient client_;
+    LiveOutlets outlets_;
     LogFolderLock lock_;
     std::string folderRefusal_;  // who holds the folder, as last said
-    bool opened_ = false;  // the outboxes were opened for the folder held
     int receptions_ = 0;  // a window's connections: a late disconnect lets go of nothing newer
 
     std::int64_t frames_ = 0;
@@ -157,16 +126,6 @@ private:
     std::string lastLogError_;
     std::int64_t unforwarded_ = 0;  // beacons that could not be put in every outbox
     std::int64_t alarmsUnforwarded_ = 0;
-    std::string lastOutboxError_;
-
-    std::vector<std::unique_ptr<Outlet>> outlets_;
-    Outlet* sids_ = nullptr;
-    Outlet* influx_ = nullptr;
-    Outlet* notify_ = nullptr;
-    InfluxPointTimes influxTimes_;  // beacons of one millisecond stay apart
-    QTimer sizeReport_;
-    QTimer reopen_;
-    Backoff reopenBackoff_;
     bool stopping_ = false;
     bool ending_ = false;
 
