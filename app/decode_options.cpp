@@ -134,14 +134,6 @@ std::string CompleteSids(const SidsOptions& given, ReceiverSettings& receiver)
 
 }  // namespace
 
-std::string InfluxToken(const InfluxTarget& target)
-{
-    if (!target.token.empty())
-        return target.token;
-    const char* fromEnvironment = std::getenv("ORVA_INFLUX_TOKEN");
-    return fromEnvironment ? fromEnvironment : "";
-}
-
 ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args)
 {
     ParsedOptions parsed;

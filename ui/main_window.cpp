@@ -126,6 +126,7 @@ void MainWindow::ConnectParts()
 
     connect(live_, &LiveReception::RecordsChanged, this, &MainWindow::FollowStore);
     connect(live_, &LiveReception::Message, this, &MainWindow::Report);
+    connect(live_, &LiveReception::AlarmRaised, this, &MainWindow::RaiseAlarm);
 }
 
 void MainWindow::ApplySettings(const ConfIni& conf, const QString& dataFolder)
@@ -139,12 +140,10 @@ void MainWindow::ApplySettings(const ConfIni& conf, const QString& dayLogFolder,
     imagePath_ = pictureFolder;
     exports_->SetPictureFolder(pictureFolder);
     screenshot_->SetPictureFolder(pictureFolder);
-    live_->SetDayLogFolder(dayLogFolder);
     dayLogFolderLabel_->SetFullText("Day's KISS logs: " + dayLogFolder);
     pictureFolderLabel_->SetFullText("Screenshots and exports with no input file: " + pictureFolder);
     liveStatus_->ShowText(QString::fromStdString(conf.serverCaption));
-    live_->SetServer(QString::fromStdString(conf.server), conf.port, conf.reconnectSeconds);
-    live_->SetForwarding(conf);
+    live_->Configure(conf, dayLogFolder);
     screenshotButton_->setVisible(conf.screenshotButton);
     saveScreenshotAs_->setVisible(conf.screenshotButton);
     // CHART_AXIS = TIME is the station's choice and wins; else the axis of the last run.
@@ -238,7 +237,6 @@ void MainWindow::FollowStore()
         ChartField(selectedField_);
     ShowBrowsedRecord(following ? store.recordCount() : stayed);
     passList_->MarkStale();
-    WatchLiveRecords(kept + 1);
     CountBeyondLimitsSoon();
     if (chartPanel_->xyMode()) {
         // An X-Y chart of the newest records takes the new ones as they come.
@@ -315,19 +313,8 @@ void MainWindow::ReportRedLimits()
 
 void MainWindow::RestartAlarmWatch()
 {
-    // Persistence 1: the window shows every crossing as it comes.
-    alarmWatch_ = limits_.any() ? std::make_unique<AlarmWatch>(limits_, 1) : nullptr;
-}
-
-void MainWindow::WatchLiveRecords(int first)
-{
-    if (!alarmWatch_)
-        return;
-    const RecordStore& store = *store_;
-    const UtcMilliseconds time = std::chrono::floor<std::chrono::milliseconds>(clock_->Now());
-    for (int n = std::max(first, 1); n <= store.recordCount(); ++n)
-        for (const AlarmEvent& event : alarmWatch_->Watch(store.slot(n), time))
-            RaiseAlarm(event);
+    // The station watches live records only; each crossing from here on.
+    live_->WatchLimits(limits_);
 }
 
 void MainWindow::RaiseAlarm(const AlarmEvent& event)

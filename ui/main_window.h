@@ -241,8 +241,6 @@ private:
     void ReportRedLimits();
     // Every field NORMAL again: after a load replaced the records or the limits changed.
     void RestartAlarmWatch();
-    // The live records from `first` on through the alarm watch.
-    void WatchLiveRecords(int first);
     void RaiseAlarm(const AlarmEvent& event);
     // The Info tab's counts beyond the limits, now or (for live frames) within a second.
     void CountBeyondLimits();
@@ -256,7 +254,6 @@ private:
     int selectedField_ = 0;
     // The field a load charts: the operator's (or the last run's) once there is one.
     std::optional<int> chosenField_;
-    std::unique_ptr<AlarmWatch> alarmWatch_;  // only with limits
     std::unique_ptr<DesktopNotifier> notifier_;
     bool xyFollowsNewest_ = false;  // the X-Y chart holds the newest record: live ones join it
     int shownCount_ = 0;  // records the browser knew of when it last followed the store
