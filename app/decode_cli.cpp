@@ -269,16 +269,16 @@ int RunAndWrite(const ParsedOptions& parsed, std::ostream& out, std::ostream& er
     if (!options.stats && !options.passes && !batch.WritesFiles())
         PrintSummary(out, options, reading.counts(), outputs);
     if (batch.WritesFiles()) {
-        std::vector<std::string> failures = outputs.Commit();
+        std::vector<Status> failures = outputs.Commit();
         if (!batch.passesCsvPath.empty()) {
             const Status written = WriteFileAtomically(batch.passesCsvPath, [&](std::ostream& table) {
                 WritePassTable(table, outputs.Passes(), limits.has_value());
             });
             if (!written.ok())
-                failures.push_back(UserMessage(written.About(batch.passesCsvPath), "could not be written"));
+                failures.push_back(written.About(batch.passesCsvPath));
         }
-        for (const std::string& failure : failures)
-            err << kProgram << ": " << EscapedInput(failure) << '\n';
+        for (const Status& failure : failures)
+            err << kProgram << ": " << EscapedInput(UserMessage(failure, "could not be written")) << '\n';
         if (!failures.empty())
             return 1;
         if (const Status copied = standardOutput.CopyTo(out); !copied.ok()) {

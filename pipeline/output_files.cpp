@@ -21,15 +21,15 @@ OutputFiles::OutputFiles(const BatchRequest& request)
     }
 }
 
-std::vector<std::string> OutputFiles::Commit(const GridSnapshot& report)
+std::vector<Status> OutputFiles::Commit(const GridSnapshot& report)
 {
-    std::vector<std::string> failures;
+    std::vector<Status> failures;
     auto finish = [&](const std::string& path, AtomicFile* file) {
         if (!file)
             return;
         const Status committed = file->Commit();
         if (!committed.ok())
-            failures.push_back(UserMessage(committed.About(path), "could not be written"));
+            failures.push_back(committed.About(path));
     };
     for (const ExportFormat& format : ExportFormats()) {
         const std::string& path = request_.PathOf(format);

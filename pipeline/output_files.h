@@ -29,9 +29,9 @@ public:
 
     // Writes the reports of one record that were asked for, and puts every
     // file in place: the exports in the order of their table, then the
-    // points and the frame log. "<path>: could not be written: <why>" for
-    // each that failed; nothing when all are in place.
-    std::vector<std::string> Commit(const GridSnapshot& report);
+    // points and the frame log. The failure of each that could not be
+    // written, about its path; nothing when all are in place.
+    std::vector<Status> Commit(const GridSnapshot& report);
 
 private:
     static std::ostream* Stream(const std::unique_ptr<AtomicFile>& file) { return file ? &file->stream() : nullptr; }

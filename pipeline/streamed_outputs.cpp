@@ -45,10 +45,8 @@ void StreamedOutputs::Beacon(std::string_view receiveTime, BeaconBytes beacon)
 
 Status StreamedOutputs::Finish() { return rows_ ? rows_->Finish() : Status(); }
 
-std::vector<std::string> StreamedOutputs::Commit()
+std::vector<Status> StreamedOutputs::Commit()
 {
-    if (const Status finished = Finish(); !finished.ok())
-        return {UserMessage(finished)};
     return files_.Commit(request_.WritesReport() ? tally_.TlmGrid(separator_) : GridSnapshot{});
 }
 

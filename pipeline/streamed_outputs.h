@@ -45,10 +45,9 @@ public:
     const StatisticsGatherer& statistics() const { return statistics_; }
     // The passes of the records taken; complete once Finish has returned.
     std::vector<Pass> Passes() const { return passes_ ? passes_->Passes() : std::vector<Pass>(); }
-    // Finishes and puts every file in place; "<path>: could not be written:
-    // <why>" for each that failed, or only why the workers failed, when
-    // they did.
-    std::vector<std::string> Commit();
+    // Once Finish succeeded: puts every file in place; the failure of each
+    // that could not be written, about its path.
+    std::vector<Status> Commit();
 
 private:
     // On a worker: the values of a batch's records, then their lines in
