@@ -4,6 +4,7 @@
 #include <string>
 
 #include "decoder/alarm_watch.h"
+#include "live/alarm_notification.h"
 
 namespace orva {
 
@@ -15,11 +16,6 @@ public:
     virtual ~AlarmSink() = default;
     virtual void Raise(const AlarmEvent& event) = 0;
 };
-
-// An alarm as an ntfy-style notification's outbox item: the title names
-// the field (or the link) and its state, Priority is 5 for red, 4 for
-// yellow and SILENT, 3 for NORMAL and HEARD, and Tags the state's name.
-std::string AlarmNotification(const AlarmEvent& event);
 
 // Each alarm's line, as it happens.
 class AlarmPrinter final : public AlarmSink {

@@ -12,6 +12,7 @@
 #include "decoder/number_text.h"
 #include "export/jsonl_export.h"
 #include "export/atomic_file.h"
+#include "export/export_formats.h"
 #include "export/output_path.h"
 #include "export/temporary_files.h"
 #include "export/pass_report.h"
@@ -86,13 +87,11 @@ void PrintSummary(std::ostream& out, const DecodeOptions& options, const ReadCou
 std::optional<int> CheckOutputPaths(const DecodeOptions& options, std::ostream& err)
 {
     const BatchRequest& batch = options.batch;
-    const std::vector<std::pair<const char*, const std::string*>> outputs = {{"--csv", &batch.csvPath},
-                                                                             {"--tlm", &batch.tlmPath},
-                                                                             {"--mag", &batch.magPath},
-                                                                             {"--jsonl", &batch.jsonlPath},
-                                                                             {"--table", &batch.tablePath},
-                                                                             {"--passes-csv", &batch.passesCsvPath},
-                                                                             {"--frame-log", &batch.frameLogPath}};
+    std::vector<std::pair<std::string_view, const std::string*>> outputs;
+    for (const ExportFormat& format : ExportFormats())
+        outputs.emplace_back(format.option, &batch.PathOf(format));
+    outputs.emplace_back("--passes-csv", &batch.passesCsvPath);
+    outputs.emplace_back("--frame-log", &batch.frameLogPath);
     std::vector<std::string> chosen;
     for (const auto& [option, path] : outputs) {
         if (path->empty())
@@ -254,7 +253,7 @@ int RunAndWrite(const ParsedOptions& parsed, std::ostream& out, std::ostream& er
     if (!observer.failures().empty() || wrongReader)
         return 1;
 
-    if (!batch.tlmPath.empty() && outputs.count() > 0 && batch.tlmRecord > outputs.count()) {
+    if (batch.WritesReport() && outputs.count() > 0 && batch.tlmRecord > outputs.count()) {
         err << kProgram << ": --record " << batch.tlmRecord << ": there are only " << outputs.count() << " records\n";
         return 2;
     }
@@ -270,16 +269,16 @@ int RunAndWrite(const ParsedOptions& parsed, std::ostream& out, std::ostream& er
     if (!options.stats && !options.passes && !batch.WritesFiles())
         PrintSummary(out, options, reading.counts(), outputs);
     if (batch.WritesFiles()) {
-        std::vector<std::string> failures = outputs.Commit();
+        std::vector<Status> failures = outputs.Commit();
         if (!batch.passesCsvPath.empty()) {
             const Status written = WriteFileAtomically(batch.passesCsvPath, [&](std::ostream& table) {
                 WritePassTable(table, outputs.Passes(), limits.has_value());
             });
             if (!written.ok())
-                failures.push_back(UserMessage(written.About(batch.passesCsvPath), "could not be written"));
+                failures.push_back(written.About(batch.passesCsvPath));
         }
-        for (const std::string& failure : failures)
-            err << kProgram << ": " << EscapedInput(failure) << '\n';
+        for (const Status& failure : failures)
+            err << kProgram << ": " << EscapedInput(UserMessage(failure, "could not be written")) << '\n';
         if (!failures.empty())
             return 1;
         if (const Status copied = standardOutput.CopyTo(out); !copied.ok()) {

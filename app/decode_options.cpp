@@ -13,17 +13,26 @@
 
 #include "base/quoted_input.h"
 #include "decoder/record_search.h"
+#include "export/export_formats.h"
 
 namespace orva {
 namespace {
 
+// The export whose option this is, or nothing.
+const ExportFormat* ExportOption(std::string_view option)
+{
+    for (const ExportFormat& format : ExportFormats())
+        if (format.option == option)
+            return &format;
+    return nullptr;
+}
+
 bool TakesValue(const std::string& option)
 {
-    return option == "--csv" || option == "--tlm" || option == "--mag" || option == "--frame-log" || option == "--jsonl"
-        || option == "--table" || option == "--passes-csv" || option == "--record" || option == "--connect"
-        || option == "--log-dir" || option == "--reconnect" || option == "--limits" || option == "--from"
-        || option == "--to" || option == "--sids" || option == "--norad-id" || option == "--callsign"
-        || option == "--latitude" || option == "--longitude" || option == "--outbox-limit"
+    return ExportOption(option) || option == "--frame-log" || option == "--passes-csv" || option == "--record"
+        || option == "--connect" || option == "--log-dir" || option == "--reconnect" || option == "--limits"
+        || option == "--from" || option == "--to" || option == "--sids" || option == "--norad-id"
+        || option == "--callsign" || option == "--latitude" || option == "--longitude" || option == "--outbox-limit"
         || option == "--alarm-persist" || option == "--on-alarm" || option == "--silence-alarm" || option == "--notify"
         || option == "--influx" || option == "--influx-token";
 }
@@ -125,14 +134,6 @@ std::string CompleteSids(const SidsOptions& given, ReceiverSettings& receiver)
 
 }  // namespace
 
-std::string InfluxToken(const InfluxTarget& target)
-{
-    if (!target.token.empty())
-        return target.token;
-    const char* fromEnvironment = std::getenv("ORVA_INFLUX_TOKEN");
-    return fromEnvironment ? fromEnvironment : "";
-}
-
 ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args)
 {
     ParsedOptions parsed;
@@ -185,18 +186,10 @@ ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args)
             if (o.forcedKind && *o.forcedKind != kind)
                 return fail("--kiss and --satnogs exclude each other");
             o.forcedKind = kind;
-        } else if (arg == "--csv") {
-            o.batch.csvPath = value;
-        } else if (arg == "--tlm") {
-            o.batch.tlmPath = value;
-        } else if (arg == "--mag") {
-            o.batch.magPath = value;
+        } else if (const ExportFormat* format = ExportOption(arg)) {
+            o.batch.PathOf(*format) = value;
         } else if (arg == "--frame-log") {
             o.batch.frameLogPath = value;
-        } else if (arg == "--jsonl") {
-            o.batch.jsonlPath = value;
-        } else if (arg == "--table") {
-            o.batch.tablePath = value;
         } else if (arg == "--passes-csv") {
             o.batch.passesCsvPath = value;
         } else if (arg == "--passes") {
@@ -299,8 +292,8 @@ ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args)
         } else {
             return fail("unknown option " + QuotedInput(arg));
         }
-        if ((arg == "--csv" || arg == "--tlm" || arg == "--mag" || arg == "--frame-log" || arg == "--jsonl"
-             || arg == "--table" || arg == "--passes-csv" || arg == "--log-dir" || arg == "--limits")
+        if ((ExportOption(arg) || arg == "--frame-log" || arg == "--passes-csv" || arg == "--log-dir"
+             || arg == "--limits")
             && value.empty())
             return fail("option " + arg + " needs a file name");
     }
@@ -357,7 +350,7 @@ ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args)
         return fail("--check needs --limits FILE");
     if (o.batch.from && o.batch.until && *o.batch.until <= *o.batch.from)
         return fail("--to is before --from");
-    if (o.recordGiven && o.batch.tlmPath.empty())
+    if (o.recordGiven && !o.batch.WritesReport())
         return fail("--record only goes with --tlm");
     if (o.inputs.empty())
         return fail("no input FILE given");

@@ -6,47 +6,20 @@
 #include <string>
 #include <vector>
 
+#include "live/live_settings.h"
 #include "pipeline/batch_request.h"
 #include "sources/open_files.h"
 #include "station/sids.h"
 
 namespace orva {
 
-// Alarms raised by records received live; never by files.
-struct AlarmSettings {
-    std::string limitsPath;  // --limits; empty: no limit is watched
-    int persist = 1;  // --alarm-persist: records in a row a new state must hold
-    std::string program;  // --on-alarm, an absolute path; empty: none is run
-    std::optional<std::chrono::milliseconds> silence;  // --silence-alarm
-    std::string notifyUrl;  // --notify: each alarm POSTed there, through an outbox
-};
-
-// --influx: every record as a point in InfluxDB, through the write endpoint
-// of InfluxDB 1.x that 2.x and 3.x also take (http://HOST:8086/write?db=NAME).
-struct InfluxTarget {
-    std::string url;
-    // --influx-token; empty: ORVA_INFLUX_TOKEN from the environment, where a
-    // token stays out of the process list. Never printed.
-    std::string token;
-};
-
-// Live reception without a window (--connect).
-struct ReceiverSettings {
-    std::string host;
-    int port = 0;
-    std::string logDir;  // empty: not given; orva-decode then takes DayLogFolder (config/program_folders.h)
-    int reconnectSeconds = 10;  // the longest wait: the first after 1 s, doubling; 0 ends at the first loss
-    std::optional<SidsStation> sids;  // --sids and its station: every beacon goes to a SiDS server
-    bool sidsDryRun = false;  // --sids-dry-run: print the requests instead of sending them
-    std::uint64_t outboxLimitBytes = std::uint64_t{512} << 20;  // --outbox-limit MB
-    AlarmSettings alarms;
-    std::optional<InfluxTarget> influx;  // --influx: every record goes to InfluxDB through the outbox
-    std::string influxStation;  // --callsign: the points' station tag
-};
+// Live reception without a window (--connect): the window's settings too.
+using ReceiverSettings = LiveSettings;
 
 struct DecodeOptions {
     std::optional<SourceKind> forcedKind;
-    // --csv, --tlm, --record, --mag, --frame-log, --jsonl, --table, --from and --to.
+    // The option of every export format (export/export_formats.h), --record,
+    // --frame-log, --passes-csv, --from and --to.
     BatchRequest batch;
     bool jsonKeys = false;  // --json-keys: print the JSON Lines keys and exit
     bool stats = false;  // --stats: print per-field statistics
@@ -65,9 +38,6 @@ struct ParsedOptions {
     DecodeOptions options;
     std::string error;  // a usage error, empty when the arguments are fine
 };
-
-// The token for InfluxDB: --influx-token, else ORVA_INFLUX_TOKEN; may be empty.
-std::string InfluxToken(const InfluxTarget& target);
 
 // Parses the arguments after the program name.
 ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args);

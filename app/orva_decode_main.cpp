@@ -11,7 +11,6 @@
 #include "export/temporary_files.h"
 #ifdef ORVA_HAVE_LIVE
 #include "app/influx_sender.h"
-#include "app/test_wait_scale.h"
 #include "app/station_receiver.h"
 #include "config/conf_ini.h"
 #include "config/program_folders.h"
@@ -34,14 +33,6 @@ std::string DefaultLogDir()
     return orva::DayLogFolder(executable, conf);
 }
 
-// The waits for a server that is away, shortened in tests.
-orva::InfluxWaits TestScaledWaits()
-{
-    const orva::InfluxWaits waits;
-    return {orva::ScaledForTests(waits.answer), orva::ScaledForTests(waits.firstWait),
-            orva::ScaledForTests(waits.patience)};
-}
-
 }  // namespace
 #endif
 
@@ -61,9 +52,7 @@ int main(int argc, char** argv)
     orva::RemoveTemporaryFilesOnSignals();
 #ifdef ORVA_HAVE_LIVE
     const orva::InfluxSender sendInflux = [](const orva::InfluxTarget& target, const std::string& points,
-                                             std::ostream& err) {
-        return orva::SendInfluxLines(target, points, err, TestScaledWaits());
-    };
+                                             std::ostream& err) { return orva::SendInfluxLines(target, points, err); };
 #else
     const orva::InfluxSender sendInflux;
 #endif

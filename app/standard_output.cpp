@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
+#include <vector>
 
 #include "export/temporary_files.h"
 
@@ -20,8 +21,11 @@ StandardOutput::~StandardOutput()
 
 Status StandardOutput::Take(BatchRequest& batch)
 {
-    for (std::string* path : {&batch.csvPath, &batch.tlmPath, &batch.magPath, &batch.jsonlPath, &batch.tablePath,
-                              &batch.passesCsvPath, &batch.frameLogPath}) {
+    std::vector<std::string*> paths;
+    for (std::string& path : batch.exportPaths)
+        paths.push_back(&path);
+    paths.insert(paths.end(), {&batch.passesCsvPath, &batch.frameLogPath});
+    for (std::string* path : paths) {
         if (*path != kName)
             continue;
         if (file_.empty()) {

@@ -1,11 +1,20 @@
 #include "pipeline/batch_request.h"
 
+#include <algorithm>
+
 namespace orva {
 
 bool BatchRequest::WritesFiles() const
 {
-    return !csvPath.empty() || !tlmPath.empty() || !magPath.empty() || !jsonlPath.empty() || !tablePath.empty()
+    return std::ranges::any_of(exportPaths, [](const std::string& path) { return !path.empty(); })
         || !passesCsvPath.empty() || !influxPath.empty() || !frameLogPath.empty();
+}
+
+bool BatchRequest::WritesReport() const
+{
+    return std::ranges::any_of(ExportFormats(), [this](const ExportFormat& format) {
+        return std::holds_alternative<RecordReport>(format.writer) && !PathOf(format).empty();
+    });
 }
 
 bool BatchRequest::Takes(std::string_view rxTimestamp) const

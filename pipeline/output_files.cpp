@@ -1,9 +1,5 @@
 #include "pipeline/output_files.h"
 
-#include "export/csv_export.h"
-#include "export/mag_export.h"
-#include "export/table_export.h"
-
 namespace orva {
 namespace {
 
@@ -15,37 +11,38 @@ std::unique_ptr<AtomicFile> Open(const std::string& path)
 }  // namespace
 
 OutputFiles::OutputFiles(const BatchRequest& request)
-    : request_(request), csv_(Open(request.csvPath)), mag_(Open(request.magPath)), jsonl_(Open(request.jsonlPath)),
-      table_(Open(request.tablePath)), influx_(Open(request.influxPath)), frameLog_(Open(request.frameLogPath))
+    : request_(request), influx_(Open(request.influxPath)), frameLog_(Open(request.frameLogPath))
 {
-    if (csv_)
-        WriteCsvHeader(csv_->stream());
-    if (mag_)
-        WriteMagHeader(mag_->stream());
-    if (table_)
-        table_->stream() << TableHeader();
+    for (const ExportFormat& format : ExportFormats()) {
+        const RecordLines* lines = std::get_if<RecordLines>(&format.writer);
+        exports_.push_back(lines ? Open(request.PathOf(format)) : nullptr);
+        if (exports_.back() && lines->writeHeader)
+            lines->writeHeader(exports_.back()->stream());
+    }
 }
 
-std::vector<std::string> OutputFiles::Commit(const GridSnapshot& tlmReport)
+std::vector<Status> OutputFiles::Commit(const GridSnapshot& report)
 {
-    std::vector<std::string> failures;
+    std::vector<Status> failures;
     auto finish = [&](const std::string& path, AtomicFile* file) {
         if (!file)
             return;
         const Status committed = file->Commit();
         if (!committed.ok())
-            failures.push_back(UserMessage(committed.About(path), "could not be written"));
+            failures.push_back(committed.About(path));
     };
-    finish(request_.csvPath, csv_.get());
-    if (!request_.tlmPath.empty()) {
-        AtomicFile tlm(request_.tlmPath);
-        if (tlm.openStatus().ok())
-            WriteTlmReport(tlm.stream(), tlmReport);
-        finish(request_.tlmPath, &tlm);
+    for (const ExportFormat& format : ExportFormats()) {
+        const std::string& path = request_.PathOf(format);
+        const auto* writeReport = std::get_if<RecordReport>(&format.writer);
+        if (!writeReport || path.empty()) {
+            finish(path, exports_[RowOf(format)].get());
+            continue;
+        }
+        AtomicFile file(path);
+        if (file.openStatus().ok())
+            (*writeReport)(file.stream(), report);
+        finish(path, &file);
     }
-    finish(request_.magPath, mag_.get());
-    finish(request_.jsonlPath, jsonl_.get());
-    finish(request_.tablePath, table_.get());
     finish(request_.influxPath, influx_.get());
     finish(request_.frameLogPath, frameLog_.get());
     return failures;

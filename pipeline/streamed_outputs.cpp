@@ -1,11 +1,10 @@
 #include "pipeline/streamed_outputs.h"
 
+#include <algorithm>
+
 #include "decoder/frame_decoder.h"
-#include "export/csv_export.h"
+#include "export/export_formats.h"
 #include "export/influx_lines.h"
-#include "export/jsonl_export.h"
-#include "export/mag_export.h"
-#include "export/table_export.h"
 
 namespace orva {
 
@@ -16,8 +15,10 @@ StreamedOutputs::StreamedOutputs(const BatchRequest& request, char decimalSepara
 {
     if (passes || !request.passesCsvPath.empty())
         passes_.emplace(limits);
-    if (passes_ || files_.csv() || files_.mag() || files_.jsonl() || files_.table() || files_.influx()
-        || gatherStatistics_)
+    const bool writesRecords = std::ranges::any_of(ExportFormats(), [this](const ExportFormat& format) {
+        return files_.exportStream(format) != nullptr;
+    });
+    if (passes_ || writesRecords || files_.influx() || gatherStatistics_)
         rows_ = std::make_unique<BackgroundBatches>(
             [this](BackgroundBatches::Batch& batch, std::size_t count, std::int64_t first,
                    BackgroundBatches::Texts& texts) { FormatRows(batch, count, first, texts); },
@@ -44,35 +45,33 @@ void StreamedOutputs::Beacon(std::string_view receiveTime, BeaconBytes beacon)
 
 Status StreamedOutputs::Finish() { return rows_ ? rows_->Finish() : Status(); }
 
-std::vector<std::string> StreamedOutputs::Commit()
+std::vector<Status> StreamedOutputs::Commit()
 {
-    if (const Status finished = Finish(); !finished.ok())
-        return {UserMessage(finished)};
-    return files_.Commit(request_.tlmPath.empty() ? GridSnapshot{} : tally_.TlmGrid(separator_));
+    return files_.Commit(request_.WritesReport() ? tally_.TlmGrid(separator_) : GridSnapshot{});
 }
 
 void StreamedOutputs::FormatRows(BackgroundBatches::Batch& batch, std::size_t count, std::int64_t first,
                                  BackgroundBatches::Texts& texts) const
 {
-    texts.resize(5);
-    const bool csv = !request_.csvPath.empty(), mag = !request_.magPath.empty(), jsonl = !request_.jsonlPath.empty(),
-               table = !request_.tablePath.empty(), influx = !request_.influxPath.empty();
+    // The lines of each export by its row, then the points.
+    const auto formats = ExportFormats();
+    texts.resize(formats.size() + 1);
+    std::vector<const RecordLines*> wanted(formats.size());
+    for (const ExportFormat& format : formats)
+        if (!request_.PathOf(format).empty())
+            wanted[RowOf(format)] = std::get_if<RecordLines>(&format.writer);
+    const bool influx = !request_.influxPath.empty();
     for (std::size_t i = 0; i < count; ++i) {
         TelemetryRecord& record = batch[i].record;
         record.linkHeader = BeaconLinkHeader(batch[i].beacon);
         DecodeBeaconValues(batch[i].beacon, record.values);
-        if (csv)
-            AppendCsvRow(texts[0], record, separator_);
-        if (mag)
-            AppendMagRow(texts[1], record, separator_);
         const std::int64_t number = first + static_cast<std::int64_t>(i);
-        if (jsonl)
-            AppendJsonLine(texts[2], record, number);
-        if (table)
-            AppendTableRow(texts[3], record, number);
+        for (std::size_t row = 0; row < wanted.size(); ++row)
+            if (wanted[row])
+                wanted[row]->appendLine(texts[row], record, number, separator_);
         if (influx)
             if (const auto line = InfluxLine(record, request_.influxStation))
-                texts[4] += *line;
+                texts.back() += *line;
     }
 }
 
@@ -85,16 +84,11 @@ void StreamedOutputs::WriteRows(const BackgroundBatches::Batch& batch, std::size
     if (passes_)
         for (std::size_t i = 0; i < count; ++i)
             passes_->Add(batch[i].record);
-    if (std::ostream* csv = files_.csv())
-        *csv << texts[0];
-    if (std::ostream* mag = files_.mag())
-        *mag << texts[1];
-    if (std::ostream* jsonl = files_.jsonl())
-        *jsonl << texts[2];
-    if (std::ostream* table = files_.table())
-        *table << texts[3];
+    for (const ExportFormat& format : ExportFormats())
+        if (std::ostream* out = files_.exportStream(format))
+            *out << texts[RowOf(format)];
     if (std::ostream* influx = files_.influx())
-        *influx << texts[4];
+        *influx << texts.back();
 }
 
 }  // namespace orva

@@ -45,14 +45,13 @@ public:
     const StatisticsGatherer& statistics() const { return statistics_; }
     // The passes of the records taken; complete once Finish has returned.
     std::vector<Pass> Passes() const { return passes_ ? passes_->Passes() : std::vector<Pass>(); }
-    // Finishes and puts every file in place; "<path>: could not be written:
-    // <why>" for each that failed, or only why the workers failed, when
-    // they did.
-    std::vector<std::string> Commit();
+    // Once Finish succeeded: puts every file in place; the failure of each
+    // that could not be written, about its path.
+    std::vector<Status> Commit();
 
 private:
-    // On a worker: the values of a batch's records, then their CSV,
-    // magnetometer and JSON lines.
+    // On a worker: the values of a batch's records, then their lines in
+    // every export of records and their points.
     void FormatRows(BackgroundBatches::Batch& batch, std::size_t count, std::int64_t first,
                     BackgroundBatches::Texts& texts) const;
     // On one worker at a time, in record order.

@@ -16,6 +16,8 @@ struct SidsStation {
     std::string callsign;
     double latitude = 0;  // degrees, north positive
     double longitude = 0;  // degrees, east positive
+
+    bool operator==(const SidsStation&) const = default;
 };
 
 // The outbox item of a beacon: its receive time in ISO 8601 with

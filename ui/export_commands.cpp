@@ -1,8 +1,11 @@
 #include "ui/export_commands.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeySequence>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QWidget>
@@ -10,11 +13,7 @@
 #include <numeric>
 
 #include "export/atomic_file.h"
-#include "export/csv_export.h"
-#include "export/jsonl_export.h"
-#include "export/mag_export.h"
 #include "export/output_path.h"
-#include "export/table_export.h"
 #include "ui/input_files.h"
 #include "ui/window_settings.h"
 
@@ -163,55 +162,54 @@ bool ExportCommands::HasInput()
     return false;
 }
 
-void ExportCommands::WriteCsvFile(Naming naming)
+void ExportCommands::Write(const ExportFormat& format, Naming naming)
 {
-    if (!HasInput())
+    if (const auto* writeReport = std::get_if<RecordReport>(&format.writer)) {
+        WriteReport(format, *writeReport, naming);
         return;
-    // One row per record there is, only the header without records.
-    WriteRecordsExport(".csv", naming, [this](std::ostream& out, std::span<const std::int32_t> numbers) {
-        WriteCsvExport(out, store_, numbers, decimalSeparator_);
-    });
+    }
+    // Without records a format with a header writes it alone, where that is worth a file.
+    if (!HasInput() || (!format.writtenWithoutRecords && !HasRecordsToWrite()))
+        return;
+    const RecordLines& lines = std::get<RecordLines>(format.writer);
+    WriteRecordsExport(std::string(format.suffix), naming,
+                       [this, &lines](std::ostream& out, std::span<const std::int32_t> numbers) {
+                           WriteRecordLines(out, lines, store_, numbers, decimalSeparator_);
+                       });
 }
 
-void ExportCommands::WriteJsonLinesFile(Naming naming)
-{
-    if (!HasInput() || !HasRecordsToWrite())
-        return;
-    WriteRecordsExport(".jsonl", naming, [this](std::ostream& out, std::span<const std::int32_t> numbers) {
-        WriteJsonLinesExport(out, store_, numbers);
-    });
-}
-
-void ExportCommands::WriteTableFile(Naming naming)
-{
-    if (!HasInput() || !HasRecordsToWrite())
-        return;
-    WriteRecordsExport("-table.csv", naming, [this](std::ostream& out, std::span<const std::int32_t> numbers) {
-        WriteTableExport(out, store_, numbers);
-    });
-}
-
-void ExportCommands::WriteTlmFile(Naming naming)
+void ExportCommands::WriteReport(const ExportFormat& format, RecordReport writeReport, Naming naming)
 {
     // The report is of the record on display: without records there is none.
     if (!HasRecordsToWrite())
         return;
     if (inputs_.lastPath.isEmpty()) {
         // From now on every export is named after it, beside the screenshots.
-        inputs_.lastPath = pictureFolder_ + "orva.tlm";
+        inputs_.lastPath = pictureFolder_ + "orva" + QString::fromUtf8(format.suffix);
         QDir().mkpath(QFileInfo(inputs_.lastPath).absolutePath());
     }
     const GridSnapshot grid = grid_();
-    WriteExport(".tlm", 1, naming, [&grid](std::ostream& out) { WriteTlmReport(out, grid); });
+    WriteExport(std::string(format.suffix), 1, naming,
+                [&grid, writeReport](std::ostream& out) { writeReport(out, grid); });
 }
 
-void ExportCommands::WriteMagFile(Naming naming)
+void AddExportItems(QMenu& menu, const RunExport& run)
 {
-    if (!HasInput() || !HasRecordsToWrite())
-        return;
-    const std::int32_t records = store_.recordCount();
-    WriteExport("_mag.csv", records, naming,
-                [this, records](std::ostream& out) { WriteMagExport(out, store_, records, decimalSeparator_); });
+    auto add = [&](const ExportFormat& format, ExportCommands::Naming naming) {
+        const bool saveAs = naming == ExportCommands::Naming::SaveAs;
+        QAction* item = menu.addAction(QString::fromUtf8(format.menuText) + (saveAs ? " As…" : ""));
+        item->setObjectName(QString::fromUtf8(format.menuName) + (saveAs ? "As" : ""));
+        if (!saveAs && !format.shortcut.empty())
+            item->setShortcut(QKeySequence(QString::fromUtf8(format.shortcut)));
+        item->setVisible(!format.hiddenInMenu);
+        QObject::connect(item, &QAction::triggered, item, [run, &format, naming] { run(format, naming); });
+    };
+    for (const ExportFormat& format : ExportFormats())
+        add(format, ExportCommands::Naming::Usual);
+    // Each export again, under a name the operator chooses.
+    menu.addSeparator();
+    for (const ExportFormat& format : ExportFormats())
+        add(format, ExportCommands::Naming::SaveAs);
 }
 
 }  // namespace orva::ui

@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "decoder/record_store.h"
+#include "export/export_formats.h"
 #include "export/tlm_report.h"
 #include "ui/export_folder.h"
 #include "ui/save_name.h"
 #include "ui/status_message.h"
 
+class QMenu;
 class QWidget;
 
 namespace orva::ui {
@@ -23,9 +25,9 @@ namespace orva::ui {
 class WindowSettings;
 struct InputFiles;
 
-// The "TLM File" menu: the CSV, table and JSON Lines exports, the text report of
-// the record on display and the magnetometer file, each under its usual
-// name (after the last input) or under a name the operator chooses.
+// The "TLM File" menu: every export format (export/export_formats.h), each
+// under its usual name (after the last input) or under a name the operator
+// chooses.
 class ExportCommands final : public QObject {
     Q_OBJECT
 public:
@@ -46,19 +48,14 @@ public:
     void SetFolderRule(ExportFolderRule rule) { folderRule_ = std::move(rule); }
     void SetReplaceQuestion(ReplaceQuestion question) { replaceQuestion_ = std::move(question); }
     void SetSaveAsDialog(SaveAsDialog dialog) { saveAsDialog_ = std::move(dialog); }
-    // The "Save as…" of the CSV, table and JSON Lines, which also asks which records.
+    // The "Save as…" of the exports of records, which also asks which records.
     void SetScopedSaveAsDialog(ScopedSaveAsDialog dialog) { scopedSaveAsDialog_ = std::move(dialog); }
     // The store's numbers of the records in view, or of the selected pass;
     // nothing when there is nothing to choose (no pass selected).
     using RecordsOf = std::function<std::optional<std::vector<std::int32_t>>(RecordScope)>;
     void SetRecordsOf(RecordsOf recordsOf) { recordsOf_ = std::move(recordsOf); }
 
-    void WriteCsvFile(Naming naming = Naming::Usual);
-    void WriteJsonLinesFile(Naming naming = Naming::Usual);
-    // The RFC 4180 table any spreadsheet opens as it is: "<input>-table.csv".
-    void WriteTableFile(Naming naming = Naming::Usual);
-    void WriteTlmFile(Naming naming = Naming::Usual);
-    void WriteMagFile(Naming naming = Naming::Usual);
+    void Write(const ExportFormat& format, Naming naming = Naming::Usual);
 
 signals:
     void Message(const StatusMessage& message);
@@ -75,6 +72,7 @@ private:
     // the operator chooses, all or those the operator chooses.
     using ProduceRecords = std::function<void(std::ostream&, std::span<const std::int32_t> numbers)>;
     void WriteRecordsExport(const std::string& suffix, Naming naming, const ProduceRecords& produce);
+    void WriteReport(const ExportFormat& format, RecordReport writeReport, Naming naming);
     // Writes `path` (atomically) unless it is an input, and says how it went.
     void WriteTo(const QString& path, const QString& proposed, const QString& note,
                  const std::function<void(std::ostream&)>& produce);
@@ -97,5 +95,11 @@ private:
     RecordsOf recordsOf_;
     QStringList writtenThisRun_;  // exports this run wrote: replaced without asking
 };
+
+// An item of every export format on `menu`, in the order of their table,
+// then a separator and the "Save as…" item of each; `run` runs the export
+// an item names when it is chosen.
+using RunExport = std::function<void(const ExportFormat& format, ExportCommands::Naming naming)>;
+void AddExportItems(QMenu& menu, const RunExport& run);
 
 }  // namespace orva::ui

@@ -9,7 +9,7 @@
 
 namespace orva::ui {
 
-MainMenus BuildMainMenus(QMainWindow& window, RecordBrowser& browser)
+MainMenus BuildMainMenus(QMainWindow& window, RecordBrowser& browser, const RunExport& runExport)
 {
     MainMenus menus;
     QMenuBar* bar = window.menuBar();
@@ -30,21 +30,7 @@ MainMenus BuildMainMenus(QMainWindow& window, RecordBrowser& browser)
 
     QMenu* tlm = bar->addMenu("TLM File");
     tlm->setObjectName("MnuSettings");
-    menus.writeCsv = action(tlm, "WriteCSVFile", "Write CSV File");
-    menus.writeCsv->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
-    menus.writeJsonLines = action(tlm, "WriteJsonLinesFile", "Write JSON Lines File");
-    menus.writeTable = action(tlm, "WriteTableFile", "Write Table File");
-    menus.writeTlm = action(tlm, "WriteTLMFile", "Write TLM File");
-    menus.writeMag = action(tlm, "MnuWriteMagFile", "Write Mag File");
-    menus.writeMag->setVisible(false);
-    // Each export again, under a name the operator chooses.
-    tlm->addSeparator();
-    menus.writeCsvAs = action(tlm, "WriteCSVFileAs", "Write CSV File As…");
-    menus.writeJsonLinesAs = action(tlm, "WriteJsonLinesFileAs", "Write JSON Lines File As…");
-    menus.writeTableAs = action(tlm, "WriteTableFileAs", "Write Table File As…");
-    menus.writeTlmAs = action(tlm, "WriteTLMFileAs", "Write TLM File As…");
-    menus.writeMagAs = action(tlm, "MnuWriteMagFileAs", "Write Mag File As…");
-    menus.writeMagAs->setVisible(menus.writeMag->isVisible());
+    AddExportItems(*tlm, runExport);
     menus.saveScreenshotAs = action(tlm, "SaveScreenshotAs", "Save Screenshot As…");
 
     // Through the records beyond a limit, as a debugger goes through errors.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/export_commands.h"
+
 class QAction;
 class QMainWindow;
 
@@ -13,24 +15,15 @@ class RecordBrowser;
 struct MainMenus {
     QAction* openKiss = nullptr;
     QAction* openSatnogs = nullptr;
-    QAction* writeCsv = nullptr;
-    QAction* writeJsonLines = nullptr;
-    QAction* writeTable = nullptr;
-    QAction* writeTlm = nullptr;
-    QAction* writeMag = nullptr;
-    QAction* writeCsvAs = nullptr;
-    QAction* writeJsonLinesAs = nullptr;
-    QAction* writeTableAs = nullptr;
-    QAction* writeTlmAs = nullptr;
-    QAction* writeMagAs = nullptr;
     QAction* saveScreenshotAs = nullptr;
     QAction* about = nullptr;
     QAction* nextBeyondLimit = nullptr;
     QAction* previousBeyondLimit = nullptr;
 };
 
-// Fills the window's menu bar; Exit closes the window, Ctrl+G puts the
-// cursor in the browser's go-to box and F11 toggles full screen.
-MainMenus BuildMainMenus(QMainWindow& window, RecordBrowser& browser);
+// Fills the window's menu bar; Exit closes the window, the export items
+// run `runExport`, Ctrl+G puts the cursor in the browser's go-to box and
+// F11 toggles full screen.
+MainMenus BuildMainMenus(QMainWindow& window, RecordBrowser& browser, const RunExport& runExport);
 
 }  // namespace orva::ui

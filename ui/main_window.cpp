@@ -109,27 +109,6 @@ void MainWindow::ConnectParts()
     connect(loader_, &FileLoader::LoadFinished, this, &MainWindow::LoadFinished);
     connect(loader_, &FileLoader::Message, this, &MainWindow::Report);
 
-    using Naming = ExportCommands::Naming;
-    struct ExportEntry {
-        QAction* action;
-        void (ExportCommands::*write)(Naming);
-        Naming naming;
-    };
-    const std::vector<ExportEntry> entries = {
-        {menus_.writeCsv, &ExportCommands::WriteCsvFile, Naming::Usual},
-        {menus_.writeCsvAs, &ExportCommands::WriteCsvFile, Naming::SaveAs},
-        {menus_.writeJsonLines, &ExportCommands::WriteJsonLinesFile, Naming::Usual},
-        {menus_.writeJsonLinesAs, &ExportCommands::WriteJsonLinesFile, Naming::SaveAs},
-        {menus_.writeTable, &ExportCommands::WriteTableFile, Naming::Usual},
-        {menus_.writeTableAs, &ExportCommands::WriteTableFile, Naming::SaveAs},
-        {menus_.writeTlm, &ExportCommands::WriteTlmFile, Naming::Usual},
-        {menus_.writeTlmAs, &ExportCommands::WriteTlmFile, Naming::SaveAs},
-        {menus_.writeMag, &ExportCommands::WriteMagFile, Naming::Usual},
-        {menus_.writeMagAs, &ExportCommands::WriteMagFile, Naming::SaveAs},
-    };
-    for (const ExportEntry& entry : entries)
-        connect(entry.action, &QAction::triggered, exports_,
-                [this, write = entry.write, naming = entry.naming] { (exports_->*write)(naming); });
     connect(exports_, &ExportCommands::Message, this, &MainWindow::Report);
     exports_->SetRecordsOf([this](RecordScope scope) { return RecordsOf(scope); });
 
@@ -138,11 +117,14 @@ void MainWindow::ConnectParts()
     connect(screenshot_, &ScreenshotCommand::Message, this, &MainWindow::Report);
 
     connect(live_, &LiveReception::Message, this, &MainWindow::Report);
+    connect(live_, &LiveReception::AlarmRaised, model_, &TelemetryModel::Raise);
 }
 
 void MainWindow::ConnectModel()
 {
     connect(model_, &TelemetryModel::RecordsReset, this, &MainWindow::ClearRecords);
+    // The station watches live records only; each crossing from a new load or new limits on.
+    connect(model_, &TelemetryModel::RecordsReset, live_, [this] { live_->WatchLimits(model_->limits()); });
     connect(model_, &TelemetryModel::RecordsAppended, this, [this](int, std::int64_t, TelemetryModel::Origin origin) {
         recordBrowser_->SetMaximum(model_->records().recordCount());
         if (origin != TelemetryModel::Origin::Live)
@@ -152,6 +134,7 @@ void MainWindow::ConnectModel()
     connect(model_, &TelemetryModel::ShownChanged, this, &MainWindow::ShowRecord);
     connect(model_, &TelemetryModel::SelectedFieldChanged, fieldGrid_, &FieldGrid::Select);
     connect(model_, &TelemetryModel::LimitsChanged, this, [this] {
+        live_->WatchLimits(model_->limits());
         fieldGrid_->SetLimits(model_->activeLimits());
         passList_->SetLimits(model_->activeLimits());
         passList_->Update();
@@ -178,11 +161,9 @@ void MainWindow::ApplySettings(const ConfIni& conf, const QString& dayLogFolder,
     imagePath_ = pictureFolder;
     exports_->SetPictureFolder(pictureFolder);
     screenshot_->SetPictureFolder(pictureFolder);
-    live_->SetDayLogFolder(dayLogFolder);
     infoPage_->ShowFolders(dayLogFolder, pictureFolder);
     liveStatus_->ShowText(QString::fromStdString(conf.serverCaption));
-    live_->SetServer(QString::fromStdString(conf.server), conf.port, conf.reconnectSeconds);
-    live_->SetForwarding(conf);
+    live_->Configure(conf, dayLogFolder);
     screenshotButton_->setVisible(conf.screenshotButton);
     menus_.saveScreenshotAs->setVisible(conf.screenshotButton);
     // CHART_AXIS = TIME is the station's choice and wins; else the axis of the last run.
@@ -225,7 +206,6 @@ void MainWindow::SetSaveAsDialog(const SaveAsDialog& dialog)
 void MainWindow::SetClock(const Clock& clock)
 {
     clock_ = &clock;
-    model_->SetClock(clock);
     live_->SetClock(clock);
     screenshot_->SetClock(clock);
 }

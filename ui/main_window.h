@@ -121,16 +121,16 @@ public:
     void SetExportFolderRule(ExportFolderRule rule) { exports_->SetFolderRule(std::move(rule)); }
     // For every "Save as…", of the exports and of the screenshot.
     void SetSaveAsDialog(const SaveAsDialog& dialog);
-    // For the "Save as…" of the CSV, table and JSON Lines, which also asks
+    // For the "Save as…" of the exports of records, which also asks
     // which records: all, those in the chart's view, or the selected pass.
     void SetScopedSaveAsDialog(ScopedSaveAsDialog dialog) { exports_->SetScopedSaveAsDialog(std::move(dialog)); }
 
     // The "TLM File" menu, the screenshot button and the about window.
-    void WriteCsvFile() { exports_->WriteCsvFile(); }
-    void WriteJsonLinesFile() { exports_->WriteJsonLinesFile(); }
-    void WriteTableFile() { exports_->WriteTableFile(); }
-    void WriteTlmFile() { exports_->WriteTlmFile(); }
-    void WriteMagFile() { exports_->WriteMagFile(); }
+    void WriteCsvFile() { exports_->Write(ExportFormatNamed("csv")); }
+    void WriteJsonLinesFile() { exports_->Write(ExportFormatNamed("jsonl")); }
+    void WriteTableFile() { exports_->Write(ExportFormatNamed("table")); }
+    void WriteTlmFile() { exports_->Write(ExportFormatNamed("tlm")); }
+    void WriteMagFile() { exports_->Write(ExportFormatNamed("mag")); }
     void SaveScreenshot() { screenshot_->Save(); }
     void ShowAbout();
 

@@ -80,7 +80,9 @@ void MainWindow::BuildControls()
     column->addWidget(tabs_, 1);
     column->addLayout(bottom);
 
-    menus_ = BuildMainMenus(*this, *recordBrowser_);
+    menus_ = BuildMainMenus(*this, *recordBrowser_, [this](const ExportFormat& format, ExportCommands::Naming naming) {
+        exports_->Write(format, naming);
+    });
     menuBar()->setCornerWidget(liveStatus_, Qt::TopRightCorner);
     splitter_->installEventFilter(this);
     setMinimumSize(360, 240);

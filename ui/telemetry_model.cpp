@@ -13,7 +13,6 @@ void TelemetryModel::Reset()
 {
     store_.ResetCount();
     shown_ = 0;
-    RestartAlarmWatch();
     emit RecordsReset();
 }
 
@@ -58,10 +57,8 @@ void TelemetryModel::AppendNow(std::span<const TelemetryRecord> records, Origin 
     else
         shown_ = static_cast<int>(std::max<std::int64_t>(1, shown_ - left));
     emit RecordsAppended(first, left, origin);
-    if (origin == Origin::Live) {
-        Watch(first);
+    if (origin == Origin::Live)
         emit ShownChanged(shown_);
-    }
 }
 
 void TelemetryModel::Show(int n)
@@ -128,7 +125,6 @@ int TelemetryModel::MarkFieldForLoad()
 void TelemetryModel::SetLimits(const Limits& limits)
 {
     limits_ = limits;
-    RestartAlarmWatch();
     emit LimitsChanged();
 }
 
@@ -152,22 +148,6 @@ void TelemetryModel::AcknowledgeAllAlarms()
 {
     pending_.AcknowledgeAll();
     emit AlarmsChanged();
-}
-
-void TelemetryModel::RestartAlarmWatch()
-{
-    // Persistence 1: the window shows every crossing as it comes.
-    alarmWatch_ = limits_.any() ? std::make_unique<AlarmWatch>(limits_, 1) : nullptr;
-}
-
-void TelemetryModel::Watch(int first)
-{
-    if (!alarmWatch_)
-        return;
-    const UtcMilliseconds time = std::chrono::floor<std::chrono::milliseconds>(clock_->Now());
-    for (int n = first; n <= store_.recordCount(); ++n)
-        for (const AlarmEvent& event : alarmWatch_->Watch(store_.slot(n), time))
-            Raise(event);
 }
 
 void TelemetryModel::Raise(const AlarmEvent& event)

@@ -4,7 +4,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -12,7 +11,6 @@
 #include "decoder/alarm_watch.h"
 #include "decoder/limits.h"
 #include "decoder/record_store.h"
-#include "timebase/clock.h"
 #include "ui/pending_alarms.h"
 #include "ui/status_message.h"
 
@@ -24,15 +22,14 @@ namespace orva::ui {
 class TelemetryModel final : public QObject {
     Q_OBJECT
 public:
-    // Records of a file load are shown from the first; live records are
-    // followed and watched for alarms.
+    // Records of a file load are shown from the first; live records are followed.
     enum class Origin { Load, Live };
 
     // A smaller store lets a test reach the full store in a few records.
     explicit TelemetryModel(std::int32_t capacity = RecordStore::kCapacity, QObject* parent = nullptr);
 
     const RecordStore& records() const { return store_; }
-    // Before a load: no records, none shown, every field NORMAL again.
+    // Before a load: no records, none shown.
     void Reset();
     // Records in the order received; a full store lets its oldest go.
     // During a load, live records wait and follow the load's records.
@@ -72,11 +69,9 @@ public:
     // "N of M records are beyond a red limit", with limits.
     std::optional<QString> RedLimitReport() const;
 
-    // The clock that times the live alarms.
-    void SetClock(const Clock& clock) { clock_ = &clock; }
     const PendingAlarms& pendingAlarms() const { return pending_; }
-    // An alarm from the limits or from elsewhere (a silent link): said, and
-    // unless it is a return to normal, waiting until acknowledged.
+    // An alarm the live station raised (a limit crossed, a silent link):
+    // said, and unless it is a return to normal, waiting until acknowledged.
     void Raise(const AlarmEvent& event);
     void AcknowledgeShownAlarm();
     void AcknowledgeAllAlarms();
@@ -99,8 +94,6 @@ signals:
 
 private:
     void AppendNow(std::span<const TelemetryRecord> records, Origin origin);
-    void Watch(int first);
-    void RestartAlarmWatch();
     void Say(bool error, const QString& text);
 
     RecordStore store_;
@@ -108,10 +101,7 @@ private:
     int selectedField_ = 0;
     std::optional<int> chosenField_;
     Limits limits_;
-    std::unique_ptr<AlarmWatch> alarmWatch_;  // only with limits
     PendingAlarms pending_;
-    SystemClock systemClock_;
-    const Clock* clock_ = &systemClock_;
     bool loading_ = false;
     std::vector<TelemetryRecord> heldBack_;  // live records that came during a load
 };

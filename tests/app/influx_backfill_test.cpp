@@ -1,29 +1,33 @@
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTcpServer>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <filesystem>
+#include <sstream>
 #include <string>
 
+#include "app/influx_sender.h"
+#include "export/influx_lines.h"
+#include "sources/kiss_file_reader.h"
 #include "tests/support/endless_answer_server.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/count_text.h"
+#include "tests/support/decoded_frames.h"
 #include "tests/support/temp_dir.h"
 
 namespace orva::test {
 namespace {
 
 // orva-decode back-filling the bundled sample (180 records) to a server on
-// `port`, its waits cut to a twentieth (an answer limit of 0.5 s, retries
-// from 50 ms, patience 15 s) and its temporary files under `dir`/tmp.
+// `port`, its temporary files under `dir`/tmp.
 void StartBackfill(QProcess& backfill, quint16 port, const TempDir& dir)
 {
     std::filesystem::create_directory(dir.File("tmp"));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("ORVA_TEST_WAIT_SCALE", "0.05");
     environment.insert("TMPDIR", QString::fromStdString(dir.File("tmp")));
     backfill.setProcessEnvironment(environment);
     backfill.setStandardOutputFile(QProcess::nullDevice());
@@ -31,6 +35,30 @@ void StartBackfill(QProcess& backfill, quint16 port, const TempDir& dir)
     backfill.start(ORVA_DECODE_PATH,
                    {"--influx", QString("http://127.0.0.1:%1/write?db=orva").arg(port), ORVA_SAMPLE_LOG});
     ASSERT_TRUE(backfill.waitForStarted());
+}
+
+// The points of the bundled sample (180 records), one a line, as
+// orva-decode --influx writes them before sending.
+std::string SamplePoints(const TempDir& dir)
+{
+    std::string points;
+    for (const TelemetryRecord& record : DecodeKissLog(ReadFile(ORVA_SAMPLE_LOG)).records)
+        if (const auto point = InfluxPoint(record, ""))
+            points += *point + "\n";
+    return dir.Write("points.txt", points);
+}
+
+// Back-fills the sample's points to a server on `port` in this process,
+// with short waits: an answer within 0.5 s, retries from 50 ms.
+int Backfill(quint16 port, const TempDir& dir, std::string& said, std::chrono::milliseconds patience)
+{
+    std::ostringstream err;
+    const InfluxTarget target{"http://127.0.0.1:" + std::to_string(port) + "/write?db=orva", ""};
+    const int status = SendInfluxLines(target, SamplePoints(dir), err,
+                                       InfluxWaits{std::chrono::milliseconds{500}, std::chrono::milliseconds{50},
+                                                   patience});
+    said = err.str();
+    return status;
 }
 
 // Ends a run that would go on waiting, whatever the test's end.
@@ -65,11 +93,12 @@ TEST(InfluxBackfill, AnAnswerThatNeverEndsIsAFailedRequestTriedAgain)
         EndlessAnswerServer server(c.status, c.length, c.piece, c.interval);
         ASSERT_TRUE(server.listening());
         TempDir dir;
-        QProcess backfill;
-        EndsWithTheTest ending{backfill};
-        StartBackfill(backfill, server.port(), dir);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests() >= 2; }, 10000)) << ReadFile(dir.File("err.txt"));
-        EXPECT_EQ(Count(ReadFile(dir.File("err.txt")), c.said), 1u) << ReadFile(dir.File("err.txt"));
+        std::string said;
+        EXPECT_EQ(Backfill(server.port(), dir, said, std::chrono::seconds{1}), 1);
+        EXPECT_GE(server.requests(), 2) << said;
+        // Said once as it comes, once as patience ends; not at every try.
+        EXPECT_EQ(Count(said, c.said + "; trying again"), 1u) << said;
+        EXPECT_EQ(Count(said, c.said + "; gave up after waiting"), 1u) << said;
     }
 }
 
@@ -110,12 +139,8 @@ TEST(InfluxBackfill, AWrongDatabaseOrAPauseHoldsThePointsAndIsSaidOnce)
     });
     ASSERT_TRUE(server.listening());
     TempDir dir;
-    QProcess backfill;
-    EndsWithTheTest ending{backfill};
-    StartBackfill(backfill, server.port(), dir);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return backfill.state() == QProcess::NotRunning; }, 20000));
-    const std::string said = ReadFile(dir.File("err.txt"));
-    EXPECT_EQ(backfill.exitCode(), 0) << said;
+    std::string said;
+    EXPECT_EQ(Backfill(server.port(), dir, said, std::chrono::seconds{15}), 0) << said;
 
     EXPECT_EQ(Count(said, "HTTP 404"), 1u) << said;
     EXPECT_EQ(Count(said, "orva-decode: InfluxDB: HTTP 404 ({\"error\":\"database not found: orva\"}); trying again"),
@@ -134,6 +159,21 @@ TEST(InfluxBackfill, AWrongDatabaseOrAPauseHoldsThePointsAndIsSaidOnce)
             points += static_cast<std::size_t>(request.body.count('\n'));
     }
     EXPECT_EQ(points, 180u);
+}
+
+TEST(InfluxBackfill, AServerThatStaysAwayFailsTheRunSayingHowManyWereNotAccepted)
+{
+    quint16 port = 0;
+    {
+        QTcpServer gone;  // a port nobody listens on once it closes
+        ASSERT_TRUE(gone.listen(QHostAddress::LocalHost));
+        port = gone.serverPort();
+    }
+    TempDir dir;
+    std::string said;
+    EXPECT_EQ(Backfill(port, dir, said, std::chrono::milliseconds{300}), 1);
+    EXPECT_EQ(Count(said, "orva-decode: InfluxDB: 180 of 180 points were not accepted\n"), 1u) << said;
+    EXPECT_EQ(Count(said, "gave up after waiting"), 1u) << said;
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "tests/support/http_test_server.h"
 #include "tests/support/marked_beacon.h"
 #include "tests/support/decoded_frames.h"
+#include "tests/support/sids_form.h"
 #include "tests/support/temp_dir.h"
 
 namespace orva::test {
@@ -27,38 +28,6 @@ constexpr const char* kCallsign = "DL1ABC/p";
 constexpr const char* kRefusal = "{\"frame\": [\"not a frame of this satellite\"]}";
 
 QByteArray Bytes(const std::string& s) { return QByteArray(s.data(), static_cast<qsizetype>(s.size())); }
-
-std::string Hex(const std::string& bytes)
-{
-    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())).toHex().toUpper().toStdString();
-}
-
-// The fields of a form, in order, decoded.
-std::vector<std::pair<std::string, std::string>> FormFields(const QByteArray& body)
-{
-    std::vector<std::pair<std::string, std::string>> fields;
-    for (const QByteArray& pair : body.split('&')) {
-        const qsizetype eq = pair.indexOf('=');
-        auto decode = [](QByteArray text) {
-            return QByteArray::fromPercentEncoding(text.replace('+', ' ')).toStdString();
-        };
-        fields.emplace_back(decode(pair.left(eq)), decode(pair.mid(eq + 1)));
-    }
-    return fields;
-}
-
-// The mark (MarkedBeacon) of the frame a request carries; -1 for none.
-int MarkOf(const HttpTestServer::Request& request)
-{
-    static const std::size_t markAt = [] {
-        const std::string zero = MarkedBeacon(0), one = MarkedBeacon(1);
-        return static_cast<std::size_t>(std::mismatch(zero.begin(), zero.end(), one.begin()).first - zero.begin());
-    }();
-    for (const auto& [name, value] : FormFields(request.body))
-        if (name == "frame" && value.size() == 544)
-            return std::stoi(value.substr(2 * markAt, 2), nullptr, 16);
-    return -1;
-}
 
 // Each beacon's receive time in the day's logs of `folder`, by mark, in
 // ISO 8601 as the form must carry it.
@@ -100,13 +69,9 @@ class SidsForwardingTest : public ::testing::Test {
 protected:
     SidsForwardingTest() { EXPECT_TRUE(kiss.listen(QHostAddress::LocalHost)); }
 
-    // Starts a receiver as a station runs it; the forwarding's waits are
-    // cut to a twentieth (an answer timeout of 0.5 s, retries from 50 ms).
+    // Starts a receiver as a station runs it, with the waits it has there.
     void Start(QProcess& receiver, const QString& name)
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("ORVA_TEST_WAIT_SCALE", "0.05");
-        receiver.setProcessEnvironment(environment);
         receiver.setStandardOutputFile(QString::fromStdString(dir.File(name.toStdString() + ".out")));
         receiver.setStandardErrorFile(QString::fromStdString(dir.File(name.toStdString() + ".err")));
         receiver.start(ORVA_DECODE_PATH, ReceiverArguments(kiss.serverPort(), http.port(), dir));
@@ -120,14 +85,7 @@ protected:
             peer->write(Bytes(KissDataFrame(MarkedBeacon(mark))));
         peer->flush();
     }
-    std::vector<int> Accepted() const
-    {
-        std::vector<int> marks;
-        for (const auto& request : http.requests())
-            if (request.status >= 200 && request.status < 300)
-                marks.push_back(MarkOf(request));
-        return marks;
-    }
+    std::vector<int> Accepted() const { return AcceptedMarks(http); }
     std::size_t Unaccepted() const
     {
         return static_cast<std::size_t>(std::count_if(http.requests().begin(), http.requests().end(),
@@ -149,6 +107,10 @@ protected:
     HttpTestServer http{[](const HttpTestServer::Request&) { return HttpTestServer::Answer{201, "{}"}; }};
 };
 
+// What only a process shows: a kill in the middle of the retries repeats
+// at most one frame, a second receiver is refused naming the holder, and
+// SIGTERM ends the run well. The waits themselves are the live station's
+// (tests/live).
 TEST_F(SidsForwardingTest, EveryAcceptedFrameArrivesInOrderThroughFailuresAKillAndARefusal)
 {
     ASSERT_TRUE(http.listening());
@@ -158,20 +120,14 @@ TEST_F(SidsForwardingTest, EveryAcceptedFrameArrivesInOrderThroughFailuresAKillA
     Send(0, 4);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Accepted().size() == 5; }, 20000)) << Said("first");
 
-    // Then a server that fails: 503, and requests it never answers, in turn.
-    int failing = 0;
-    http.SetAnswer([&](const HttpTestServer::Request&) -> std::optional<HttpTestServer::Answer> {
-        if (++failing % 2 == 0)
-            return std::nullopt;
-        return HttpTestServer::Answer{503, "busy"};
-    });
+    // Then a server that fails.
+    http.SetAnswer([&](const HttpTestServer::Request&) { return HttpTestServer::Answer{503, "busy"}; });
     Send(5, 9);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Unaccepted() >= 4; }, 20000)) << Said("first");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Unaccepted() >= 1; }, 20000)) << Said("first");
     ASSERT_TRUE(QTest::qWaitFor([&] { return Says(ReadFile(dir.File("first.out")), "#10  "); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Says(Said("first"), "HTTP 503"); }, 20000)) << Said("first");
     first.kill();  // SIGKILL, in the middle of the retries
     ASSERT_TRUE(first.waitForFinished(10000));
-    EXPECT_TRUE(Says(Said("first"), "HTTP 503")) << Said("first");
-    EXPECT_TRUE(Says(Said("first"), "no answer within 500 ms")) << Said("first");
 
     // The server is back but refuses one frame for good.
     http.SetAnswer([](const HttpTestServer::Request& request) {
@@ -195,7 +151,9 @@ TEST_F(SidsForwardingTest, EveryAcceptedFrameArrivesInOrderThroughFailuresAKillA
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Accepted().empty() && Accepted().back() == 14; }, 20000))
         << Said("second") << Trace();
     second.terminate();
-    ASSERT_TRUE(second.waitForFinished(10000));
+    // The server keeps answering while the receiver ends: a request on its
+    // way is waited for.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, 20000)) << Said("second");
     EXPECT_EQ(second.exitCode(), 0) << Said("second");
 
     // Every frame but the refused one, in order; a kill may repeat at most one.

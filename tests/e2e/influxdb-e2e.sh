@@ -150,7 +150,7 @@ check
 echo "== the server stopped in the middle: the run waits and sends everything once it is back"
 query "DROP SERIES FROM orva_kx" >/dev/null
 stop_server
-ORVA_TEST_WAIT_SCALE=0.05 "$build/bin/orva-decode" --influx "$write" --callsign TE5T "$sample" 2> "$work/waits.txt" &
+"$build/bin/orva-decode" --influx "$write" --callsign TE5T "$sample" 2> "$work/waits.txt" &
 run=$!
 sleep 2
 start_server
@@ -185,7 +185,7 @@ PY
 kiss=$!
 wait_for() { for _ in $(seq 600); do [ -e "$1" ] && return 0; sleep 0.05; done; echo "waited in vain for $1"; exit 1; }
 wait_for "$work/kiss-port"
-ORVA_TEST_WAIT_SCALE=0.01 "$build/bin/orva-decode" --connect "127.0.0.1:$(cat "$work/kiss-port")" \
+"$build/bin/orva-decode" --connect "127.0.0.1:$(cat "$work/kiss-port")" \
   --log-dir "$work/live" --influx "$write" --callsign TE5T > "$work/live.out" 2> "$work/live.err" &
 receiver=$!
 wait_for "$work/half-sent"
@@ -202,10 +202,7 @@ grep -q "influx: " "$work/live.err" || { echo "the receiver never had to wait fo
 "$build/bin/orva-decode" "$work"/live/*_orva.kss --jsonl "$work/sample.jsonl"
 check
 
-echo "== a server that stays away: exit 1 saying how many points were not accepted"
-stop_server
-status=0
-ORVA_TEST_WAIT_SCALE=0.005 "$build/bin/orva-decode" --influx "$write" --callsign TE5T "$sample" 2> "$work/away.txt" || status=$?
-grep -q "180 of 180 points were not accepted" "$work/away.txt" && [ "$status" -eq 1 ] \
-  || { echo "exit $status:"; cat "$work/away.txt"; exit 1; }
+# A server that stays away for the whole patience (5 minutes) is
+# InfluxBackfill.AServerThatStaysAwayFailsTheRunSayingHowManyWereNotAccepted,
+# with short waits.
 echo "InfluxDB end to end: every point arrived"

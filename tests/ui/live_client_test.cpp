@@ -138,9 +138,6 @@ TEST_F(LiveClientTest, SplitAndJoinedFramesAllArrive)
     QTRY_COMPARE(Records(), 4);
     for (int r = 1; r <= 4; ++r)
         EXPECT_EQ(window->model().records().slot(r).values[0], r);
-
-    // The day's log reads back as the same four frames.
-    EXPECT_EQ(test::DecodeKissLog(DayLog("2022-08-18")).records.size(), 4u);
 }
 
 TEST_F(LiveClientTest, EscapedBytesJunkAndWrongLengths)
@@ -160,22 +157,6 @@ TEST_F(LiveClientTest, EscapedBytesJunkAndWrongLengths)
     EXPECT_EQ(Records(), 2);
     EXPECT_EQ(window->model().records().slot(1).linkHeader.substr(0, 2), std::string("`") + static_cast<char>(0x6E));
     EXPECT_EQ(window->model().records().slot(2).values[0], 1);
-    const std::string log = DayLog("2022-08-18");
-    const std::string stamp = KissTimestampFrame("2022-08-18 14:43:28.123 UTC");
-    EXPECT_EQ(log, stamp + escaped + stamp + KissDataFrame(Beacon(1)));
-}
-
-TEST_F(LiveClientTest, FramesAfterMidnightUtcGoToTheNewDaysLog)
-{
-    Connect();
-    clock.Set(sys_days{year{2022} / 8 / 18} + hours{23} + minutes{59} + seconds{59} + milliseconds{900});
-    Send(KissDataFrame(Beacon(1)));
-    QTRY_COMPARE(Records(), 1);
-    clock.Set(sys_days{year{2022} / 8 / 19} + milliseconds{100});
-    Send(KissDataFrame(Beacon(2)));
-    QTRY_COMPARE(Records(), 2);
-    EXPECT_FALSE(DayLog("2022-08-18").empty());
-    EXPECT_EQ(DayLog("2022-08-19"), KissTimestampFrame("2022-08-19 00:00:00.100 UTC") + KissDataFrame(Beacon(2)));
 }
 
 TEST_F(LiveClientTest, ServerClosingMidFrameAndUnticking)
@@ -552,29 +533,6 @@ TEST_F(WindowForwardingTest, LiveBeaconsArriveAsSidsFormsInOrder)
     EXPECT_TRUE(std::filesystem::exists(dir.File("outbox/sids.items")));
 }
 
-TEST_F(WindowForwardingTest, SettingsAppliedAgainForwardOnWithoutSendingTwice)
-{
-    Start(Conf());
-    Connect();
-    Send(KissDataFrame(Beacon(2)));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sids.requests().size() == 1; }, 10000));
-    Start(Conf());
-    Send(KissDataFrame(Beacon(3)));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sids.requests().size() == 2; }, 10000));
-    EXPECT_EQ(FormFields(sids.requests()[1].body)[3].second, Hex(Beacon(3)));
-
-    // Other settings: the old senders and their lock go, new ones take over.
-    Start(Conf("SIDS_URL = http://127.0.0.1:" + std::to_string(sids.port()) + "/other/\n"));
-    Send(KissDataFrame(Beacon(4)));
-    const auto arrived = [&] {
-        for (const auto& request : sids.requests())
-            if (request.target == "/other/" && FormFields(request.body)[3].second == Hex(Beacon(4)))
-                return true;
-        return false;
-    };
-    EXPECT_TRUE(QTest::qWaitFor(arrived, 10000));
-}
-
 TEST_F(WindowForwardingTest, APartialSetOfKeysLeavesItOffAndSaysWhy)
 {
     Start(Conf("NORAD_ID = none\n"));
@@ -608,17 +566,12 @@ TEST_F(WindowForwardingTest, WhileAReceiverHoldsTheFolderFramesAreOnlyShownAndTh
         return count;
     };
     EXPECT_EQ(said("neither logged nor forwarded"), 1);
-    EXPECT_FALSE(std::filesystem::exists(dir.File("2022-08-18_orva.kss")));
-    EXPECT_FALSE(std::filesystem::exists(dir.File("outbox/sids.items")));
 
-    // The receiver stops: the next beacon is logged and forwarded from here.
+    // The receiver stops: the window says it took the folder over (what
+    // is logged and forwarded then is the station's, tests/live).
     receiver.reset();
     Send(KissDataFrame(Beacon(4)));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sids.requests().size() == 1; }, 10000));
-    EXPECT_EQ(FormFields(sids.requests()[0].body)[3].second, Hex(Beacon(4)));
-    EXPECT_EQ(DayLog("2022-08-18"), KissTimestampFrame("2022-08-18 14:43:28.123 UTC") + KissDataFrame(Beacon(4)));
-    EXPECT_EQ(said("Took over " + QString::fromStdString(dir.path()) + "/"), 1);
-    EXPECT_EQ(LogFolderLock::Holder(dir.path() + "/"), std::optional<pid_t>(::getpid()));
+    QTRY_COMPARE(said("Took over " + QString::fromStdString(dir.path()) + "/"), 1);
     EXPECT_EQ(Records(), 3);
 }
 

@@ -224,39 +224,33 @@ TEST(TelemetryModel, WithoutLimitsThereIsNoStepAndNoRedReport)
     EXPECT_EQ(model.RedLimitReport(), "1 of 2 records are beyond a red limit");
 }
 
-TEST(TelemetryModel, OnlyLiveRecordsRaiseAlarmsAndAnOlderRedOneWaitsInFront)
+AlarmEvent Alarm(AlarmState state, const std::string& text)
 {
-    TelemetryModel model;
-    model.SetLimits(BusLimits());
-    QSignalSpy raised(&model, &TelemetryModel::AlarmRaised);
-    model.Append(Records({6.5}), Origin::Load);
-    EXPECT_EQ(raised.count(), 0);
-    // Red, back to normal (said, but nothing to acknowledge), then yellow.
-    model.Append(Records({6.5, 8.0, 7.2}, 1), Origin::Live);
-    ASSERT_EQ(raised.count(), 3);
-    EXPECT_EQ(raised.at(1).at(0).value<AlarmEvent>().state, AlarmState::Normal);
-    EXPECT_EQ(model.pendingAlarms().size(), 2);
-    EXPECT_EQ(model.pendingAlarms().shown()->state, AlarmState::RedLow);
-    model.AcknowledgeShownAlarm();
-    EXPECT_EQ(model.pendingAlarms().shown()->state, AlarmState::YellowLow);
-    model.AcknowledgeAllAlarms();
-    EXPECT_EQ(model.pendingAlarms().shown(), nullptr);
+    AlarmEvent event;
+    event.state = state;
+    event.text = text;
+    return event;
 }
 
-TEST(TelemetryModel, NewLimitsAndANewLoadWatchFromNormalAgain)
+TEST(TelemetryModel, AnOlderRedAlarmWaitsInFrontOfANewerYellowOneAndNormalIsOnlySaid)
 {
     TelemetryModel model;
-    model.SetLimits(BusLimits());
-    model.Append(Records({6.5}), Origin::Live);
     QSignalSpy raised(&model, &TelemetryModel::AlarmRaised);
-    model.Append(Records({6.5}, 1), Origin::Live);
-    EXPECT_EQ(raised.count(), 0);  // still red: nothing new
-    model.SetLimits(BusLimits());
-    model.Append(Records({6.5}, 2), Origin::Live);
-    EXPECT_EQ(raised.count(), 1);
-    model.Reset();
-    model.Append(Records({6.5}, 3), Origin::Live);
-    EXPECT_EQ(raised.count(), 2);
+    QSignalSpy changed(&model, &TelemetryModel::AlarmsChanged);
+    model.Raise(Alarm(AlarmState::RedLow, "red"));
+    model.Raise(Alarm(AlarmState::Normal, "normal"));
+    model.Raise(Alarm(AlarmState::YellowLow, "yellow"));
+    EXPECT_EQ(raised.count(), 3);  // all said
+    EXPECT_EQ(changed.count(), 2);  // the return to normal waits for nobody
+    EXPECT_EQ(model.pendingAlarms().size(), 2);
+    EXPECT_EQ(model.pendingAlarms().shown()->text, "red");
+    model.AcknowledgeShownAlarm();
+    EXPECT_EQ(model.pendingAlarms().shown()->text, "yellow");
+    model.Raise(Alarm(AlarmState::RedHigh, "red again"));
+    EXPECT_EQ(model.pendingAlarms().shown()->text, "red again");
+    model.AcknowledgeAllAlarms();
+    EXPECT_EQ(model.pendingAlarms().shown(), nullptr);
+    EXPECT_EQ(changed.count(), 5);
 }
 
 TEST(TelemetryModel, ALoadChartsTheOperatorsFieldOrFieldOneTheFirstTime)

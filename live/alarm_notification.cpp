@@ -1,4 +1,4 @@
-#include "app/alarm_sink.h"
+#include "live/alarm_notification.h"
 
 #include <cctype>
 
