@@ -160,19 +160,24 @@ int main(int argc, char** argv)
 
     const std::vector<std::filesystem::path> files = NativeFileArguments(parser.positionalArguments(), argc, argv);
     const bool quit = parser.isSet(quitAfterLoad);
+    // Unattended: once the files are in (a load reads on a worker), say
+    // which could not be read, and fail; warn of files without a frame, as
+    // orva-decode does.
+    const auto quitWithReport = [&] {
+        for (const QString& failure : window.readFailures())
+            std::fprintf(stderr, "orva-decoder: %s\n", qPrintable(failure));
+        for (const QString& warning : window.filesWithoutFrames())
+            std::fprintf(stderr, "orva-decoder: warning: %s\n", qPrintable(warning));
+        QApplication::exit(window.readFailures().isEmpty() ? 0 : 1);
+    };
+    if (quit)
+        QObject::connect(&window, &orva::ui::MainWindow::LoadFinished, &window, quitWithReport);
     if (!files.empty() || quit)
         QTimer::singleShot(0, &window, [&] {
             if (!files.empty())
                 window.OpenAtStart(files);
-            if (!quit)
-                return;
-            // Unattended: say which files could not be read, and fail;
-            // warn of files without a frame, as orva-decode does.
-            for (const QString& failure : window.readFailures())
-                std::fprintf(stderr, "orva-decoder: %s\n", qPrintable(failure));
-            for (const QString& warning : window.filesWithoutFrames())
-                std::fprintf(stderr, "orva-decoder: warning: %s\n", qPrintable(warning));
-            QApplication::exit(window.readFailures().isEmpty() ? 0 : 1);
+            else if (quit)
+                quitWithReport();
         });
     return QApplication::exec();
 }
