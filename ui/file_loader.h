@@ -23,9 +23,9 @@ class TelemetryModel;
 class WindowSettings;
 struct InputFiles;
 
-// The File menu's open commands: choose files, then reset the records and
-// load the files in sorted order into one sequence of records, with the
-// progress bar and the frame log keeping up.
+// The File menu's open commands: choose files, then reset the model's
+// records and load the files in sorted order into one sequence of records
+// on a worker (LoadTask), with the progress bar and the frame log keeping up.
 class FileLoader final : public QObject {
     Q_OBJECT
 public:

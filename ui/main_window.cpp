@@ -104,7 +104,6 @@ void MainWindow::ConnectParts()
         menus_.openSatnogs->setEnabled(true);
         if (const std::optional<QString> red = model_->RedLimitReport())
             Report({StatusMessage::Kind::Limits, false, *red, {}});
-        passList_->Update();
     });
     connect(loader_, &FileLoader::LoadFinished, this, &MainWindow::LoadFinished);
     connect(loader_, &FileLoader::Message, this, &MainWindow::Report);
@@ -125,19 +124,13 @@ void MainWindow::ConnectModel()
     connect(model_, &TelemetryModel::RecordsReset, this, &MainWindow::ClearRecords);
     // The station watches live records only; each crossing from a new load or new limits on.
     connect(model_, &TelemetryModel::RecordsReset, live_, [this] { live_->WatchLimits(model_->limits()); });
-    connect(model_, &TelemetryModel::RecordsAppended, this, [this](int, std::int64_t, TelemetryModel::Origin origin) {
-        recordBrowser_->SetMaximum(model_->records().recordCount());
-        if (origin != TelemetryModel::Origin::Live)
-            return;
-        passList_->MarkStale();
-    });
+    connect(model_, &TelemetryModel::RecordsAppended, this,
+            [this] { recordBrowser_->SetMaximum(model_->records().recordCount()); });
     connect(model_, &TelemetryModel::ShownChanged, this, &MainWindow::ShowRecord);
     connect(model_, &TelemetryModel::SelectedFieldChanged, fieldGrid_, &FieldGrid::Select);
     connect(model_, &TelemetryModel::LimitsChanged, this, [this] {
         live_->WatchLimits(model_->limits());
         fieldGrid_->SetLimits(model_->activeLimits());
-        passList_->SetLimits(model_->activeLimits());
-        passList_->Update();
         menus_.nextBeyondLimit->setEnabled(model_->limits().any());
         menus_.previousBeyondLimit->setEnabled(model_->limits().any());
     });

@@ -93,7 +93,8 @@ public:
     // The records, the record shown, the charted field, the limits and the alarms.
     TelemetryModel& model() { return *model_; }
 
-    // The open commands of the File menu.
+    // The open commands of the File menu. They return once the files are
+    // chosen: a worker reads them, and LoadFinished says when all are in.
     void OpenKissFiles() { loader_->OpenKissFiles(); }
     void OpenSatnogsFiles() { loader_->OpenSatnogsFiles(); }
     // Loads files named on the command line, each with the reader its name
@@ -162,7 +163,7 @@ public:
     void SetDesktopNotifier(std::unique_ptr<DesktopNotifier> notifier) { notifier_ = std::move(notifier); }
 
 signals:
-    // A whole open command (all its files) has finished.
+    // A whole open command (all its files) has finished: its records are in the model.
     void LoadFinished();
 
 protected:

@@ -48,7 +48,7 @@ void MainWindow::BuildControls()
     tabs_->addTab(infoPage_, "Info");
     messages_ = new MessageLog(this);
     tabs_->addTab(BuildMessagesPage(*messages_), "Messages");
-    passList_ = new PassList(model_->records());
+    passList_ = new PassList(*model_);
     tabs_->addTab(passList_, "Passes");
 
     progressBar_ = new QProgressBar;

@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+#include "ui/telemetry_model.h"
+
 namespace orva::ui {
 namespace {
 
@@ -40,8 +42,8 @@ QTableWidgetItem* Cell(const QString& text, bool number)
 
 }  // namespace
 
-PassList::PassList(const RecordStore& store, QWidget* parent)
-    : QWidget(parent), store_(store), table_(new QTableWidget(this))
+PassList::PassList(const TelemetryModel& model, QWidget* parent)
+    : QWidget(parent), store_(model.records()), table_(new QTableWidget(this))
 {
     setObjectName("Passes");
     table_->setObjectName("PassTable");
@@ -63,6 +65,15 @@ PassList::PassList(const RecordStore& store, QWidget* parent)
             Update();  // the record numbers of now
         if (row >= 0 && static_cast<std::size_t>(row) < passes_.size())
             emit PassChosen(passes_[static_cast<std::size_t>(row)]);
+    });
+    connect(&model, &TelemetryModel::LoadEnded, this, &PassList::Update);
+    connect(&model, &TelemetryModel::LimitsChanged, this, [this, &model] {
+        limits_ = model.activeLimits();
+        Update();
+    });
+    connect(&model, &TelemetryModel::RecordsAppended, this, [this](int, std::int64_t, TelemetryModel::Origin origin) {
+        if (origin == TelemetryModel::Origin::Live)
+            MarkStale();
     });
     Fill();
 }

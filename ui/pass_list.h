@@ -14,19 +14,21 @@ class QTableWidget;
 
 namespace orva::ui {
 
-// The "Passes" tab: one row per pass of the records held (start, end,
+class TelemetryModel;
+
+// The "Passes" tab: one row per pass of the model's records (start, end,
 // duration, frames, and with limits the records beyond yellow and red).
-// Live frames only mark the list stale: it is found again at most once a
-// second while on show, or when it is next shown, so a frame costs nothing
-// here while the operator looks at the telemetry.
+// A load or new limits find the passes again; live frames only mark the
+// list stale: it is found again at most once a second while on show, or
+// when it is next shown, so a frame costs nothing here while the operator
+// looks at the telemetry.
 class PassList final : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kRefreshMilliseconds = 1000;
 
-    explicit PassList(const RecordStore& store, QWidget* parent = nullptr);
+    explicit PassList(const TelemetryModel& model, QWidget* parent = nullptr);
 
-    void SetLimits(const Limits* limits) { limits_ = limits; }
     // The passes of the records held now.
     void Update();
     // Records came or went: the list is found again soon.
