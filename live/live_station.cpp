@@ -124,8 +124,7 @@ Status LiveStation::Start()
         silenceWatch_->Start(Now());
         WatchForSilence();
     }
-    client_.Connect();
-    return {};
+    return client_.Connect();
 }
 
 void LiveStation::Stop()
@@ -139,7 +138,7 @@ void LiveStation::Stop()
     EndReception(0);
 }
 
-bool LiveStation::Connect()
+Status LiveStation::Connect()
 {
     ++receptions_;
     if (silenceWatch_) {

@@ -65,8 +65,8 @@ public:
     // gathered is sent once. Finished follows.
     void Stop();
 
-    // A window: connects (false when no usable server is configured).
-    bool Connect();
+    // A window: connects; fails when no usable server is configured.
+    Status Connect();
     // A window: closes the connection; the folder and the outboxes go once
     // what is on its way to a server was answered.
     void Disconnect();

@@ -22,8 +22,10 @@ TcpKissClient::TcpKissClient(QObject* parent)
     reconnect_.setSingleShot(true);
     reconnect_.setTimerType(Qt::PreciseTimer);  // "retrying in 5 s" should mean five
     connect(&reconnect_, &QTimer::timeout, this, [this] {
-        if (wanted_)
-            Connect();
+        // A server that could be asked before still can.
+        if (wanted_) {
+            [[maybe_unused]] const Status again = Connect();
+        }
     });
     connect(&socket_, &QTcpSocket::readyRead, this, &TcpKissClient::OnReadyRead);
     connect(&socket_, &QTcpSocket::errorOccurred, this, &TcpKissClient::OnError);
@@ -78,7 +80,7 @@ void TcpKissClient::SetRemote(const QString& host, int port)
     port_ = port;
 }
 
-bool TcpKissClient::Connect()
+Status TcpKissClient::Connect()
 {
     wanted_ = true;
     ended_.reset();
@@ -88,12 +90,13 @@ bool TcpKissClient::Connect()
     StopWatching();
     deframer_.Reset();
     if (host_.isEmpty() || port_ < 1 || port_ > 65535) {
-        errorText_ = "no KISS server configured (TCP_SERVER and TCP_PORT in conf.ini)";
+        const Status unusable = Status::Failure("no KISS server configured (TCP_SERVER and TCP_PORT in conf.ini)");
+        errorText_ = QString::fromStdString(unusable.reason());
         ended_ = ConnectionState::Error;
-        return false;
+        return unusable;
     }
     socket_.connectToHost(host_, static_cast<quint16>(port_));
-    return true;
+    return {};
 }
 
 void TcpKissClient::Close()

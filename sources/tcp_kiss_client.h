@@ -7,6 +7,7 @@
 
 #include <optional>
 
+#include "base/status.h"
 #include "sources/connection_state.h"
 #include "sources/kiss_stream_deframer.h"
 #include "timebase/backoff.h"
@@ -32,9 +33,9 @@ public:
     // double while attempts fail, up to `longest` seconds; 0 never retries.
     void SetReconnectSeconds(int longest);
 
-    // Starts connecting in the background; false (and the state "Error")
+    // Starts connecting in the background; fails (and the state is "Error")
     // when no usable server is configured.
-    bool Connect();
+    Status Connect();
     void Close();
     // Closes after reading what the socket still holds, the kernel's buffer
     // included, up to `maxBytes` or `milliseconds`: frames the server's host

@@ -58,8 +58,8 @@ void LiveReception::Start()
 void LiveReception::SetReceiving(bool ticked)
 {
     if (ticked) {
-        if (!station_.Connect())
-            Report(true, client().ErrorText(), {});
+        if (const Status connected = station_.Connect(); !connected.ok())
+            Report(true, QString::fromStdString(UserMessage(connected)), {});
         status_.refresh()->start();
         frameLog_.Clear();
     } else {

@@ -665,7 +665,7 @@ protected:
     std::unique_ptr<LiveStation> WindowStation(const LiveSettings& settings)
     {
         auto station = Make(settings, {}, nullptr, LiveStation::Role::Window);
-        EXPECT_TRUE(station->Connect());
+        EXPECT_TRUE(station->Connect().ok());
         peer = Accept();
         return station;
     }

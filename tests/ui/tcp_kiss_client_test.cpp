@@ -38,7 +38,7 @@ TEST(TcpKissClient, AReconnectDecodesEverythingReceivedBeforeThePeerClosed)
         ++received;
         std::this_thread::sleep_for(100us);  // a window busy decoding and drawing
     });
-    ASSERT_TRUE(client.Connect());
+    ASSERT_TRUE(client.Connect().ok());
     // The frames take longer to decode than the reconnect waits.
     QTRY_VERIFY_WITH_TIMEOUT(server.finished() && client.State() != ConnectionState::Connected, 20000);
     QTest::qWait(1500);  // past the reconnect
@@ -59,7 +59,7 @@ TEST(TcpKissClient, HoldsABoundedAmountOfWhatAFastServerSends)
     QTimer busy;
     QObject::connect(&busy, &QTimer::timeout, [] { std::this_thread::sleep_for(30ms); });
     busy.start(40);
-    ASSERT_TRUE(client.Connect());
+    ASSERT_TRUE(client.Connect().ok());
     QTRY_VERIFY_WITH_TIMEOUT(server.finished(), 60000);
     client.Close();
     EXPECT_GT(largest, 0);
@@ -77,7 +77,7 @@ TEST(TcpKissClient, FailedAttemptsWaitLongerEachTime)
     client.SetRemote("127.0.0.1", port);
     client.SetReconnectSeconds(4);  // 1 s first, doubling up to 4
     QSignalSpy lost(&client, &TcpKissClient::ConnectionLost);
-    client.Connect();
+    ASSERT_TRUE(client.Connect().ok());
     QTRY_COMPARE_WITH_TIMEOUT(lost.size(), 3, 8000);
     EXPECT_EQ(lost[0][1].toInt(), 1);
     EXPECT_EQ(lost[1][1].toInt(), 2);
@@ -100,7 +100,7 @@ TEST(TcpKissClient, AResetIsAnErrorWhereAnOrderlyCloseIsNot)
         TcpKissClient client;
         client.SetRemote("127.0.0.1", server.serverPort());
         QSignalSpy lost(&client, &TcpKissClient::ConnectionLost);
-        ASSERT_TRUE(client.Connect());
+        ASSERT_TRUE(client.Connect().ok());
         ASSERT_TRUE(server.waitForNewConnection(3000));
         QTcpSocket* peer = server.nextPendingConnection();
         QTRY_COMPARE(client.State(), ConnectionState::Connected);
