@@ -38,7 +38,7 @@ public:
     void FrameLog(std::string_view line) override { outputs_.FrameLog(line); }
 
     void FileStarting(const std::string& path) override { current_ = path; }
-    void ReadFailed(const Status& failure) override { failures_.push_back(UserMessage(failure)); }
+    void ReadFailed(const Status& failure) override { failures_.push_back(Describe(failure)); }
     void ProgressMaximum(std::int32_t maximum) override
     {
         maximum_ = maximum;
@@ -183,7 +183,7 @@ int RunAndWrite(const ParsedOptions& parsed, std::ostream& out, std::ostream& er
     BatchRequest batch = options.batch;
     StandardOutput standardOutput;
     if (const Status taken = standardOutput.Take(batch); !taken.ok()) {
-        err << kProgram << ": " << EscapedInput(UserMessage(taken, "no room for standard output")) << '\n';
+        err << kProgram << ": " << EscapedInput(Describe(taken, "no room for standard output")) << '\n';
         return 1;
     }
     std::optional<PointsFolder> points;
@@ -259,7 +259,7 @@ int RunAndWrite(const ParsedOptions& parsed, std::ostream& out, std::ostream& er
     }
     // From the workers that format and write the outputs; none is put in place.
     if (const Status finished = outputs.Finish(); !finished.ok()) {
-        err << kProgram << ": " << EscapedInput(UserMessage(finished)) << '\n';
+        err << kProgram << ": " << EscapedInput(Describe(finished)) << '\n';
         return 1;
     }
     if (options.stats)
@@ -278,11 +278,11 @@ int RunAndWrite(const ParsedOptions& parsed, std::ostream& out, std::ostream& er
                 failures.push_back(written.About(batch.passesCsvPath));
         }
         for (const Status& failure : failures)
-            err << kProgram << ": " << EscapedInput(UserMessage(failure, "could not be written")) << '\n';
+            err << kProgram << ": " << EscapedInput(Describe(failure, "could not be written")) << '\n';
         if (!failures.empty())
             return 1;
         if (const Status copied = standardOutput.CopyTo(out); !copied.ok()) {
-            err << kProgram << ": " << EscapedInput(UserMessage(copied)) << '\n';
+            err << kProgram << ": " << EscapedInput(Describe(copied)) << '\n';
             return 1;
         }
     }

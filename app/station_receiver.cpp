@@ -82,8 +82,7 @@ void StationReceiver::Print(const std::string& line)
     // A reader that left (`| head -1`) ends the printing, not the logging.
     outputLost_ = true;
     const Status lost = Status::Failure(errno != 0 ? std::strerror(errno) : "write error", "standard output");
-    err_ << kProgram << ": " << UserMessage(lost) << "; frames are still logged in " << station_.settings().logDir
-         << '\n';
+    err_ << kProgram << ": " << Describe(lost) << "; frames are still logged in " << station_.settings().logDir << '\n';
 }
 
 namespace {
@@ -104,7 +103,7 @@ int RunStationReceiver(const ReceiverSettings& settings, int& argc, char** argv)
     SystemClock clock;
     StationReceiver receiver(settings, std::cout, std::cerr, clock);
     if (const Status opened = receiver.Open(); !opened.ok()) {
-        std::cerr << kProgram << ": " << UserMessage(opened) << '\n';
+        std::cerr << kProgram << ": " << Describe(opened) << '\n';
         return 1;
     }
 
@@ -170,7 +169,7 @@ int RunStationReceiver(const ReceiverSettings& settings, int& argc, char** argv)
         },
         Qt::QueuedConnection);
     if (const Status started = receiver.Start(); !started.ok()) {
-        std::cerr << kProgram << ": " << UserMessage(started) << '\n';
+        std::cerr << kProgram << ": " << Describe(started) << '\n';
         return 1;
     }
     return application.exec();

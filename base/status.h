@@ -11,7 +11,7 @@ namespace orva {
 // How every part of the program says that something failed: a Status is
 // either ok or carries the reason, in the words the user will read ("not a
 // regular file", the system's text for an errno), and what it concerns,
-// usually a path. The core fills in the facts; UserMessage() alone turns
+// usually a path. The core fills in the facts; Describe() alone turns
 // them into the line the user sees, so that the command line and the
 // window say the same thing the same way.
 class [[nodiscard]] Status {
@@ -50,7 +50,7 @@ private:
 // "SUBJECT: reason", or the reason alone when it concerns nothing named.
 // With what the failure meant to the user, "SUBJECT: could not be read:
 // reason".
-inline std::string UserMessage(const Status& status, std::string_view consequence = {})
+inline std::string Describe(const Status& status, std::string_view consequence = {})
 {
     std::string message = status.subject();
     for (const std::string_view part : {consequence, std::string_view(status.reason())}) {

@@ -57,7 +57,7 @@ void CopyBytes(const std::string& log, const std::string& out, std::uintmax_t ou
         }
     });
     if (!written.ok())
-        std::fprintf(stderr, "copy floor: %s\n", UserMessage(written).c_str());
+        std::fprintf(stderr, "copy floor: %s\n", Describe(written).c_str());
 }
 
 // In a child of its own, so that this process stays small: a forked child

@@ -156,9 +156,7 @@ ConfIni ParseConfIni(std::string_view text)
 
 ConfIniFile ReadConfIni(const std::string& path)
 {
-    auto keepDefaults = [](const Status& failure) {
-        return ConfIniFile{{}, UserMessage(failure) + "; using defaults"};
-    };
+    auto keepDefaults = [](const Status& failure) { return ConfIniFile{{}, Describe(failure) + "; using defaults"}; };
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)
         && static_cast<std::uint64_t>(info.st_size) > kMaxConfIniBytes)

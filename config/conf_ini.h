@@ -56,7 +56,7 @@ inline constexpr std::size_t kMaxConfIniBytes = 64 * 1024;
 
 struct ConfIniFile {
     ConfIni conf;
-    // Why the defaults were kept, as the user reads it (UserMessage() of
+    // Why the defaults were kept, as the user reads it (Describe() of
     // the failure, then what it means); empty when the file was read.
     std::string problem;
 };

@@ -154,7 +154,7 @@ LimitsFile ReadLimits(const std::string& path)
     auto unreadable = [&path](const Status& failure) {
         LimitsFile file;
         file.readStatus = failure.About(path);
-        file.problems.push_back(EscapedInput(UserMessage(file.readStatus)));
+        file.problems.push_back(EscapedInput(Describe(file.readStatus)));
         return file;
     };
     const Result<OpenedFile> file = OpenRegularFile(path);

@@ -83,7 +83,7 @@ void LiveOutlets::OpenOne(Outlet& outlet)
     auto opened = Forwarding::Open(settings_.logDir, outlet.make(), settings_.outboxLimitBytes, waits_, Nowhere(),
                                    *clock_);
     if (!opened.ok()) {
-        const std::string problem = UserMessage(opened.status(), "the outbox cannot be used");
+        const std::string problem = Describe(opened.status(), "the outbox cannot be used");
         if (problem != outlet.problem)
             Say(true, problem + "; frames are still logged, forwarding to " + outlet.name + " waits");
         outlet.problem = problem;
@@ -162,7 +162,7 @@ bool LiveOutlets::Enqueue(Outlet* outlet, const std::string& item)
     const Result<std::uint64_t> appended = outlet->forwarding->Enqueue(item);
     if (!appended.ok()) {
         if (appended.status().reason() != lastOutboxError_)
-            Say(true, UserMessage(appended.status(), "could not be written"));
+            Say(true, Describe(appended.status(), "could not be written"));
         lastOutboxError_ = appended.status().reason();
         return false;
     }

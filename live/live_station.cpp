@@ -219,7 +219,7 @@ bool LiveStation::HoldLogFolder(const std::string& logPath)
         return false;
     }
     if (!taken.ok()) {
-        const std::string refusal = UserMessage(taken);
+        const std::string refusal = Describe(taken);
         if (refusal != folderRefusal_)
             Say(true, refusal + "; live frames are shown here but neither logged nor forwarded");
         folderRefusal_ = refusal;
@@ -260,7 +260,7 @@ void LiveStation::OnFrame(const QByteArray& raw, const QByteArray& unescaped)
             // The same failure again is not news: a full disk would flood
             // the journal with one line per frame.
             if (appended.reason() != lastLogError_)
-                Say(true, UserMessage(appended, "could not be written"), path);
+                Say(true, Describe(appended, "could not be written"), path);
         }
         lastLogError_ = appended.reason();
 
@@ -285,7 +285,7 @@ void LiveStation::OnConnectionLost(const QString& reason, int retrySeconds)
 {
     if (role_ != Role::Receiver || stopping_)
         return;
-    const std::string lost = UserMessage(Status::Failure(reason.toStdString(), Server()));
+    const std::string lost = Describe(Status::Failure(reason.toStdString(), Server()));
     if (retrySeconds > 0) {
         Say(true, lost + "; retrying in " + std::to_string(retrySeconds) + " s");
         return;

@@ -130,7 +130,7 @@ void OutboxSender::OnFinished()
         Retry(status != 0 ? said : answer.problem, std::nullopt);
     }
     if (!stored.ok())
-        Say(UserMessage(stored, "could not be updated"));
+        Say(Describe(stored, "could not be updated"));
     SayTidyProblem();
 
     if (whenIdle_) {
@@ -157,7 +157,7 @@ void OutboxSender::Retry(const std::string& why, std::optional<std::chrono::mill
 void OutboxSender::SayTidyProblem()
 {
     const Status& problem = outbox_.tidyProblem();
-    const std::string text = problem.ok() ? std::string() : UserMessage(problem);
+    const std::string text = problem.ok() ? std::string() : Describe(problem);
     if (text == lastTidyProblem_)
         return;
     lastTidyProblem_ = text;

@@ -57,7 +57,7 @@ public:
 
     void ReadFailed(const Status& failure) override
     {
-        const QString message = QString::fromStdString(UserMessage(failure, "could not be read"));
+        const QString message = QString::fromStdString(Describe(failure, "could not be read"));
         loader_.readFailures_ << message;
         failed_ = true;
         emit loader_.Message({StatusMessage::Kind::Load, true, message, QString::fromStdString(failure.subject())});

@@ -59,7 +59,7 @@ void LiveReception::SetReceiving(bool ticked)
 {
     if (ticked) {
         if (const Status connected = station_.Connect(); !connected.ok())
-            Report(true, QString::fromStdString(UserMessage(connected)), {});
+            Report(true, QString::fromStdString(Describe(connected)), {});
         status_.refresh()->start();
         frameLog_.Clear();
     } else {

@@ -38,7 +38,7 @@ protected:
     {
         ASSERT_TRUE(server.listening());
         auto opened = Outbox::Open(dir.path(), "influx", std::uint64_t{1} << 30);
-        ASSERT_TRUE(opened.ok()) << UserMessage(opened.status());
+        ASSERT_TRUE(opened.ok()) << Describe(opened.status());
         outbox = std::move(opened.value());
     }
     void Append(const std::vector<std::string>& points)
@@ -296,7 +296,7 @@ TEST(OutboxSenderAnswers, SendingGoesOnAtFullSpeedWhenTheOutboxCannotBeCompacted
     ASSERT_TRUE(server.listening());
     // With a limit of 1 MiB, 64 KiB of sent items start a compaction.
     auto opened = Outbox::Open(disk.path(), "sids", std::uint64_t{1} << 20);
-    ASSERT_TRUE(opened.ok()) << UserMessage(opened.status());
+    ASSERT_TRUE(opened.ok()) << Describe(opened.status());
     Outbox& outbox = *opened.value();
     constexpr int kItems = 48;  // about 96 KB
     for (int n = 1; n <= kItems; ++n)

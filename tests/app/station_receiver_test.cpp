@@ -193,7 +193,7 @@ protected:
         const ReceiverSettings settings = Settings(server.serverPort(), dir.path(), reconnectSeconds);
         auto receiver = std::make_unique<StationReceiver>(settings, out, err, clock);
         const Status started = receiver->Start();
-        EXPECT_TRUE(started.ok()) << UserMessage(started);
+        EXPECT_TRUE(started.ok()) << Describe(started);
         return receiver;
     }
     QTcpSocket* Accept()

@@ -44,8 +44,7 @@ TEST(Status, UserMessageIsTheSubjectThenWhatTheFailureMeantThenTheReason)
          "standard output could not be written: write error"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(c.consequence ? UserMessage(c.status, *c.consequence) : UserMessage(c.status), c.message)
-            << c.message;
+        EXPECT_EQ(c.consequence ? Describe(c.status, *c.consequence) : Describe(c.status), c.message) << c.message;
 }
 
 TEST(Result, HoldsTheValueOrTheFailure)
@@ -58,7 +57,7 @@ TEST(Result, HoldsTheValueOrTheFailure)
 
     const Result<std::string> failure(Status::Failure("file too large", "big.kss"));
     EXPECT_FALSE(failure.ok());
-    EXPECT_EQ(UserMessage(failure.status()), "big.kss: file too large");
+    EXPECT_EQ(Describe(failure.status()), "big.kss: file too large");
 }
 
 TEST(Result, HandsOverAValueThatCannotBeCopied)

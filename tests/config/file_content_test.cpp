@@ -52,7 +52,7 @@ TEST(ReadWholeFile, ReadsUpToTheBoundAndRefusesLargerFilesWithoutReadingThem)
             ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(c.bytes)), 0);
         }
         const Result<std::string> content = c.bound ? ReadWholeFile(path, *c.bound) : ReadWholeFile(path);
-        ASSERT_EQ(content.ok(), c.read) << UserMessage(content.status());
+        ASSERT_EQ(content.ok(), c.read) << Describe(content.status());
         if (c.read) {
             EXPECT_EQ(*content, std::string(c.bytes, 'x'));
             continue;

@@ -153,7 +153,7 @@ TEST(Limits, AFileOfAnySizeIsReadInPiecesAndOverlongLinesAreSkipped)
 
     for (const std::string& path : {dir.File("missing.ini"), dir.path()}) {
         const LimitsFile unread = ReadLimits(path);
-        const std::string readError = UserMessage(unread.readStatus);
+        const std::string readError = Describe(unread.readStatus);
         EXPECT_TRUE(readError.starts_with(path + ": ")) << readError;
         EXPECT_EQ(unread.problems, std::vector<std::string>{readError});
         EXPECT_FALSE(unread.limits.any());

@@ -117,7 +117,7 @@ TEST(AtomicFile, APathThatCannotTakeTheFileSaysWhyWrittenAtOnceOrStreamed)
         const std::string reason = c.reason.value_or(written.reason());
         EXPECT_EQ(written.reason(), reason);
         EXPECT_EQ(committed.reason(), reason);
-        EXPECT_EQ(UserMessage(committed.About(c.path), "could not be written"),
+        EXPECT_EQ(Describe(committed.About(c.path), "could not be written"),
                   c.path + ": could not be written: " + reason);
     }
 }
@@ -178,7 +178,7 @@ TEST(WriteFileAtomically, PipesAndDevicesAreWrittenNotReplaced)
     std::thread reader([&] { received = test::ReadFile(fifo); });
     const Status piped = WriteFileAtomically(fifo, [](std::ostream& o) { o << "through the pipe"; });
     reader.join();
-    EXPECT_TRUE(piped.ok()) << UserMessage(piped);
+    EXPECT_TRUE(piped.ok()) << Describe(piped);
     EXPECT_EQ(received, "through the pipe");
     EXPECT_TRUE(S_ISFIFO(ModeOf(fifo)));
     EXPECT_TRUE(OnlyFileIn(dir.path(), "out.fifo"));
@@ -208,7 +208,7 @@ TEST(WriteFileAtomically, APipeNamedThroughProcIsWrittenToo)
     ::close(ends[1]);
     reader.join();
     ::close(ends[0]);
-    EXPECT_TRUE(result.ok()) << UserMessage(result);
+    EXPECT_TRUE(result.ok()) << Describe(result);
     EXPECT_EQ(received, "down the pipe");
 }
 

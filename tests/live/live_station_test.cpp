@@ -152,7 +152,7 @@ protected:
     {
         auto station = Make(Settings(server.serverPort(), dir.path(), reconnectSeconds));
         const Status started = station->Start();
-        EXPECT_TRUE(started.ok()) << UserMessage(started);
+        EXPECT_TRUE(started.ok()) << Describe(started);
         return station;
     }
     QTcpSocket* Accept()

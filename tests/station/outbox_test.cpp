@@ -26,7 +26,7 @@ protected:
     std::unique_ptr<Outbox> Open(std::uint64_t limit = kNoLimit)
     {
         auto opened = Outbox::Open(dir.path(), "sids", limit);
-        EXPECT_TRUE(opened.ok()) << UserMessage(opened.status());
+        EXPECT_TRUE(opened.ok()) << Describe(opened.status());
         return opened.ok() ? std::move(opened.value()) : nullptr;
     }
     // What waits, oldest first, as a later run would send it: read from a
@@ -36,7 +36,7 @@ protected:
         TempDir copy;
         std::filesystem::copy(folder + "/outbox", copy.File("outbox"));
         auto opened = Outbox::Open(copy.path(), "sids", kNoLimit);
-        EXPECT_TRUE(opened.ok()) << UserMessage(opened.status());
+        EXPECT_TRUE(opened.ok()) << Describe(opened.status());
         std::vector<std::string> items;
         if (!opened.ok())
             return items;
@@ -221,7 +221,7 @@ TEST_F(OutboxTest, SentItemsGiveTheirRoomBack)
     // About the header's block, under 64 KiB sent since the last time and the
     // item that waits: far from the 240 KB written.
     EXPECT_LT(DiskBytes(dir.File("outbox/sids.items")), 96u * 1024u);
-    EXPECT_TRUE(outbox->tidyProblem().ok()) << UserMessage(outbox->tidyProblem());
+    EXPECT_TRUE(outbox->tidyProblem().ok()) << Describe(outbox->tidyProblem());
     EXPECT_EQ(Waiting(dir.path()), std::vector<std::string>{Item(kItems, 570)});
 
     // Once nothing waits, the file starts afresh.
@@ -271,7 +271,7 @@ TEST_F(OutboxTest, OnAFullDiskAnOutboxOpensAndItsItemsAreMarkedSent)
     constexpr int kSentBefore = 100;
     {
         auto opened = Outbox::Open(disk.path(), "sids", kNoLimit);
-        ASSERT_TRUE(opened.ok()) << UserMessage(opened.status());
+        ASSERT_TRUE(opened.ok()) << Describe(opened.status());
         for (int n = 1; n <= kItems; ++n)
             ASSERT_TRUE(opened.value()->Append(Item(n, 570)).ok()) << n;
         for (int n = 1; n <= kSentBefore; ++n)
@@ -282,7 +282,7 @@ TEST_F(OutboxTest, OnAFullDiskAnOutboxOpensAndItsItemsAreMarkedSent)
     // No room for a copy of what waits: it opens all the same, and sending
     // needs no room either.
     auto opened = Outbox::Open(disk.path(), "sids", kNoLimit);
-    ASSERT_TRUE(opened.ok()) << UserMessage(opened.status());
+    ASSERT_TRUE(opened.ok()) << Describe(opened.status());
     Outbox& outbox = *opened.value();
     EXPECT_EQ(outbox.heldItems(), static_cast<std::uint64_t>(kItems - kSentBefore));
     for (int n = kSentBefore + 1; n <= kItems; ++n) {
