@@ -75,10 +75,10 @@ public:
 
     void Decoded(std::vector<TelemetryRecord>& records, std::vector<std::string>& logLines) override
     {
-        for (const std::string& line : logLines)
-            loader_.frameLog_.Append(line);
+        for (std::string& line : logLines)
+            loader_.frameLog_.Append(std::move(line));
         loader_.frameLog_.Flush();
-        loader_.model_.Append(records, TelemetryModel::Origin::Load);
+        loader_.model_.Append(std::move(records), TelemetryModel::Origin::Load);
     }
 
     void FileFinished(const std::string& path) override

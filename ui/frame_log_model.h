@@ -20,6 +20,8 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
 
     void Append(std::string_view line) { pending_.emplace_back(line); }
+    // A line made elsewhere (a load's worker), taken without a copy.
+    void Append(std::string&& line) { pending_.push_back(std::move(line)); }
     // Makes the appended lines visible.
     void Flush();
     void Clear();

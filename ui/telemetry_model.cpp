@@ -22,7 +22,23 @@ void TelemetryModel::Append(std::span<const TelemetryRecord> records, Origin ori
         heldBack_.insert(heldBack_.end(), records.begin(), records.end());
         return;
     }
-    AppendNow(records, origin);
+    AppendNow(records.size(), origin, [&] {
+        for (const TelemetryRecord& record : records)
+            *store_.AppendSlot() = record;
+    });
+}
+
+void TelemetryModel::Append(std::vector<TelemetryRecord>&& records, Origin origin)
+{
+    if (loading_ && origin == Origin::Live) {
+        heldBack_.insert(heldBack_.end(), std::make_move_iterator(records.begin()),
+                         std::make_move_iterator(records.end()));
+        return;
+    }
+    AppendNow(records.size(), origin, [&] {
+        for (TelemetryRecord& record : records)
+            *store_.AppendSlot() = std::move(record);
+    });
 }
 
 void TelemetryModel::EndLoad()
@@ -31,25 +47,24 @@ void TelemetryModel::EndLoad()
     emit LoadEnded();
     if (heldBack_.empty())
         return;
-    const std::vector<TelemetryRecord> held = std::move(heldBack_);
+    std::vector<TelemetryRecord> held = std::move(heldBack_);
     heldBack_.clear();
-    AppendNow(held, Origin::Live);
+    Append(std::move(held), Origin::Live);
 }
 
-void TelemetryModel::AppendNow(std::span<const TelemetryRecord> records, Origin origin)
+void TelemetryModel::AppendNow(std::size_t count, Origin origin, const std::function<void()>& fill)
 {
-    if (records.empty())
+    if (count == 0)
         return;
     const std::int32_t countBefore = store_.recordCount();
     const std::int64_t droppedBefore = store_.droppedCount();
     // Someone on the newest record keeps following; someone looking back
     // stays with that record while its number moves down as old ones leave.
     const bool following = shown_ >= countBefore;
-    for (const TelemetryRecord& record : records)
-        *store_.AppendSlot() = record;
+    fill();
     const std::int64_t left = store_.droppedCount() - droppedBefore;
     const int first = static_cast<int>(
-        std::max<std::int64_t>(1, store_.recordCount() - static_cast<std::int64_t>(records.size()) + 1));
+        std::max<std::int64_t>(1, store_.recordCount() - static_cast<std::int64_t>(count) + 1));
     if (origin == Origin::Load)
         shown_ = 1;  // a load is read from its first record
     else if (following)

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -35,6 +36,9 @@ public:
     // During a load, live records wait and follow the load's records.
     void Append(std::span<const TelemetryRecord> records, Origin origin);
     void Append(const TelemetryRecord& record, Origin origin) { Append(std::span(&record, 1), origin); }
+    // The same, taking the records' texts rather than copying them: a load
+    // hands over 50,000 of them.
+    void Append(std::vector<TelemetryRecord>&& records, Origin origin);
     void BeginLoad() { loading_ = true; }
     // The live records that came during the load join now.
     void EndLoad();
@@ -93,7 +97,8 @@ signals:
     void Message(const StatusMessage& message);
 
 private:
-    void AppendNow(std::span<const TelemetryRecord> records, Origin origin);
+    // `count` records, which `fill` puts into the store.
+    void AppendNow(std::size_t count, Origin origin, const std::function<void()>& fill);
     void Say(bool error, const QString& text);
 
     RecordStore store_;
