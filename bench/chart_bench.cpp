@@ -17,7 +17,7 @@
 #include "sources/kiss_file_reader.h"
 #include "sources/kiss_framing.h"
 #include "sources/open_files.h"
-#include "sources/store_filler.h"
+#include "tests/support/store_filler.h"
 #include "ui/parameter_chart.h"
 #include "ui/xy_chart.h"
 

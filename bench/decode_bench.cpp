@@ -13,7 +13,7 @@
 #include "export/atomic_file.h"
 #include "export/csv_export.h"
 #include "sources/open_files.h"
-#include "sources/store_filler.h"
+#include "tests/support/store_filler.h"
 #include "sources/satnogs_csv_reader.h"
 
 namespace {

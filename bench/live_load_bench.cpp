@@ -20,7 +20,7 @@
 
 #include "config/conf_ini.h"
 #include "sources/open_files.h"
-#include "sources/store_filler.h"
+#include "tests/support/store_filler.h"
 #include "examples/beacon_builder.h"
 #include "sources/kiss_file_reader.h"
 #include "sources/kiss_framing.h"

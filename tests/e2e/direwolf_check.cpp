@@ -19,7 +19,7 @@
 #include "sources/kiss_file_reader.h"
 #include "sources/kiss_framing.h"
 #include "sources/open_files.h"
-#include "sources/store_filler.h"
+#include "tests/support/store_filler.h"
 #include "ui/main_window.h"
 
 namespace {

@@ -6,7 +6,8 @@
 
 namespace orva {
 
-// Decodes every beacon a reader hands out into the store's next slot. In
+// Decodes every beacon a reader hands out into the store's next slot, as a
+// window's load does (for the benchmarks and the end-to-end checks). In
 // place: a load of 50,000 records reuses the slots' texts.
 class StoreFiller : public FrameObserver {
 public:
