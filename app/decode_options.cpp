@@ -260,7 +260,7 @@ ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args)
             sids.dryRun = true;
         } else if (arg == "--outbox-limit") {
             outboxLimitMb = WholeNumber(value, 1LL);
-            if (!outboxLimitMb || *outboxLimitMb > (1 << 24))
+            if (!outboxLimitMb || *outboxLimitMb > kMaxOutboxLimitMb)
                 return fail("--outbox-limit needs a number of MB from 1, not '" + value + "'");
         } else if (arg == "--alarm-persist") {
             const auto records = WholeNumber(value, 1);

@@ -141,6 +141,16 @@ ConfIni ParseConfIni(std::string_view text)
             sids.values[key] = value;
         } else if (key == "INFLUX_URL") {
             conf.influxUrl = value;
+        } else if (key == "OUTBOX_LIMIT") {
+            const auto mb = ParseInteger(value);
+            if (mb && *mb >= 1 && *mb <= kMaxOutboxLimitMb) {
+                conf.outboxLimitMb = *mb;
+                conf.outboxLimitProblem.clear();
+            } else {
+                conf.outboxLimitMb.reset();
+                conf.outboxLimitProblem = "conf.ini's OUTBOX_LIMIT needs a number of MB from 1, not '"
+                    + QuotedInput(value) + "'; the outboxes keep orva-decode's default";
+            }
         }
     });
     // Anything else would be retried for ever as a protocol nobody knows.

@@ -37,7 +37,14 @@ struct ConfIni {
     std::string sidsProblem;
     std::string influxUrl;  // INFLUX_URL; its token comes from ORVA_INFLUX_TOKEN only
     std::string influxProblem;  // why INFLUX_URL was not taken, for the user to read once
+    // OUTBOX_LIMIT: the MB each outbox may hold, as orva-decode's
+    // --outbox-limit; unset keeps the same default.
+    std::optional<std::int32_t> outboxLimitMb;
+    std::string outboxLimitProblem;  // why OUTBOX_LIMIT was not taken, for the user to read once
 };
+
+// The most MB an outbox limit may name, on the command line and in conf.ini.
+inline constexpr std::int32_t kMaxOutboxLimitMb = 1 << 24;
 
 // "http://HOST..." or "https://HOST..." (the scheme in any case): the only
 // servers anything is forwarded to.

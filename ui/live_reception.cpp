@@ -30,7 +30,7 @@ LiveReception::LiveReception(TelemetryModel& model, FrameLogModel& frameLog, Liv
 
 void LiveReception::Configure(const ConfIni& conf, const QString& dayLogFolder)
 {
-    for (const std::string& problem : {conf.sidsProblem, conf.influxProblem})
+    for (const std::string& problem : {conf.sidsProblem, conf.influxProblem, conf.outboxLimitProblem})
         if (!problem.empty())
             Report(true, QString::fromStdString(problem), {});
     station_.Reconfigure(LiveSettingsFromConf(conf, QFile::encodeName(dayLogFolder).toStdString()));

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "config/conf_ini.h"
 #include "live/live_settings.h"
@@ -36,6 +38,40 @@ TEST(LiveSettingsFromConf, TheWindowForwardsAsTheReceiverDoes)
     EXPECT_EQ(InfluxToken(*settings.influx), "secret");
     ::unsetenv("ORVA_INFLUX_TOKEN");
     EXPECT_EQ(InfluxToken(*settings.influx), "");
+}
+
+// OUTBOX_LIMIT is the window's --outbox-limit; a value orva-decode would
+// refuse keeps the default and says why.
+TEST(LiveSettingsFromConf, OutboxLimitIsTheCommandLinesLimit)
+{
+    struct Case {
+        std::string value;
+        std::uint64_t bytes;  // 0: the default
+        bool problem;
+    };
+    const std::vector<Case> cases = {
+        {"64", std::uint64_t{64} << 20, false},
+        {"1", std::uint64_t{1} << 20, false},
+        {"16777216", std::uint64_t{16777216} << 20, false},
+        {"0", 0, true},
+        {"-5", 0, true},
+        {"16777217", 0, true},
+        {"lots", 0, true},
+        {"", 0, true},
+    };
+    const LiveSettings receiver;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("OUTBOX_LIMIT = " + c.value);
+        const ConfIni conf = ParseConfIni("INFLUX_URL = http://127.0.0.1:8086/write?db=orva\nOUTBOX_LIMIT = "
+                                          + c.value);
+        EXPECT_EQ(LiveSettingsFromConf(conf, "/logs/").outboxLimitBytes, c.bytes ? c.bytes : receiver.outboxLimitBytes);
+        EXPECT_EQ(conf.outboxLimitProblem.empty(), !c.problem) << conf.outboxLimitProblem;
+        if (c.problem)
+            EXPECT_NE(conf.outboxLimitProblem.find("OUTBOX_LIMIT needs a number of MB from 1, not '" + c.value + "'"),
+                      std::string::npos);
+    }
+    // The last line wins, as for every key.
+    EXPECT_TRUE(ParseConfIni("OUTBOX_LIMIT = x\nOUTBOX_LIMIT = 8\n").outboxLimitProblem.empty());
 }
 
 TEST(LiveSettingsFromConf, WithoutItsKeysNothingIsForwarded)
