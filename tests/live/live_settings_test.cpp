@@ -66,9 +66,10 @@ TEST(LiveSettingsFromConf, OutboxLimitIsTheCommandLinesLimit)
                                           + c.value);
         EXPECT_EQ(LiveSettingsFromConf(conf, "/logs/").outboxLimitBytes, c.bytes ? c.bytes : receiver.outboxLimitBytes);
         EXPECT_EQ(conf.outboxLimitProblem.empty(), !c.problem) << conf.outboxLimitProblem;
-        if (c.problem)
+        if (c.problem) {
             EXPECT_NE(conf.outboxLimitProblem.find("OUTBOX_LIMIT needs a number of MB from 1, not '" + c.value + "'"),
                       std::string::npos);
+        }
     }
     // The last line wins, as for every key.
     EXPECT_TRUE(ParseConfIni("OUTBOX_LIMIT = x\nOUTBOX_LIMIT = 8\n").outboxLimitProblem.empty());
