@@ -27,7 +27,9 @@ namespace {
 std::array<double, orva::kFieldCount> Expected(const std::string& payload)
 {
     std::array<double, orva::kFieldCount> values{};
-    orva::DecodeBeaconValues(orva::BeaconPayload("\0" + payload), values);
+    orva::DecodeBeaconValues(orva::BeaconBytes(reinterpret_cast<const std::uint8_t*>(payload.data()),
+                                               orva::kBeaconLength),
+                             values);
     return values;
 }
 
