@@ -37,6 +37,7 @@
 #include "tests/support/sending_server.h"
 #include "tests/support/small_disk.h"
 #include "tests/support/decoded_frames.h"
+#include "tests/support/logged_marks.h"
 #include "tests/support/temp_dir.h"
 
 namespace orva::test {
@@ -45,37 +46,6 @@ namespace {
 using namespace std::chrono;
 
 QByteArray Bytes(const std::string& s) { return QByteArray(s.data(), static_cast<qsizetype>(s.size())); }
-
-struct Logged {
-    int mark;
-    std::string stamp;  // the timestamp frame before it
-};
-
-// The beacons of a day's log as the log reader sees them, in order.
-std::vector<Logged> LoggedIn(const std::string& log)
-{
-    std::vector<Logged> logged;
-    for (const TelemetryRecord& record : test::DecodeKissLog(log).records)
-        logged.push_back({static_cast<int>(record.values[0]), record.rxTimestamp});
-    return logged;
-}
-
-// The marks of the beacons in a day's log, in order.
-std::vector<int> MarksIn(const std::string& log)
-{
-    std::vector<int> marks;
-    for (const Logged& beacon : LoggedIn(log))
-        marks.push_back(beacon.mark);
-    return marks;
-}
-
-std::vector<int> Counting(int from, int to)
-{
-    std::vector<int> marks;
-    for (int m = from; m <= to; ++m)
-        marks.push_back(m);
-    return marks;
-}
 
 std::size_t LinesIn(const std::string& text)
 {

@@ -14,6 +14,7 @@
 #include "tests/support/gtest_qtry.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/marked_beacon.h"
+#include "tests/support/sids_form.h"
 #include "tests/ui/window_fixture.h"
 #include "timebase/timestamp_text.h"
 #include "ui/frame_log_model.h"
@@ -491,20 +492,6 @@ protected:
             + "SIDS_URL = http://127.0.0.1:" + std::to_string(sids.port()) + "/api/telemetry/\n"
             + "NORAD_ID = 99999\nCALLSIGN = DL1ABC/p\nLATITUDE = 49.73145\nLONGITUDE = 8.95564\n" + more;
     }
-    // The fields of a form, in order, decoded.
-    static std::vector<std::pair<std::string, std::string>> FormFields(const QByteArray& body)
-    {
-        std::vector<std::pair<std::string, std::string>> fields;
-        for (const QByteArray& pair : body.split('&')) {
-            const qsizetype eq = pair.indexOf('=');
-            auto decode = [](QByteArray text) {
-                return QByteArray::fromPercentEncoding(text.replace('+', ' ')).toStdString();
-            };
-            fields.emplace_back(decode(pair.left(eq)), decode(pair.mid(eq + 1)));
-        }
-        return fields;
-    }
-    static std::string Hex(const std::string& bytes) { return Bytes(bytes).toHex().toUpper().toStdString(); }
 
     HttpTestServer sids{[](const HttpTestServer::Request&) { return HttpTestServer::Answer{201, {}}; }};
 };
