@@ -4,7 +4,6 @@
 #include <limits>
 
 #include "decoder/frame_decoder.h"
-#include "decoder/hex_text.h"
 #include "export/day_log.h"
 #include "sources/kiss_framing.h"
 #include "sources/live_frame.h"
@@ -17,15 +16,6 @@ namespace {
 // that a server sending without pause cannot keep the program running.
 constexpr qint64 kFinalReadBytes = 32 << 20;
 constexpr int kFinalReadMilliseconds = 2000;
-
-std::string HexDump(std::string_view payload)
-{
-    std::string dump;
-    dump.reserve(2 * payload.size());
-    for (const char byte : payload)
-        AppendByteHex(dump, static_cast<std::uint8_t>(byte));
-    return dump;
-}
 
 // What decides which outboxes there are and what goes into them.
 bool SameForwarding(const LiveSettings& a, const LiveSettings& b)
@@ -243,7 +233,7 @@ void LiveStation::OnFrame(const QByteArray& raw, const QByteArray& unescaped)
     const FixedClock now(clock_->Now());
     LiveBeacon beacon;
     beacon.record = DecodeBeacon(BeaconPayload(frame), TimestampNow(now));
-    beacon.hexDump = HexDump(frame.substr(1));
+    beacon.hexDump = BeaconHexDump(BeaconPayload(frame));
     beacon.number = ++frames_;
     beacon.rawBytes = static_cast<int>(raw.size());
 

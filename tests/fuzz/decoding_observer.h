@@ -11,7 +11,10 @@ namespace orva::fuzz {
 // Decodes every beacon a reader hands out and takes the frame log's lines,
 // as a window does, so that a fuzzed reader's output is used, not dropped.
 struct DecodingObserver final : FrameObserver {
-    void Beacon(std::string_view receiveTime, BeaconBytes beacon) override { DecodeBeacon(beacon, receiveTime, record); }
+    void Beacon(std::string_view receiveTime, BeaconBytes beacon) override
+    {
+        DecodeBeacon(beacon, receiveTime, record);
+    }
     bool WantsFrameLog() const override { return true; }
     void FrameLog(std::string_view line) override { lines += line.size(); }
     TelemetryRecord record;
