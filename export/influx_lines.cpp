@@ -81,6 +81,8 @@ std::optional<std::string> InfluxPoint(const TelemetryRecord& record, std::strin
     }
     if (separator == ' ')
         return std::nullopt;  // no value at all: a point needs a field
+    if (!record.heardBy.empty())
+        line.append(",stations=").append(std::to_string(record.heardBy.size())).append("i");
     line += ' ';
     line += std::to_string(time->time_since_epoch().count());
     line += "000000";

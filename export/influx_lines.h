@@ -15,7 +15,8 @@ namespace orva {
 // for a type it saw before: whole-number fields are integers ("42i"), other
 // numbers floats, and a state field is its code as an integer plus
 // "<key>_text", its name as a string (left out for a code without a name).
-// A value that is not a number is left out.
+// A value that is not a number is left out. "stations", an integer, is how
+// many stations heard the beacon, where the source says.
 //
 // The time is the receive time in milliseconds times 10^6, plus, for the
 // records that follow one another within one millisecond, each one's place

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 #include "decoder/field_catalogue.h"
 #include "decoder/field_table.h"
 #include "decoder/number_text.h"
@@ -50,6 +52,13 @@ void AppendStateText(std::string& line, const FieldInfo& field, double value)
     line += "null";
 }
 
+// Station names come from the network's uploads, so they may hold any
+// character: the JSON library writes them.
+void AppendStations(std::string& line, const std::vector<std::string>& stations)
+{
+    line += nlohmann::json(stations).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 }  // namespace
 
 const std::array<std::string, kFieldCount>& JsonFieldKeys()
@@ -71,6 +80,8 @@ void AppendJsonLine(std::string& line, const TelemetryRecord& record, std::int64
     AppendIsoTime(line, record.rxTimestamp);
     line += ",\"record\":";
     line += std::to_string(number);
+    line += ",\"heard_by\":";
+    AppendStations(line, record.heardBy);
     for (std::size_t i = 0; i < catalogue.size(); ++i) {
         line += ',';
         AppendString(line, keys[i]);

@@ -12,7 +12,9 @@ namespace orva {
 
 // JSON Lines, for notebooks, dashboards and databases: one object per
 // record, "time" (ISO 8601 UTC with milliseconds, or null when the receive
-// time cannot be read), "record" (counted from 1), then every field under
+// time cannot be read), "record" (counted from 1), "heard_by" (the stations
+// that heard the beacon, earliest first; empty when the source does not
+// say), then every field under
 // the snake_case form of its caption, in field order, as the number the
 // CSV shows (15 significant digits; whole numbers and state codes without
 // a fraction). A state field also has "<key>_text", its name (null for a

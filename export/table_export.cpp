@@ -30,6 +30,16 @@ void AppendValue(std::string& line, const FieldInfo& field, double value)
     AppendGeneralNumberText(line, value, '.');
 }
 
+// Station names come from the network's uploads: one that a spreadsheet
+// would take for a formula ("=HYPERLINK(...)") starts with an apostrophe,
+// which shows it as text.
+std::string WithoutFormulaStart(std::string text)
+{
+    if (!text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos)
+        text.insert(text.begin(), '\'');
+    return text;
+}
+
 }  // namespace
 
 void AppendTableCell(std::string& line, std::string_view text)
@@ -47,6 +57,17 @@ void AppendTableCell(std::string& line, std::string_view text)
     line += '"';
 }
 
+std::string JoinedStations(const std::vector<std::string>& stations)
+{
+    std::string joined;
+    for (const std::string& station : stations) {
+        if (!joined.empty())
+            joined += kStationSeparator;
+        joined += station;
+    }
+    return joined;
+}
+
 std::string TableHeader()
 {
     std::string header = "time,record";
@@ -57,7 +78,7 @@ std::string TableHeader()
         header += ',';
         AppendTableCell(header, name);
     }
-    return header + "\r\n";
+    return header + ",heard_by\r\n";
 }
 
 void AppendTableRow(std::string& line, const TelemetryRecord& record, std::int64_t number)
@@ -70,6 +91,8 @@ void AppendTableRow(std::string& line, const TelemetryRecord& record, std::int64
         line += ',';
         AppendValue(line, catalogue[i], record.values[i]);
     }
+    line += ',';
+    AppendTableCell(line, WithoutFormulaStart(JoinedStations(record.heardBy)));
     line += "\r\n";
 }
 

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "decoder/record_store.h"
 
@@ -19,7 +20,15 @@ namespace orva {
 // source the record came from; empty when it cannot be read), the record
 // number, then the values with the digits of the JSON Lines export; a state
 // field shows its name, or its code when the code has none. A value that
-// is not a number leaves its cell empty.
+// is not a number leaves its cell empty. The last column, "heard_by", has
+// the stations that heard the beacon, earliest first, joined by ";" (empty
+// when the source does not say); it comes last so that the columns before
+// it keep their places.
+
+inline constexpr char kStationSeparator = ';';
+
+// The stations in one cell's text.
+std::string JoinedStations(const std::vector<std::string>& stations);
 
 // The header row, ending "\r\n".
 std::string TableHeader();

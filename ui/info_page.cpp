@@ -1,6 +1,7 @@
 #include "ui/info_page.h"
 
 #include <QHBoxLayout>
+#include <QLocale>
 #include <QVBoxLayout>
 
 #include "ui/eliding_label.h"
@@ -29,6 +30,8 @@ InfoPage::InfoPage(const TelemetryModel& model, std::function<QString(int)> capt
     dayLogFolder_->setObjectName("DayLogFolder");
     pictureFolder_ = new ElidingLabel(this, Qt::ElideMiddle);
     pictureFolder_->setObjectName("PictureFolder");
+    sharedBeacons_ = new ElidingLabel(this);
+    sharedBeacons_->setObjectName("SharedBeacons");
     // Beside the log, shown only with limits: how often each field was beyond them.
     limitCounts_ = new LimitCounts(this);
     auto* logAndCounts = new QHBoxLayout;
@@ -37,6 +40,7 @@ InfoPage::InfoPage(const TelemetryModel& model, std::function<QString(int)> capt
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(4, 4, 4, 4);
     page->addLayout(logAndCounts, 1);
+    page->addWidget(sharedBeacons_);
     page->addWidget(dayLogFolder_);
     page->addWidget(pictureFolder_);
 
@@ -45,10 +49,25 @@ InfoPage::InfoPage(const TelemetryModel& model, std::function<QString(int)> capt
     connect(&recount_, &QTimer::timeout, this, &InfoPage::CountBeyondLimits);
     connect(&model, &TelemetryModel::LimitsChanged, this, &InfoPage::CountBeyondLimits);
     connect(&model, &TelemetryModel::LoadEnded, this, &InfoPage::CountBeyondLimits);
+    connect(&model, &TelemetryModel::LoadEnded, this, &InfoPage::CountSharedBeacons);
+    connect(&model, &TelemetryModel::RecordsReset, this, &InfoPage::CountSharedBeacons);
     connect(&model, &TelemetryModel::RecordsAppended, this, [this](int, std::int64_t, TelemetryModel::Origin origin) {
         if (origin == TelemetryModel::Origin::Live && model_.limits().any() && !recount_.isActive())
             recount_.start();
+        if (origin == TelemetryModel::Origin::Live)
+            CountSharedBeacons();  // a pass over at most the model's records: cheap next to a frame
     });
+    CountSharedBeacons();
+}
+
+void InfoPage::CountSharedBeacons()
+{
+    const RecordStore& records = model_.records();
+    std::int32_t shared = 0;
+    for (std::int32_t n = 1; n <= records.recordCount(); ++n)
+        shared += records.slot(n).heardBy.size() > 1;
+    sharedBeacons_->SetFullText(QString("Records heard by more than one station: %1 of %2")
+                                    .arg(QLocale().toString(shared), QLocale().toString(records.recordCount())));
 }
 
 void InfoPage::CountBeyondLimits()

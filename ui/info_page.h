@@ -16,9 +16,9 @@ class LimitCounts;
 class TelemetryModel;
 
 // The "Info" tab: the frame log ("Text5"), beside it with limits how often
-// each of the model's records was beyond them, and below where the files
-// nobody named go. The counts follow a load or new limits at once, and live
-// records within a second, so a frame costs no recount.
+// each of the model's records was beyond them, and below how many records
+// more than one station heard and where the files nobody named go. The counts follow a load or new limits at once, and
+// live records within a second, so a frame costs no recount.
 class InfoPage final : public QWidget {
     Q_OBJECT
 public:
@@ -29,6 +29,7 @@ public:
 
 private:
     void CountBeyondLimits();
+    void CountSharedBeacons();
 
     const TelemetryModel& model_;
     std::function<QString(int)> caption_;
@@ -37,6 +38,7 @@ private:
     LimitCounts* limitCounts_;
     ElidingLabel* dayLogFolder_;
     ElidingLabel* pictureFolder_;
+    ElidingLabel* sharedBeacons_;
 };
 
 // The "Messages" tab: every message the status line was given, with its

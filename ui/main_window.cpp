@@ -220,7 +220,7 @@ void MainWindow::ShowRecord(int n)
         return;
     const TelemetryRecord& record = store.slot(n);
     fieldGrid_->ShowValues(record, decimalSeparator_);
-    recordHeader_->Show(record.linkHeader, TimeSpanText(store), record.rxTimestamp);
+    recordHeader_->Show(record.linkHeader, TimeSpanText(store), record.rxTimestamp, record.heardBy);
 }
 
 void MainWindow::ShowPass(const Pass& pass)

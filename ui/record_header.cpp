@@ -1,6 +1,7 @@
 #include "ui/record_header.h"
 
 #include <QGridLayout>
+#include <QStringList>
 
 #include "ui/eliding_label.h"
 #include "ui/narrow_font.h"
@@ -26,7 +27,8 @@ void SetTextColour(QWidget* widget, const QColor& colour)
 
 RecordHeader::RecordHeader(QWidget* parent)
     : QWidget(parent), grid_(new QGridLayout(this)), linkHeader_(new ElidingLabel(this)),
-      timeSpan_(new ElidingLabel(this, Qt::ElideMiddle)), rxTimestamp_(new ElidingLabel(this))
+      timeSpan_(new ElidingLabel(this, Qt::ElideMiddle)), rxTimestamp_(new ElidingLabel(this)),
+      heardBy_(new ElidingLabel(this))
 {
     QFont bold = font();
     bold.setBold(true);
@@ -48,6 +50,9 @@ RecordHeader::RecordHeader(QWidget* parent)
     grid_->addWidget(linkHeader_, 0, 0);
     grid_->addWidget(timeSpan_, 0, 1);
     grid_->addWidget(rxTimestamp_, 0, 2);
+    heardBy_->setObjectName("HeardBy");
+    heardBy_->setVisible(false);
+    grid_->addWidget(heardBy_, 2, 0, 1, 3);
 }
 
 void RecordHeader::resizeEvent(QResizeEvent* event)
@@ -71,12 +76,22 @@ void RecordHeader::Arrange()
         grid_->addWidget(timeSpan_, 1, 0, 1, 3);
 }
 
-void RecordHeader::Show(const std::string& linkHeader, const std::string& timeSpan, const std::string& rxTimestamp)
+void RecordHeader::Show(const std::string& linkHeader, const std::string& timeSpan, const std::string& rxTimestamp,
+                        const std::vector<std::string>& heardBy)
 {
     linkHeader_->SetFullText(Latin1(linkHeader));
     if (!timeSpan.empty())
         timeSpan_->SetFullText(Latin1(timeSpan));
     rxTimestamp_->SetFullText("RX Timestamp: " + Latin1(rxTimestamp));
+    QStringList stations;
+    for (const std::string& station : heardBy)
+        stations << QString::fromUtf8(station.data(), static_cast<qsizetype>(station.size()));
+    heardBy_->SetFullText(stations.isEmpty() ? QString()
+                                             : QString("Heard by %1 station%2: %3")
+                                                   .arg(stations.size())
+                                                   .arg(stations.size() == 1 ? "" : "s")
+                                                   .arg(stations.join(", ")));
+    heardBy_->setVisible(!stations.isEmpty());
     Arrange();
 }
 

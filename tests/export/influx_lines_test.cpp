@@ -94,6 +94,14 @@ TEST(InfluxLines, EveryValueIsThereUnderItsJsonLinesKey)
         EXPECT_EQ(point.fields.count(key), 1u) << key;
 }
 
+TEST(InfluxLines, StationsCountsWhoHeardTheBeaconWhereTheSourceSays)
+{
+    TelemetryRecord record = Sample();
+    EXPECT_EQ(Parse(*InfluxLine(record, "")).fields.count("stations"), 0u);
+    record.heardBy = {"DL1ABC-JO62", "OK1XYZ-JN79", "W1AW-FN31"};
+    EXPECT_EQ(Parse(*InfluxLine(record, "")).fields.at("stations"), "3i");
+}
+
 TEST(InfluxLines, TheTimeIsTheReceiveTimeInNanoseconds)
 {
     const struct {

@@ -61,8 +61,23 @@ TEST(JsonLines, ALineParsesAndCarriesEveryField)
     std::size_t states = 0;
     for (const FieldInfo& field : FieldCatalogue())
         states += field.rendering == Rendering::States;
-    EXPECT_EQ(json.size(), 2 + kFieldCount + states);
+    EXPECT_EQ(json.size(), 3 + kFieldCount + states);
+    EXPECT_EQ(json["heard_by"], nlohmann::json::array());
     EXPECT_NE(line.find("\"tracker_det_temp\":0"), std::string::npos);
+}
+
+// Station names come from strangers' uploads: whatever they hold, the line
+// stays one valid JSON object that gives them back.
+TEST(JsonLines, HeardByListsTheStationsEarliestFirstWhateverTheirNames)
+{
+    TelemetryRecord record;
+    record.rxTimestamp = "2026-12-12 09:52:05 UTC";
+    record.heardBy = {"DL1ABC-JO62", "say \"hi\"\\", "tab\there", "line\nbreak", "\xc3\xa9t\xc3\xa9"};
+    std::string line;
+    AppendJsonLine(line, record, 1);
+    ASSERT_EQ(std::count(line.begin(), line.end(), '\n'), 1);
+    const auto json = nlohmann::json::parse(line);
+    EXPECT_EQ(json["heard_by"].get<std::vector<std::string>>(), record.heardBy);
 }
 
 // Every time in ISO form with milliseconds, SatNOGS' whole seconds too;

@@ -36,7 +36,9 @@ def check_values(table_path, jsonl_path):
             fail("record %s: time or number %r" % (record["record"], row[:2]))
         for key, cell in zip(keys, row[2:]):
             value, text = record[key], record.get(key + "_text")
-            if text is not None:
+            if key == "heard_by":
+                expected_ok = cell == ";".join(value)
+            elif text is not None:
                 expected_ok = cell == text
             elif value is None:
                 expected_ok = cell == ""

@@ -42,7 +42,8 @@ TEST(TableExport, HeaderNamesTimeRecordAndEveryKeyWithItsUnit)
     ASSERT_GE(header.size(), 2u);
     EXPECT_EQ(header.substr(header.size() - 2), "\r\n");
     const std::vector<std::string> cells = Cells(header.substr(0, header.size() - 2));
-    ASSERT_EQ(cells.size(), 2u + kFieldCount);
+    ASSERT_EQ(cells.size(), 3u + kFieldCount);
+    EXPECT_EQ(cells.back(), "heard_by");  // last, so that the other columns keep their places
     EXPECT_EQ(cells[0], "time");
     EXPECT_EQ(cells[1], "record");
     EXPECT_EQ(cells[2], "system_mode");  // a state has no unit
@@ -66,7 +67,7 @@ TEST(TableExport, ARowHasTheJsonLinesDigitsAndStateNames)
     AppendTableRow(row, record, 67);
     ASSERT_EQ(row.substr(row.size() - 2), "\r\n");
     const std::vector<std::string> cells = Cells(row.substr(0, row.size() - 2));
-    ASSERT_EQ(cells.size(), 2u + kFieldCount);
+    ASSERT_EQ(cells.size(), 3u + kFieldCount);
     EXPECT_EQ(cells[0], "2026-12-12T09:52:05.250Z");
     EXPECT_EQ(cells[1], "67");
     EXPECT_EQ(cells[2 + 0], "NOMINAL");
@@ -84,6 +85,32 @@ TEST(TableExport, ARowHasTheJsonLinesDigitsAndStateNames)
 
 // Records from KISS logs and from SatNOGS exports carry their times in
 // different texts; the table writes one form for both.
+TEST(TableExport, TheLastCellJoinsTheStationsAndNeverStartsAFormula)
+{
+    const struct {
+        std::vector<std::string> stations;
+        std::string cell;
+    } cases[] = {
+        {{}, ""},
+        {{"DL1ABC-JO62"}, "DL1ABC-JO62"},
+        {{"DL1ABC-JO62", "OK1XYZ-JN79", "W1AW-FN31"}, "DL1ABC-JO62;OK1XYZ-JN79;W1AW-FN31"},
+        {{"=HYPERLINK(\"x\")", "B"}, "'=HYPERLINK(\"x\");B"},
+        {{"+1", "-2"}, "'+1;-2"},
+        {{"@SUM(A1)"}, "'@SUM(A1)"},
+        {{"a,b"}, "a,b"},  // quoted by the row, read back whole
+    };
+    for (const auto& c : cases) {
+        TelemetryRecord record;
+        record.rxTimestamp = "2026-12-12 09:52:05 UTC";
+        record.heardBy = c.stations;
+        std::string row;
+        AppendTableRow(row, record, 1);
+        const std::vector<std::string> cells = Cells(row.substr(0, row.size() - 2));
+        ASSERT_EQ(cells.size(), 3u + kFieldCount) << row;
+        EXPECT_EQ(cells.back(), c.cell) << row;
+    }
+}
+
 TEST(TableExport, EverySourcesTimeHasOneForm)
 {
     const struct {

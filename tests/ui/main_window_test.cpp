@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "decoder/field_catalogue.h"
+#include "examples/sample_data.h"
 #include "sources/kiss_file_reader.h"
 #include "tests/support/decoded_frames.h"
 #include "tests/support/gtest_qtry.h"
@@ -123,6 +124,29 @@ TEST_F(MainWindowTest, LoadShowsFieldOneAndBrowsesAllRecords)
     EXPECT_EQ(LabelText("Label4"), twelfth);
     Browser()->setValue(340);
     EXPECT_EQ(Text2(), "#340 / 340");
+}
+
+// A record says who heard its beacon where the source says; the Info tab
+// counts the beacons more than one station heard.
+TEST_F(MainWindowTest, TheHeaderNamesTheStationsThatHeardTheBeacon)
+{
+    samples::SampleShape shape;
+    shape.frames = 3;
+    std::vector<TelemetryRecord> records = test::DecodeKissLog(samples::SampleKissLog(shape)).records;
+    ASSERT_EQ(records.size(), 3u);
+    records[0].heardBy = {"DL1ABC-JO62", "OK1XYZ-JN79", "W1AW-FN31"};
+    records[1].heardBy = {"DL1ABC-JO62"};
+    window->model().BeginLoad();
+    window->model().Append(std::move(records), ui::TelemetryModel::Origin::Load);
+    window->model().EndLoad();
+    window->model().Show(1);
+
+    EXPECT_EQ(LabelText("HeardBy"), "Heard by 3 stations: DL1ABC-JO62, OK1XYZ-JN79, W1AW-FN31");
+    EXPECT_EQ(LabelText("SharedBeacons"), "Records heard by more than one station: 1 of 3");
+    window->model().Show(2);
+    EXPECT_EQ(LabelText("HeardBy"), "Heard by 1 station: DL1ABC-JO62");
+    window->model().Show(3);
+    EXPECT_FALSE(Find<QLabel>("HeardBy")->isVisibleTo(window.get()));  // the source did not say
 }
 
 TEST_F(MainWindowTest, ALoadKeepsTheOperatorsChartFieldGroupStyleAndAxis)
