@@ -1,0 +1,65 @@
+#include "app/archive_fetch_cli.h"
+
+#include <QCoreApplication>
+
+#include <cstdlib>
+
+#include "export/temporary_files.h"
+#include "live/archive_fetch.h"
+
+namespace orva {
+namespace {
+
+constexpr const char* kProgram = "orva-decode";
+// Back to the start of the line and clear it: the progress line is rewritten in place.
+constexpr const char* kRewrite = "\r\033[K";
+
+std::string ProgressLine(const ArchiveFetchProgress& progress)
+{
+    std::string line = "fetching: " + std::to_string(progress.pages) + (progress.pages == 1 ? " page, " : " pages, ")
+        + std::to_string(progress.uploads) + (progress.uploads == 1 ? " upload" : " uploads");
+    if (!progress.reached.empty())
+        line += ", down to " + progress.reached + " UTC";
+    return line;
+}
+
+}  // namespace
+
+int RunArchiveFetchCli(ArchiveFetchRequest request, int& argc, char** argv, std::ostream& err, bool terminal)
+{
+    if (request.token.empty())
+        if (const char* token = std::getenv("ORVA_SATNOGS_TOKEN"))
+            request.token = token;
+    RemoveTemporaryFilesOnSignals();
+    QCoreApplication application(argc, argv);
+    ArchiveFetch fetch(std::move(request));
+    bool progressShown = false;
+    const auto clearProgress = [&] {
+        if (progressShown)
+            err << kRewrite;
+        progressShown = false;
+    };
+    if (terminal)
+        QObject::connect(&fetch, &ArchiveFetch::Progressed, [&](const ArchiveFetchProgress& progress) {
+            err << kRewrite << ProgressLine(progress) << std::flush;
+            progressShown = true;
+        });
+    QObject::connect(&fetch, &ArchiveFetch::Said, [&](const QString& line) {
+        clearProgress();
+        err << kProgram << ": " << line.toStdString() << '\n' << std::flush;
+    });
+    int status = 1;
+    QObject::connect(&fetch, &ArchiveFetch::Finished, [&](const Status& outcome, const QString& summary) {
+        clearProgress();
+        if (!outcome.ok())
+            err << kProgram << ": " << Describe(outcome) << '\n';
+        err << kProgram << ": " << summary.toStdString() << '\n' << std::flush;
+        status = outcome.ok() ? 0 : 1;
+        QCoreApplication::exit(status);
+    });
+    QMetaObject::invokeMethod(&fetch, &ArchiveFetch::Start, Qt::QueuedConnection);
+    QCoreApplication::exec();
+    return status;
+}
+
+}  // namespace orva
