@@ -16,10 +16,7 @@ namespace {
 constexpr std::string_view kDaySuffix = "_satnogs.csv";
 constexpr std::string_view kStateName = ".fetch-state";
 
-std::optional<UtcMilliseconds> ReadTime(std::string_view text)
-{
-    return ParseReceiveTime(WithoutIsoMarks(text));
-}
+std::optional<UtcMilliseconds> ReadTime(std::string_view text) { return ParseReceiveTime(WithoutIsoMarks(text)); }
 
 std::string Upper(std::string_view hex)
 {
@@ -238,12 +235,13 @@ Status SatnogsArchive::Write()
         if (!day.changed)
             continue;
         const Day& content = day;
-        Status written = WriteFileAtomically((folder_ / ArchiveDayFileName(date)).string(), [&content](std::ostream& out) {
-            for (const ArchivedUpload& upload : content.uploads)
-                out << ArchiveLine(upload) << '\n';
-            for (const std::string& line : content.unreadable)
-                out << line << '\n';
-        });
+        Status written = WriteFileAtomically((folder_ / ArchiveDayFileName(date)).string(),
+                                             [&content](std::ostream& out) {
+                                                 for (const ArchivedUpload& upload : content.uploads)
+                                                     out << ArchiveLine(upload) << '\n';
+                                                 for (const std::string& line : content.unreadable)
+                                                     out << line << '\n';
+                                             });
         if (!written.ok())
             return written;
         day.changed = false;

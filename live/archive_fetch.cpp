@@ -46,11 +46,7 @@ const Clock& SystemClockForFetch()
 }
 
 ArchiveFetch::ArchiveFetch(ArchiveFetchRequest request, const Clock& clock, ArchiveFetchWaits waits, QObject* parent)
-    : QObject(parent),
-      request_(std::move(request)),
-      clock_(clock),
-      waits_(waits),
-      archive_(request_.archive),
+    : QObject(parent), request_(std::move(request)), clock_(clock), waits_(waits), archive_(request_.archive),
       backoff_(waits.first, waits.giveUp)
 {
     wait_.setSingleShot(true);
@@ -106,11 +102,9 @@ void ArchiveFetch::OnAnswer()
     reply_.clear();
     const HttpAnswer answer = ReadAnswer(*reply, clock_.Now(), waits_.answerLimit);
     if (answer.overLimit)
-        return Finish(Status::Failure("the server's answer is " + answer.problem.substr(std::string("an ").size())
-                                      + ", no page of frames; " + HowFar()));
+        return Finish(Status::Failure("the server sent " + answer.problem + "; " + HowFar()));
     switch (JudgeSatnogsDbStatus(answer.status)) {
-    case SatnogsDbVerdict::Use:
-        return TakePage(answer.body, reply->rawHeader("Link").toStdString());
+    case SatnogsDbVerdict::Use: return TakePage(answer.body, reply->rawHeader("Link").toStdString());
     case SatnogsDbVerdict::Refused:
         return Finish(Status::Failure("the server refused the token (HTTP " + std::to_string(answer.status) + ")"));
     case SatnogsDbVerdict::Pause: {
@@ -120,8 +114,7 @@ void ArchiveFetch::OnAnswer()
     }
     case SatnogsDbVerdict::Retry:
         return Retry(answer.status == 0 ? answer.problem : "HTTP " + std::to_string(answer.status));
-    case SatnogsDbVerdict::Fail:
-        break;
+    case SatnogsDbVerdict::Fail: break;
     }
     std::string why = "the server answered HTTP " + std::to_string(answer.status);
     if (answer.status >= 300 && answer.status < 400)
@@ -168,11 +161,10 @@ void ArchiveFetch::TakePage(const std::string& body, const std::string& link)
     const QUrl given(QString::fromStdString(request_.url));
     const QUrl nextUrl = QUrl(QString::fromStdString(url_)).resolved(QUrl(QString::fromStdString(*next)));
     if (!nextUrl.isValid() || !SameServer(given, nextUrl))
-        return Finish(Status::Failure("the server's next page is on another server ("
-                                      + nextUrl.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveUserInfo)
-                                            .toString()
-                                            .toStdString()
-                                      + "), where the token is not sent; " + HowFar()));
+        return Finish(Status::Failure(
+            "the server's next page is on another server ("
+            + nextUrl.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveUserInfo).toString().toStdString()
+            + "), where the token is not sent; " + HowFar()));
     if (archive_.unwritten() >= waits_.uploadsPerWrite
         || (archive_.unwritten() > 0 && clock_.Now() - lastWrite_ >= waits_.writeEvery)) {
         if (Status committed = Commit(false); !committed.ok())
@@ -184,8 +176,8 @@ void ArchiveFetch::TakePage(const std::string& body, const std::string& link)
 void ArchiveFetch::Retry(const std::string& why)
 {
     if (failedFor_ >= waits_.giveUp)
-        return Finish(Status::Failure("the server did not answer for " + WaitText(failedFor_) + " (" + why + "); "
-                                      + HowFar()));
+        return Finish(
+            Status::Failure("the server did not answer for " + WaitText(failedFor_) + " (" + why + "); " + HowFar()));
     const milliseconds wait = std::min(backoff_.Next(), waits_.giveUp - failedFor_);
     failedFor_ += wait;
     emit Said(QString::fromStdString(why + "; asking again in " + WaitText(wait)));

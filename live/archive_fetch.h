@@ -58,8 +58,8 @@ const Clock& SystemClockForFetch();
 class ArchiveFetch : public QObject {
     Q_OBJECT
 public:
-    ArchiveFetch(ArchiveFetchRequest request, const Clock& clock = SystemClockForFetch(),
-                 ArchiveFetchWaits waits = {}, QObject* parent = nullptr);
+    ArchiveFetch(ArchiveFetchRequest request, const Clock& clock = SystemClockForFetch(), ArchiveFetchWaits waits = {},
+                 QObject* parent = nullptr);
 
     void Start();
     // Stops asking and keeps what was stored; Finished follows.

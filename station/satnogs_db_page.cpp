@@ -32,7 +32,8 @@ std::optional<UtcMilliseconds> UploadTime(const std::string& text)
     if (text.size() <= kDateLength || text[kDateLength] != 'T')
         return std::nullopt;
     const std::string usual = WithoutIsoMarks(text);
-    if (usual.size() <= kDateLength || usual[kDateLength] != ' ' || usual.find(' ', kDateLength + 1) != std::string::npos)
+    if (usual.size() <= kDateLength || usual[kDateLength] != ' '
+        || usual.find(' ', kDateLength + 1) != std::string::npos)
         return std::nullopt;
     return ParseReceiveTime(usual);
 }
@@ -151,7 +152,8 @@ std::optional<std::string> NextLink(std::string_view linkHeader)
         const std::string_view target = linkHeader.substr(at + 1, close - at - 1);
         std::size_t end = linkHeader.find('<', close);
         // A comma inside a quoted parameter does not end the link; one before the next '<' does.
-        const std::string_view parameters = linkHeader.substr(close + 1, end == std::string_view::npos ? end : end - close - 1);
+        const std::string_view parameters = linkHeader.substr(close + 1,
+                                                              end == std::string_view::npos ? end : end - close - 1);
         if (NamesNext(parameters))
             return std::string(Trimmed(target));
         at = close;

@@ -84,8 +84,8 @@ TEST(SatnogsArchive, AnUploadAlreadyStoredIsNotStoredTwice)
     {
         SatnogsArchive archive(dir.path());
         ASSERT_TRUE(archive.Open().ok());
-        const auto added = archive.Add({Upload("2026-12-12 08:00:05", "BBCC", "A-JN49"),
-                                        Upload("2026-12-12 08:00:01", "aa", "C-JN49")});
+        const auto added = archive.Add(
+            {Upload("2026-12-12 08:00:05", "BBCC", "A-JN49"), Upload("2026-12-12 08:00:01", "aa", "C-JN49")});
         ASSERT_TRUE(added.ok());
         EXPECT_EQ(*added, 0);
         ASSERT_TRUE(archive.Write().ok());
@@ -93,8 +93,8 @@ TEST(SatnogsArchive, AnUploadAlreadyStoredIsNotStoredTwice)
     }
     SatnogsArchive archive(dir.path());
     ASSERT_TRUE(archive.Open().ok());
-    const auto added = archive.Add({Upload("2026-12-12 08:00:05", "bbcc", "B-JN49"),
-                                    Upload("2026-12-12 08:00:05", "BBCC", "A-JN49")});
+    const auto added = archive.Add(
+        {Upload("2026-12-12 08:00:05", "bbcc", "B-JN49"), Upload("2026-12-12 08:00:05", "BBCC", "A-JN49")});
     ASSERT_TRUE(added.ok());
     EXPECT_EQ(*added, 1);
     ASSERT_TRUE(archive.Write().ok());
@@ -124,8 +124,8 @@ TEST(SatnogsArchive, TheStateReadsBackAsItWasWritten)
         ASSERT_TRUE(read.ok()) << FetchStateText(state);
         EXPECT_EQ(*read, state) << FetchStateText(state);
     }
-    for (const char* garbled : {"resume-from yesterday\n", "pending-end 2026-12-12T09:00:00Z\n",
-                                "pending-start -\n", "colour blue\n"})
+    for (const char* garbled :
+         {"resume-from yesterday\n", "pending-end 2026-12-12T09:00:00Z\n", "pending-start -\n", "colour blue\n"})
         EXPECT_FALSE(ParseFetchState(garbled).ok()) << garbled;
 }
 
@@ -170,12 +170,11 @@ TEST(SatnogsArchive, TheSummaryCountsBeaconsOnceAndSpansThem)
     {
         SatnogsArchive archive(dir.path());
         ASSERT_TRUE(archive.Open().ok());
-        ASSERT_TRUE(archive
-                        .Add({Upload("2026-12-12 08:00:00", beacon, "A-JN49"),
-                              Upload("2026-12-12 08:00:00", beacon, "B-JN49"),
-                              Upload("2026-12-12 08:00:00", other, "B-JN49"),
-                              Upload("2026-12-12 09:00:00", "0102", "B-JN49")})
-                        .ok());
+        ASSERT_TRUE(
+            archive
+                .Add({Upload("2026-12-12 08:00:00", beacon, "A-JN49"), Upload("2026-12-12 08:00:00", beacon, "B-JN49"),
+                      Upload("2026-12-12 08:00:00", other, "B-JN49"), Upload("2026-12-12 09:00:00", "0102", "B-JN49")})
+                .ok());
         ASSERT_TRUE(archive.Write().ok());
     }
     SatnogsArchive archive(dir.path());
