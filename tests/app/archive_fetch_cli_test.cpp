@@ -86,8 +86,9 @@ protected:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("ORVA_SATNOGS_TOKEN", token);
         process.setProcessEnvironment(environment);
-        process.start(ORVA_DECODE_PATH, {"--satnogs-db", QString::fromStdString(server.url()), "--norad-id", "99999",
-                                         "--archive", QString::fromStdString(archive)});
+        process.start(ORVA_DECODE_PATH,
+                      {"--satnogs-db", QString::fromStdString(server.url()), "--norad-id", "99999", "--archive",
+                       QString::fromStdString(archive)});
         ASSERT_TRUE(process.waitForStarted());
     }
 
@@ -124,9 +125,10 @@ TEST_F(ArchiveFetchCliTest, AWholeFetchExitsZeroWithItsSummary)
     std::string said;
     EXPECT_EQ(Finish(process, said), 0) << said;
     // Not a terminal: no progress line, only the summary.
-    EXPECT_EQ(said, "orva-decode: fetched 120 uploads, 120 new stored; the archive holds 120 beacons from "
-                        + ExpectedLines(uploads).front().substr(0, 19) + " to "
-                        + ExpectedLines(uploads).back().substr(0, 19) + " UTC\n");
+    EXPECT_EQ(said,
+              "orva-decode: fetched 120 uploads, 120 new stored; the archive holds 120 beacons from "
+                  + ExpectedLines(uploads).front().substr(0, 19) + " to " + ExpectedLines(uploads).back().substr(0, 19)
+                  + " UTC\n");
     EXPECT_EQ(said.find(kToken), std::string::npos);
     const auto expected = ExpectedLines(uploads);
     EXPECT_EQ(WholeArchiveLines(archive, expected), expected);

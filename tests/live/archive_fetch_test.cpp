@@ -27,9 +27,8 @@ constexpr const char* kToken = "secret-token";
 
 // `count` uploads 7 s apart going back from `newest`, newest first: frames
 // of several lengths, a few heard by two stations, in mixed case.
-std::vector<StandIn::Upload> Uploads(int count, std::chrono::sys_seconds newest = std::chrono::sys_days{
-                                                                      std::chrono::year{2026} / 12 / 12}
-                                                                  + 10min)
+std::vector<StandIn::Upload>
+Uploads(int count, std::chrono::sys_seconds newest = std::chrono::sys_days{std::chrono::year{2026} / 12 / 12} + 10min)
 {
     std::vector<StandIn::Upload> uploads;
     for (int i = 0; i < count; ++i) {
@@ -171,8 +170,7 @@ TEST_F(ArchiveFetchTest, AMissingOrWrongTokenIsRefusedAfterOneRequest)
         EXPECT_FALSE(outcome.status.ok());
         EXPECT_NE(outcome.status.reason().find("the server refused the token"), std::string::npos) << token;
         EXPECT_EQ(server.requests().size(), 1u) << token;
-        EXPECT_EQ(server.requests()[0].authorization, token[0] ? QByteArray("Token ") + token : QByteArray())
-            << token;
+        EXPECT_EQ(server.requests()[0].authorization, token[0] ? QByteArray("Token ") + token : QByteArray()) << token;
         EXPECT_TRUE(ArchiveLines(archive).empty());
         EXPECT_EQ(outcome.summary.find(token[0] ? token : "Token"), std::string::npos);
     }
@@ -231,7 +229,8 @@ TEST_F(ArchiveFetchTest, AnEndlessAnswerEndsTheRunAndTheNextRunFinishesTheRange)
     const Outcome failed = Run(Request(server));
     ASSERT_FALSE(failed.status.ok());
     EXPECT_EQ(failed.status.reason(),
-              "the server sent an answer longer than 256 KiB; fetched 1 page, down to " + Seconds(uploads[99]) + " UTC");
+              "the server sent an answer longer than 256 KiB; fetched 1 page, down to " + Seconds(uploads[99])
+                  + " UTC");
     EXPECT_EQ(server.requests().size(), 2u);
     const std::vector<StandIn::Upload> firstPage(uploads.begin(), uploads.begin() + 100);
     EXPECT_EQ(ArchiveLines(archive), ExpectedLines(firstPage));
@@ -248,8 +247,8 @@ TEST_F(ArchiveFetchTest, AnEndlessAnswerEndsTheRunAndTheNextRunFinishesTheRange)
     // The rest of the first range, from below the last page stored ...
     const QByteArray& rest = server.requests()[2].target;
     EXPECT_EQ(StandIn::Value(rest, "start"), "");
-    std::string justBelow = FormatTimestamp(std::chrono::floor<std::chrono::seconds>(*ParseUtcTime(Seconds(uploads[99])))
-                                            + std::chrono::seconds{1});
+    std::string justBelow = FormatTimestamp(
+        std::chrono::floor<std::chrono::seconds>(*ParseUtcTime(Seconds(uploads[99]))) + std::chrono::seconds{1});
     justBelow[10] = 'T';
     EXPECT_EQ(StandIn::Value(rest, "end"), justBelow + "Z");
     // ... then from the newest frame the first run stored up to now.
@@ -326,11 +325,16 @@ TEST_F(ArchiveFetchTest, ANextPageOnAnotherServerIsNotAskedFor)
     for (const std::string& next : {elsewhereUrl, std::string("https://127.0.0.1:1/api/telemetry/")}) {
         test::HttpTestServer db([&next](const test::HttpTestServer::Request&) {
             return test::HttpTestServer::Answer{
-                200, R"([{"timestamp": "2026-12-12T08:00:00Z", "frame": "AA", "observer": "A-JN49"}])",
+                200,
+                R"([{"timestamp": "2026-12-12T08:00:00Z", "frame": "AA", "observer": "A-JN49"}])",
                 {{"Link", QByteArray::fromStdString("<" + next + "?page=2>; rel=\"next\"")}}};
         });
-        ArchiveFetchRequest request{"http://127.0.0.1:" + std::to_string(db.port()) + "/api/telemetry/", "99999",
-                                    kToken, archive, std::nullopt, std::nullopt};
+        ArchiveFetchRequest request{"http://127.0.0.1:" + std::to_string(db.port()) + "/api/telemetry/",
+                                    "99999",
+                                    kToken,
+                                    archive,
+                                    std::nullopt,
+                                    std::nullopt};
         const Outcome outcome = Run(request);
         EXPECT_FALSE(outcome.status.ok());
         EXPECT_NE(outcome.status.reason().find("the server's next page is on another server"), std::string::npos)

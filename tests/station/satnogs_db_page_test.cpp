@@ -15,10 +15,20 @@ std::string Item(const std::string& timestamp, const std::string& frame, const s
         + observer + R"(", "station_id": 7})";
 }
 
+// "[items]", appended piece by piece: GCC 12 warns (-Wrestrict) of a
+// false overlap in "[" + std::string.
+std::string List(const std::string& items)
+{
+    std::string list = "[";
+    list += items;
+    list += ']';
+    return list;
+}
+
 TEST(SatnogsDbPage, ReadsAListOrAResultsObject)
 {
-    const std::string items = "[" + Item("2026-12-12T08:00:05Z", "0aff", "DL1ABC-JN49") + ","
-        + Item("2026-12-12T08:00:01.5+00:00", "AA", "OK2XYZ-JN79") + "]";
+    const std::string items = List(Item("2026-12-12T08:00:05Z", "0aff", "DL1ABC-JN49") + ","
+                                   + Item("2026-12-12T08:00:01.5+00:00", "AA", "OK2XYZ-JN79"));
     struct Case {
         std::string body;
         std::optional<std::string> next;
@@ -52,7 +62,7 @@ TEST(SatnogsDbPage, TakesEveryTimeTheDbWrites)
         {"2026-12-12T08:00:05.123456+00:00", "2026-12-12 08:00:05.123"},
     };
     for (const auto& [timestamp, expected] : cases) {
-        const auto page = ReadSatnogsDbPage("[" + Item(timestamp, "AA", "A-JN49") + "]");
+        const auto page = ReadSatnogsDbPage(List(Item(timestamp, "AA", "A-JN49")));
         ASSERT_TRUE(page.ok());
         ASSERT_EQ(page->uploads.size(), 1u) << timestamp;
         EXPECT_EQ(page->uploads[0].time, At(expected)) << timestamp;
@@ -79,7 +89,7 @@ TEST(SatnogsDbPage, SkipsAndCountsWhatIsNoUpload)
         R"("2026-12-12T08:00:05Z")",
     };
     for (const std::string& item : bad) {
-        const auto page = ReadSatnogsDbPage("[" + good + "," + item + "," + good + "]");
+        const auto page = ReadSatnogsDbPage(List(good + "," + item + "," + good));
         ASSERT_TRUE(page.ok()) << item;
         EXPECT_EQ(page->uploads.size(), 2u) << item;
         EXPECT_EQ(page->skipped, 1) << item;
@@ -116,7 +126,8 @@ TEST(SatnogsDbPage, TheQueryNamesTheSatelliteAndTheRangeInWholeSeconds)
     EXPECT_EQ(SatnogsDbQueryUrl(url, "99999", At("2026-12-12 08:00:00"), At("2026-12-13")),
               url + "?satellite=99999&start=2026-12-12T08:00:00Z&end=2026-12-13T00:00:00Z");
     // The range takes in the seconds of its ends.
-    EXPECT_EQ(SatnogsDbQueryUrl(url + "?format=json", "7", At("2026-12-12 08:00:00.900"), At("2026-12-12 09:00:00.001")),
+    EXPECT_EQ(SatnogsDbQueryUrl(url + "?format=json", "7", At("2026-12-12 08:00:00.900"),
+                                At("2026-12-12 09:00:00.001")),
               url + "?format=json&satellite=7&start=2026-12-12T08:00:00Z&end=2026-12-12T09:00:01Z");
 }
 
@@ -135,9 +146,9 @@ TEST(SatnogsDbPage, TheTokenGoesInTheAuthorizationHeader)
 TEST(SatnogsDbPage, StatusesAreJudged)
 {
     const std::pair<int, SatnogsDbVerdict> cases[] = {
-        {200, SatnogsDbVerdict::Use},     {401, SatnogsDbVerdict::Refused}, {403, SatnogsDbVerdict::Refused},
-        {429, SatnogsDbVerdict::Pause},   {500, SatnogsDbVerdict::Retry},   {503, SatnogsDbVerdict::Retry},
-        {0, SatnogsDbVerdict::Retry},     {404, SatnogsDbVerdict::Fail},    {301, SatnogsDbVerdict::Fail},
+        {200, SatnogsDbVerdict::Use},   {401, SatnogsDbVerdict::Refused}, {403, SatnogsDbVerdict::Refused},
+        {429, SatnogsDbVerdict::Pause}, {500, SatnogsDbVerdict::Retry},   {503, SatnogsDbVerdict::Retry},
+        {0, SatnogsDbVerdict::Retry},   {404, SatnogsDbVerdict::Fail},    {301, SatnogsDbVerdict::Fail},
     };
     for (const auto& [status, verdict] : cases)
         EXPECT_EQ(JudgeSatnogsDbStatus(status), verdict) << status;

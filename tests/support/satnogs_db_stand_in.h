@@ -53,10 +53,7 @@ public:
     }
 
     bool listening() const { return listening_; }
-    std::string url() const
-    {
-        return "http://127.0.0.1:" + std::to_string(server_.serverPort()) + "/api/telemetry/";
-    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(server_.serverPort()) + "/api/telemetry/"; }
     const std::vector<Request>& requests() const { return requests_; }
     void SetFaults(Faults faults) { faults_ = std::move(faults); }
     void SetUploads(std::vector<Upload> newestFirst) { uploads_ = std::move(newestFirst); }
@@ -137,8 +134,8 @@ private:
             QByteArray nextTarget = target;
             if (!page.empty())
                 nextTarget.truncate(nextTarget.indexOf("&page="));
-            next = url() + nextTarget.mid(nextTarget.indexOf('?')).toStdString() + "&page="
-                + std::to_string(page.empty() ? 1 : std::stoul(page) + 1);
+            next = url() + nextTarget.mid(nextTarget.indexOf('?')).toStdString()
+                + "&page=" + std::to_string(page.empty() ? 1 : std::stoul(page) + 1);
         }
         if (paging_ == Paging::LinkHeader) {
             if (more)
