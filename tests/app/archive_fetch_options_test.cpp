@@ -9,8 +9,9 @@
 namespace orva {
 namespace {
 
-const std::vector<std::string> kFetch = {"--satnogs-db", "https://db.satnogs.org/api/telemetry/", "--norad-id", "99999",
-                                         "--archive", "/tmp/archive"};
+const std::vector<std::string> kFetch = {"--satnogs-db", "https://db.satnogs.org/api/telemetry/",
+                                         "--norad-id",   "99999",
+                                         "--archive",    "/tmp/archive"};
 
 std::vector<std::string> FetchWith(std::vector<std::string> more)
 {
