@@ -168,9 +168,9 @@ inline constexpr const char* kDecodeUsage =
     "is in use by another receiver or window, or the connection failed and\n"
     "reconnecting is off);\n"
     "2 usage error; 3 a record beyond a red limit (--check).\n"
-    "With --satnogs-db: 0 the range was fetched whole; 1 the server refused the\n"
-    "token, failed or was away for 5 minutes, sent no JSON or an answer over 64 MiB,\n"
-    "or the archive could not be written (what was stored stays, and the next run\n"
-    "goes on from there).\n";
+    "A fetch (--satnogs-db) exits 0 when its range was fetched whole, 1 when the\n"
+    "server refused the token, failed or was away for 5 minutes, sent no JSON or an\n"
+    "answer over 64 MiB, or the archive could not be written (what was stored\n"
+    "stays, and the next run goes on from there).\n";
 
 }  // namespace orva

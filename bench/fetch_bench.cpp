@@ -35,9 +35,10 @@ std::vector<QByteArray> Pages(int frames)
         QByteArray frame(2 * 272, '0');
         const QByteArray number = QByteArray::number(i, 16);
         frame.replace(0, number.size(), number);
-        page += QByteArray(page.isEmpty() ? "[" : ",") + R"({"sat_id": "XXXX-0000", "norad_cat_id": 99999, "timestamp": ")"
-            + time.toString(Qt::ISODate).toLatin1() + R"(", "frame": ")" + frame + R"(", "observer": ")"
-            + (i % 2 ? "DL1ABC-JN49" : "OK2XYZ-JN79") + R"(", "station_id": 7, "app_source": "network"})";
+        page += QByteArray(page.isEmpty() ? "[" : ",")
+            + R"({"sat_id": "XXXX-0000", "norad_cat_id": 99999, "timestamp": ")" + time.toString(Qt::ISODate).toLatin1()
+            + R"(", "frame": ")" + frame + R"(", "observer": ")" + (i % 2 ? "DL1ABC-JN49" : "OK2XYZ-JN79")
+            + R"(", "station_id": 7, "app_source": "network"})";
         if ((i + 1) % kPageSize == 0 || i + 1 == frames) {
             pages.push_back(page + "]");
             page.clear();
@@ -61,8 +62,8 @@ int main(int argc, char** argv)
             QUrlQuery next = query;
             next.removeAllQueryItems(QStringLiteral("page"));
             next.addQueryItem(QStringLiteral("page"), QString::number(page + 1));
-            answer.headers.append({"Link", "</api/telemetry/?" + next.toString(QUrl::FullyEncoded).toLatin1()
-                                               + ">; rel=\"next\""});
+            answer.headers.append(
+                {"Link", "</api/telemetry/?" + next.toString(QUrl::FullyEncoded).toLatin1() + ">; rel=\"next\""});
         }
         return answer;
     });
@@ -75,8 +76,9 @@ int main(int argc, char** argv)
     fetch.setStandardErrorFile(dir.path() + "/err.txt");
     QElapsedTimer timer;
     timer.start();
-    fetch.start(ORVA_DECODE_PATH, {"--satnogs-db", QString("http://127.0.0.1:%1/api/telemetry/").arg(server.port()),
-                                   "--norad-id", "99999", "--archive", archive});
+    fetch.start(ORVA_DECODE_PATH,
+                {"--satnogs-db", QString("http://127.0.0.1:%1/api/telemetry/").arg(server.port()), "--norad-id",
+                 "99999", "--archive", archive});
     // An event loop of its own, so that the server answers while the fetch runs.
     QEventLoop loop;
     QObject::connect(&fetch, &QProcess::finished, &loop, &QEventLoop::quit);
