@@ -78,6 +78,17 @@ std::vector<std::string> WholeArchiveLines(const std::string& folder, const std:
     return lines;
 }
 
+// Equal lists of lines, or how they differ in short: a beacon's line is long.
+::testing::AssertionResult SameLines(const std::vector<std::string>& actual, const std::vector<std::string>& expected)
+{
+    if (actual == expected)
+        return ::testing::AssertionSuccess();
+    const auto differ = std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end());
+    return ::testing::AssertionFailure() << actual.size() << " lines instead of " << expected.size()
+                                         << "; the first that differs: "
+                                         << (differ.first == actual.end() ? "(none)" : differ.first->substr(0, 40));
+}
+
 class ArchiveFetchCliTest : public ::testing::Test {
 protected:
     // Starts orva-decode --satnogs-db against `server`, the token in the environment.
@@ -131,7 +142,28 @@ TEST_F(ArchiveFetchCliTest, AWholeFetchExitsZeroWithItsSummary)
                   + " UTC\n");
     EXPECT_EQ(said.find(kToken), std::string::npos);
     const auto expected = ExpectedLines(uploads);
-    EXPECT_EQ(WholeArchiveLines(archive, expected), expected);
+    EXPECT_TRUE(SameLines(WholeArchiveLines(archive, expected), expected));
+}
+
+// The answer cap is 64 MiB: a list that never ends is cut off there and
+// the run ends at once, keeping the page stored before it.
+TEST_F(ArchiveFetchCliTest, AnEndlessAnswerExitsOneKeepingWhatWasStored)
+{
+    const auto uploads = Uploads(100);
+    StandIn server(uploads, 50, StandIn::Paging::LinkHeader, kToken);
+    server.SetFaults([](std::size_t index, const QByteArray&) {
+        return index == 1 ? Fault{Fault::Kind::Endless, 0, ""} : Fault{};
+    });
+    QProcess process;
+    Start(process, server);
+    std::string said;
+    EXPECT_EQ(Finish(process, said), 1);
+    EXPECT_NE(said.find("orva-decode: the server sent an answer longer than 64 MiB; fetched 1 page"), std::string::npos)
+        << said;
+    EXPECT_EQ(server.requests().size(), 2u);
+    const auto expected = ExpectedLines(uploads);
+    EXPECT_TRUE(
+        SameLines(WholeArchiveLines(archive, expected), ExpectedLines({uploads.begin(), uploads.begin() + 50})));
 }
 
 // Killed while it waits for the third page, the program leaves whole files
@@ -156,7 +188,7 @@ TEST_F(ArchiveFetchCliTest, AKilledRunLeavesWholeFilesAndTheNextRunCompletesTheA
     Start(again, server);
     std::string said;
     EXPECT_EQ(Finish(again, said), 0) << said;
-    EXPECT_EQ(WholeArchiveLines(archive, expected), expected);
+    EXPECT_TRUE(SameLines(WholeArchiveLines(archive, expected), expected));
 }
 
 }  // namespace

@@ -153,17 +153,21 @@ private:
                       + headers + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
     }
 
-    // A list that goes on and on, as fast as the client takes it.
+    // A list that goes on and on, as fast as the client takes it: a few MiB
+    // ahead of it at most, so that the stand-in's memory stays flat.
     static void SendEndlessly(QTcpSocket* socket)
     {
         socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n[");
+        QByteArray block;
+        while (block.size() < 64 * 1024)
+            block += R"({"timestamp": "2026-12-12T08:00:00Z", "frame": "AA", "observer": "X-JN49"},)";
         auto* timer = new QTimer(socket);
-        QObject::connect(timer, &QTimer::timeout, socket, [socket] {
-            static const QByteArray item =
-                R"({"timestamp": "2026-12-12T08:00:00Z", "frame": "AA", "observer": "X-JN49"},)";
-            if (socket->bytesToWrite() < 1 << 20)
-                for (int i = 0; i < 256; ++i)
-                    socket->write(item);
+        QObject::connect(timer, &QTimer::timeout, socket, [socket, block] {
+            while (socket->bytesToWrite() < 8 * 1024 * 1024)
+                socket->write(block);
+            // Qt hands the system one block per turn of the event loop;
+            // the test's waits turn it only every few milliseconds.
+            socket->flush();
         });
         QObject::connect(socket, &QTcpSocket::disconnected, timer, &QTimer::stop);
         timer->start(0);
