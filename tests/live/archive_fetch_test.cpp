@@ -176,6 +176,32 @@ TEST_F(ArchiveFetchTest, AMissingOrWrongTokenIsRefusedAfterOneRequest)
     }
 }
 
+// The token goes only to the URL given: a redirect is an answer, not a way on.
+TEST_F(ArchiveFetchTest, ARedirectIsNotFollowed)
+{
+    StandIn server(Uploads(10), 100, StandIn::Paging::LinkHeader, kToken);
+    server.SetFaults([&server](std::size_t, const QByteArray&) {
+        return Fault{Fault::Kind::Status, 301, QByteArray::fromStdString("Location: " + server.url() + "?moved=1\r\n")};
+    });
+    const Outcome outcome = Run(Request(server));
+    EXPECT_EQ(outcome.status.reason(),
+              "the server answered HTTP 301 (redirects are not followed: the token goes only "
+              "to the URL given); fetched 0 pages");
+    EXPECT_EQ(server.requests().size(), 1u);
+}
+
+// An archive holds one satellite's frames: another's would mix with them.
+TEST_F(ArchiveFetchTest, AnArchiveOfAnotherSatelliteIsLeftAlone)
+{
+    StandIn server(Uploads(10), 100, StandIn::Paging::LinkHeader, kToken);
+    ASSERT_TRUE(Run(Request(server)).status.ok());
+    auto other = Request(server);
+    other.noradId = "11111";
+    const Outcome outcome = Run(other);
+    EXPECT_EQ(Describe(outcome.status), archive + ": holds the frames of satellite 99999, not 11111");
+    EXPECT_EQ(server.requests().size(), 1u);
+}
+
 // A throttled or failing page is asked for again, and nothing is skipped.
 TEST_F(ArchiveFetchTest, APauseOrAFailureAsksForTheSamePageAgain)
 {
