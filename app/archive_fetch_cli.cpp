@@ -1,10 +1,12 @@
 #include "app/archive_fetch_cli.h"
 
 #include <QCoreApplication>
+#include <QSocketNotifier>
 
+#include <csignal>
 #include <cstdlib>
+#include <unistd.h>
 
-#include "export/temporary_files.h"
 #include "live/archive_fetch.h"
 
 namespace orva {
@@ -23,6 +25,14 @@ std::string ProgressLine(const ArchiveFetchProgress& progress)
     return line;
 }
 
+int signalPipe[2] = {-1, -1};
+
+void OnStopSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
+}
+
 }  // namespace
 
 int RunArchiveFetchCli(ArchiveFetchRequest request, int& argc, char** argv, std::ostream& err, bool terminal)
@@ -30,9 +40,24 @@ int RunArchiveFetchCli(ArchiveFetchRequest request, int& argc, char** argv, std:
     if (request.token.empty())
         if (const char* token = std::getenv("ORVA_SATNOGS_TOKEN"))
             request.token = token;
-    RemoveTemporaryFilesOnSignals();
     QCoreApplication application(argc, argv);
     ArchiveFetch fetch(std::move(request));
+    // SIGINT and SIGTERM stop the fetch in the event loop, between two
+    // writings, so that what was fetched is stored and the state says so.
+    if (::pipe(signalPipe) != 0) {
+        err << kProgram << ": cannot watch for signals\n";
+        return 1;
+    }
+    QSocketNotifier stopRequested(signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&stopRequested, &QSocketNotifier::activated, &fetch, [&] {
+        stopRequested.setEnabled(false);
+        fetch.Cancel();
+    });
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGTERM, &action, nullptr);
     bool progressShown = false;
     const auto clearProgress = [&] {
         if (progressShown)

@@ -166,6 +166,36 @@ TEST_F(ArchiveFetchCliTest, AnEndlessAnswerExitsOneKeepingWhatWasStored)
         SameLines(WholeArchiveLines(archive, expected), ExpectedLines({uploads.begin(), uploads.begin() + 50})));
 }
 
+// Asked to stop, it stores what it fetched, says how far it got and exits 1;
+// the next run takes up the rest.
+TEST_F(ArchiveFetchCliTest, SigtermStopsTheRunCleanly)
+{
+    const auto uploads = Uploads(150);
+    StandIn server(uploads, 50, StandIn::Paging::LinkHeader, kToken);
+    server.SetFaults([](std::size_t index, const QByteArray&) {
+        return index == 2 ? Fault{Fault::Kind::Silence, 0, ""} : Fault{};
+    });
+    QProcess process;
+    Start(process, server);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() == 3; }, 60000));
+    process.terminate();
+    std::string said;
+    EXPECT_EQ(Finish(process, said), 1);
+    EXPECT_NE(said.find("orva-decode: stopped before the range was fetched whole; fetched 2 pages, down to "),
+              std::string::npos)
+        << said;
+    const auto expected = ExpectedLines(uploads);
+    EXPECT_TRUE(
+        SameLines(WholeArchiveLines(archive, expected), ExpectedLines({uploads.begin(), uploads.begin() + 100})));
+    EXPECT_NE(ReadFile(archive + "/.fetch-state").find("pending-end "), std::string::npos);
+
+    server.SetFaults({});
+    QProcess again;
+    Start(again, server);
+    EXPECT_EQ(Finish(again, said), 0) << said;
+    EXPECT_TRUE(SameLines(WholeArchiveLines(archive, expected), expected));
+}
+
 // Killed while it waits for the third page, the program leaves whole files
 // and no visible temporary file; the next run fetches the rest.
 TEST_F(ArchiveFetchCliTest, AKilledRunLeavesWholeFilesAndTheNextRunCompletesTheArchive)
