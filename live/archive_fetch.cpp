@@ -133,14 +133,16 @@ void ArchiveFetch::TakePage(const std::string& body, const std::string& link)
     failedFor_ = milliseconds{0};
     std::vector<ArchivedUpload> uploads;
     uploads.reserve(page->uploads.size());
-    for (SatnogsDbUpload& upload : page->uploads) {
-        leg_->newest = leg_->newest ? std::max(*leg_->newest, upload.time) : upload.time;
-        leg_->oldest = leg_->oldest ? std::min(*leg_->oldest, upload.time) : upload.time;
+    for (SatnogsDbUpload& upload : page->uploads)
         uploads.push_back({upload.time, std::move(upload.frameHex), std::move(upload.observer)});
-    }
     const auto added = archive_.Add(uploads);
     if (!added.ok())
         return Finish(added.status());
+    // Only now does the range shrink: a page that could not be taken in is asked for again next time.
+    for (const ArchivedUpload& upload : uploads) {
+        leg_->newest = leg_->newest ? std::max(*leg_->newest, upload.time) : upload.time;
+        leg_->oldest = leg_->oldest ? std::min(*leg_->oldest, upload.time) : upload.time;
+    }
     stored_ += *added;
     skipped_ += page->skipped;
     ++progress_.pages;

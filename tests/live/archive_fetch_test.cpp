@@ -283,6 +283,28 @@ TEST_F(ArchiveFetchTest, AnEndlessAnswerEndsTheRunAndTheNextRunFinishesTheRange)
     EXPECT_EQ(StandIn::Value(newer, "end"), "2026-12-13T01:00:00Z");
 }
 
+// A page that cannot be taken in whole (here a day "file" that is a folder)
+// ends the run without moving the range past it: the next run asks again.
+TEST_F(ArchiveFetchTest, APageNotTakenInIsFetchedAgainByTheNextRun)
+{
+    const auto uploads = Uploads(250);
+    // The second page reaches back into 2026-12-11.
+    ASSERT_EQ(uploads[100].timestamp.substr(0, 10), "2026-12-12");
+    ASSERT_EQ(uploads[199].timestamp.substr(0, 10), "2026-12-11");
+    const std::string blocked = archive + "/2026-12-11_satnogs.csv";
+    std::filesystem::create_directories(blocked);
+    StandIn server(uploads, 100, StandIn::Paging::LinkHeader, kToken);
+    const Outcome failed = Run(Request(server));
+    EXPECT_FALSE(failed.status.ok());
+    EXPECT_EQ(failed.status.subject(), blocked);
+    EXPECT_EQ(server.requests().size(), 2u);
+
+    std::filesystem::remove(blocked);
+    const Outcome resumed = Run(Request(server));
+    ASSERT_TRUE(resumed.status.ok()) << Describe(resumed.status);
+    EXPECT_EQ(ArchiveLines(archive), ExpectedLines(uploads));
+}
+
 // A second run against the same server fetches from the newest frame on,
 // finds nothing new and leaves every file as it was.
 TEST_F(ArchiveFetchTest, ASecondRunWithNothingNewChangesNoFile)
