@@ -1,13 +1,12 @@
 #include "app/archive_fetch_cli.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QSocketNotifier>
 
 #include <csignal>
 #include <cstdlib>
 #include <unistd.h>
-
-#include "live/archive_fetch.h"
 
 namespace orva {
 namespace {
@@ -35,6 +34,38 @@ void OnStopSignal(int)
 
 }  // namespace
 
+int RunArchiveFetch(ArchiveFetch& fetch, std::ostream& err, bool terminal)
+{
+    bool progressShown = false;
+    const auto clearProgress = [&] {
+        if (progressShown)
+            err << kRewrite;
+        progressShown = false;
+    };
+    QEventLoop loop;
+    if (terminal)
+        QObject::connect(&fetch, &ArchiveFetch::Progressed, &loop, [&](const ArchiveFetchProgress& progress) {
+            err << kRewrite << ProgressLine(progress) << std::flush;
+            progressShown = true;
+        });
+    QObject::connect(&fetch, &ArchiveFetch::Said, &loop, [&](const QString& line) {
+        clearProgress();
+        err << kProgram << ": " << line.toStdString() << '\n' << std::flush;
+    });
+    int status = 1;
+    QObject::connect(&fetch, &ArchiveFetch::Finished, &loop, [&](const Status& outcome, const QString& summary) {
+        clearProgress();
+        if (!outcome.ok())
+            err << kProgram << ": " << Describe(outcome) << '\n';
+        err << kProgram << ": " << summary.toStdString() << '\n' << std::flush;
+        status = outcome.ok() ? 0 : 1;
+        loop.exit(status);
+    });
+    QMetaObject::invokeMethod(&fetch, &ArchiveFetch::Start, Qt::QueuedConnection);
+    loop.exec();
+    return status;
+}
+
 int RunArchiveFetchCli(ArchiveFetchRequest request, int& argc, char** argv, std::ostream& err, bool terminal)
 {
     if (request.token.empty())
@@ -58,33 +89,7 @@ int RunArchiveFetchCli(ArchiveFetchRequest request, int& argc, char** argv, std:
     sigemptyset(&action.sa_mask);
     ::sigaction(SIGINT, &action, nullptr);
     ::sigaction(SIGTERM, &action, nullptr);
-    bool progressShown = false;
-    const auto clearProgress = [&] {
-        if (progressShown)
-            err << kRewrite;
-        progressShown = false;
-    };
-    if (terminal)
-        QObject::connect(&fetch, &ArchiveFetch::Progressed, [&](const ArchiveFetchProgress& progress) {
-            err << kRewrite << ProgressLine(progress) << std::flush;
-            progressShown = true;
-        });
-    QObject::connect(&fetch, &ArchiveFetch::Said, [&](const QString& line) {
-        clearProgress();
-        err << kProgram << ": " << line.toStdString() << '\n' << std::flush;
-    });
-    int status = 1;
-    QObject::connect(&fetch, &ArchiveFetch::Finished, [&](const Status& outcome, const QString& summary) {
-        clearProgress();
-        if (!outcome.ok())
-            err << kProgram << ": " << Describe(outcome) << '\n';
-        err << kProgram << ": " << summary.toStdString() << '\n' << std::flush;
-        status = outcome.ok() ? 0 : 1;
-        QCoreApplication::exit(status);
-    });
-    QMetaObject::invokeMethod(&fetch, &ArchiveFetch::Start, Qt::QueuedConnection);
-    QCoreApplication::exec();
-    return status;
+    return RunArchiveFetch(fetch, err, terminal);
 }
 
 }  // namespace orva

@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/archive_fetch_cli.h"
 #include "tests/support/satnogs_db_stand_in.h"
 #include "tests/support/temp_dir.h"
 
@@ -143,6 +145,32 @@ TEST_F(ArchiveFetchCliTest, AWholeFetchExitsZeroWithItsSummary)
     EXPECT_EQ(said.find(kToken), std::string::npos);
     const auto expected = ExpectedLines(uploads);
     EXPECT_TRUE(SameLines(WholeArchiveLines(archive, expected), expected));
+}
+
+// On a terminal the progress is one line rewritten in place, cleared
+// before the summary; elsewhere only the summary is written.
+TEST_F(ArchiveFetchCliTest, AProgressLineOnlyOnATerminal)
+{
+    const auto uploads = Uploads(120);
+    const auto expected = ExpectedLines(uploads);
+    const std::string summary = "orva-decode: fetched 120 uploads, 120 new stored; the archive holds 120 beacons from "
+        + expected.front().substr(0, 19) + " to " + expected.back().substr(0, 19) + " UTC\n";
+    for (const bool terminal : {true, false}) {
+        std::filesystem::remove_all(archive);
+        StandIn server(uploads, 100, StandIn::Paging::LinkHeader, kToken);
+        const FixedClock clock(std::chrono::sys_days{std::chrono::year{2026} / 12 / 13});
+        ArchiveFetch fetch({server.url(), "99999", kToken, archive, std::nullopt, std::nullopt}, clock);
+        std::ostringstream err;
+        EXPECT_EQ(RunArchiveFetch(fetch, err, terminal), 0) << err.str();
+        const std::string rewrite = "\r\033[K";
+        if (terminal)
+            EXPECT_EQ(err.str(),
+                      rewrite + "fetching: 1 page, 100 uploads, down to " + expected[20].substr(0, 19) + " UTC"
+                          + rewrite + "fetching: 2 pages, 120 uploads, down to " + expected.front().substr(0, 19)
+                          + " UTC" + rewrite + summary);
+        else
+            EXPECT_EQ(err.str(), summary);
+    }
 }
 
 // The answer cap is 64 MiB: a list that never ends is cut off there and
