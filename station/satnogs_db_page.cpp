@@ -76,25 +76,29 @@ std::string_view Trimmed(std::string_view text)
     return text;
 }
 
+std::string Lower(std::string_view text)
+{
+    std::string lower(text);
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
+
+// Whether a link's parameters ("; rel=\"next last\"; title=...") give it
+// the relation "next" (RFC 8288: names and relations are case-blind).
 bool NamesNext(std::string_view parameters)
 {
-    // ; rel="next" or ; rel=next, possibly among other relations ("next last").
-    std::string lower(parameters);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    std::size_t at = 0;
-    while ((at = lower.find("rel", at)) != std::string::npos) {
-        std::size_t value = lower.find_first_not_of(" \t", at + 3);
-        at += 3;
-        if (value == std::string::npos || lower[value] != '=')
+    while (!parameters.empty()) {
+        const std::size_t semicolon = parameters.find(';');
+        std::string parameter = Lower(Trimmed(parameters.substr(0, semicolon)));
+        parameters = semicolon == std::string_view::npos ? std::string_view{} : parameters.substr(semicolon + 1);
+        const std::size_t equals = parameter.find('=');
+        if (equals == std::string::npos || Trimmed(std::string_view(parameter).substr(0, equals)) != "rel")
             continue;
-        value = lower.find_first_not_of(" \t\"", value + 1);
-        if (value == std::string::npos)
-            return false;
-        const std::size_t end = lower.find_first_of("\";,", value);
-        std::string_view relations = std::string_view(lower).substr(value, end - value);
-        while (!relations.empty()) {
-            relations = Trimmed(relations);
+        std::string_view relations = Trimmed(std::string_view(parameter).substr(equals + 1));
+        if (relations.size() >= 2 && relations.front() == '"' && relations.back() == '"')
+            relations = relations.substr(1, relations.size() - 2);
+        while (!(relations = Trimmed(relations)).empty()) {
             const std::size_t space = relations.find(' ');
             if (relations.substr(0, space) == "next")
                 return true;
@@ -150,10 +154,11 @@ std::optional<std::string> NextLink(std::string_view linkHeader)
         if (close == std::string_view::npos)
             return std::nullopt;
         const std::string_view target = linkHeader.substr(at + 1, close - at - 1);
-        std::size_t end = linkHeader.find('<', close);
-        // A comma inside a quoted parameter does not end the link; one before the next '<' does.
-        const std::string_view parameters = linkHeader.substr(close + 1,
-                                                              end == std::string_view::npos ? end : end - close - 1);
+        // Its parameters run to the next link, less the comma between the two.
+        std::string_view parameters = linkHeader.substr(close + 1);
+        parameters = Trimmed(parameters.substr(0, parameters.find('<')));
+        if (!parameters.empty() && parameters.back() == ',')
+            parameters.remove_suffix(1);
         if (NamesNext(parameters))
             return std::string(Trimmed(target));
         at = close;

@@ -110,6 +110,8 @@ TEST(SatnogsDbPage, TheNextLinkIsTheOneMarkedNext)
         {R"(<https://db.example/t/?page=1>; rel="prev", <https://db.example/t/?page=3>; rel="next")",
          "https://db.example/t/?page=3"},
         {R"(<https://db.example/t/?page=3>; rel=next)", "https://db.example/t/?page=3"},
+        {R"(<https://db.example/t/?page=3>;rel="next",<https://db.example/t/?page=1>;rel="prev")",
+         "https://db.example/t/?page=3"},
         {R"(<https://db.example/t/?page=3>; title="a, b"; REL="next last")", "https://db.example/t/?page=3"},
         {R"(<https://db.example/t/?page=1>; rel="prev")", std::nullopt},
         {R"(<https://db.example/t/?page=1>; rel="nextish")", std::nullopt},
