@@ -190,6 +190,23 @@ TEST_F(ArchiveFetchTest, ARedirectIsNotFollowed)
     EXPECT_EQ(server.requests().size(), 1u);
 }
 
+// An answer that is no list of frames would be no better when asked again.
+TEST_F(ArchiveFetchTest, AnAnswerThatIsNotJsonEndsTheRunAtOnce)
+{
+    test::HttpTestServer db([](const test::HttpTestServer::Request&) {
+        return test::HttpTestServer::Answer{200, "<html><body>Maintenance</body></html>"};
+    });
+    ArchiveFetchRequest request{"http://127.0.0.1:" + std::to_string(db.port()) + "/api/telemetry/",
+                                "99999",
+                                kToken,
+                                archive,
+                                std::nullopt,
+                                std::nullopt};
+    const Outcome outcome = Run(request);
+    EXPECT_EQ(outcome.status.reason(), "the server's answer is not JSON; fetched 0 pages");
+    EXPECT_EQ(db.requests().size(), 1u);
+}
+
 // An archive holds one satellite's frames: another's would mix with them.
 TEST_F(ArchiveFetchTest, AnArchiveOfAnotherSatelliteIsLeftAlone)
 {
