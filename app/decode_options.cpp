@@ -34,7 +34,8 @@ bool TakesValue(const std::string& option)
         || option == "--from" || option == "--to" || option == "--sids" || option == "--norad-id"
         || option == "--callsign" || option == "--latitude" || option == "--longitude" || option == "--outbox-limit"
         || option == "--alarm-persist" || option == "--on-alarm" || option == "--silence-alarm" || option == "--notify"
-        || option == "--influx" || option == "--influx-token";
+        || option == "--influx" || option == "--influx-token" || option == "--satnogs-db" || option == "--archive"
+        || option == "--since" || option == "--until" || option == "--satnogs-token";
 }
 
 // A program to run without a shell: an executable regular file, named by a
@@ -152,6 +153,8 @@ ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args)
     bool persistGiven = false;
     std::string influxUrl, influxToken;
     std::optional<long long> outboxLimitMb;
+    ArchiveFetchRequest fetch;
+    bool fetchOptions = false;  // --archive, --since, --until or --satnogs-token given
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
         if (optionsEnded || arg == "-" || arg.rfind("-", 0) != 0) {
@@ -221,6 +224,32 @@ ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args)
                 o.batch.from = time->time;
             else
                 o.batch.until = time->time + time->span;
+        } else if (arg == "--satnogs-db") {
+            if (!IsHttpUrl(value))
+                return fail(
+                    "--satnogs-db needs an http:// or https:// URL (https://db.satnogs.org/api/telemetry/), not '"
+                    + QuotedInput(value) + "'");
+            fetch.url = value;
+        } else if (arg == "--archive") {
+            if (value.empty())
+                return fail("--archive needs a folder");
+            fetch.archive = value;
+            fetchOptions = true;
+        } else if (arg == "--since" || arg == "--until") {
+            const auto time = ParseTypedTime(value);
+            if (!time)
+                return fail(arg + " needs a UTC time YYYY-MM-DD[ HH:MM[:SS[.fff]]] (or 2026-12-12T08:14:05Z), not '"
+                            + QuotedInput(value) + "'");
+            if (arg == "--since")
+                fetch.since = time->time;
+            else
+                fetch.until = time->time + time->span;
+            fetchOptions = true;
+        } else if (arg == "--satnogs-token") {
+            if (value.empty())
+                return fail("--satnogs-token needs a token");
+            fetch.token = value;
+            fetchOptions = true;
         } else if (arg == "--connect") {
             ReceiverSettings& live = o.receiver.emplace();
             if (!ParseServer(value, live.host, live.port))
@@ -300,6 +329,24 @@ ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args)
 
     if (o.help || o.version || o.jsonKeys)
         return parsed;
+    if (!fetch.url.empty()) {
+        if (o.receiver || !o.inputs.empty() || o.batch.WritesFiles() || o.forcedKind || o.stats || o.passes || o.check
+            || o.batch.from || o.batch.until || !influxUrl.empty() || !influxToken.empty() || !o.limitsPath.empty()
+            || sids.url || sids.callsign || sids.latitude || sids.longitude || sids.dryRun || outboxLimitMb
+            || !logDir.empty() || reconnectGiven || persistGiven || !alarms.program.empty() || alarms.silence
+            || !alarms.notifyUrl.empty())
+            return fail("--satnogs-db fetches into an archive folder: it takes no FILE and no options but --norad-id,"
+                        " --archive, --since, --until and --satnogs-token");
+        if (!sids.noradId || fetch.archive.empty())
+            return fail("--satnogs-db needs --norad-id and --archive");
+        if (fetch.since && fetch.until && *fetch.until <= *fetch.since)
+            return fail("--until is before --since");
+        fetch.noradId = std::to_string(*sids.noradId);
+        o.fetch = std::move(fetch);
+        return parsed;
+    }
+    if (fetchOptions)
+        return fail("--archive, --since, --until and --satnogs-token only go with --satnogs-db");
     if (!influxUrl.empty()) {
         // The station's callsign tags the points, as it names the SiDS source.
         o.influx = InfluxTarget{influxUrl, influxToken};

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "live/archive_fetch_request.h"
 #include "live/live_settings.h"
 #include "pipeline/batch_request.h"
 #include "sources/open_files.h"
@@ -32,6 +33,7 @@ struct DecodeOptions {
     std::vector<std::string> inputs;
     std::optional<ReceiverSettings> receiver;  // --connect: receive instead of reading files
     std::optional<InfluxTarget> influx;
+    std::optional<ArchiveFetchRequest> fetch;  // --satnogs-db: fetch into an archive folder
 };
 
 struct ParsedOptions {
@@ -47,6 +49,8 @@ inline constexpr const char* kDecodeUsage =
     "  or:  orva-decode --connect HOST:PORT [--log-dir DIR] [--reconnect SECONDS]"
     " [--limits FILE [--alarm-persist N]] [--silence-alarm HOURS] [--on-alarm PROGRAM] [--notify URL]\n"
     "  or:  orva-decode --connect HOST:PORT --sids URL [OPTION]...\n"
+    "  or:  orva-decode --satnogs-db URL --norad-id N --archive DIR [--since TIME]"
+    " [--until TIME] [--satnogs-token T]\n"
     "\n"
     "Decodes ORVA-KX beacon frames from KISS logs (*.kss) and SatNOGS CSV exports.\n"
     "All FILEs are loaded in the order given into one sequence of records.\n"
@@ -139,6 +143,21 @@ inline constexpr const char* kDecodeUsage =
     "  --notify URL        POST each alarm to an ntfy-style URL (headers Title,\n"
     "                      Priority 5 red, 4 yellow or silent, 3 normal or heard,\n"
     "                      and Tags), through an outbox in DIR/outbox\n"
+    "  --satnogs-db URL    fetch the satellite's frames from the SatNOGS DB's\n"
+    "                      telemetry list (https://db.satnogs.org/api/telemetry/)\n"
+    "                      into the archive folder, page after page; a later run\n"
+    "                      fetches only what is new and finishes a run that was\n"
+    "                      stopped; needs --norad-id and --archive\n"
+    "  --archive DIR       the archive folder: a SatNOGS export per UTC day\n"
+    "                      (YYYY-MM-DD_satnogs.csv), each upload once; made when\n"
+    "                      missing\n"
+    "  --since TIME, --until TIME\n"
+    "                      with --satnogs-db: the frames from TIME (default: the\n"
+    "                      newest frame of the last whole run) until TIME\n"
+    "                      (default: now), in the forms --from and --to take;\n"
+    "                      --until takes in the whole day, minute or second it names\n"
+    "  --satnogs-token T   sent as 'Authorization: Token T'; better in the\n"
+    "                      environment as ORVA_SATNOGS_TOKEN, out of the process list\n"
     "  --help, --version   show this help / the version and exit\n"
     "\n"
     "An OUT of - is standard output, written once every FILE was read (for one\n"
@@ -148,6 +167,10 @@ inline constexpr const char* kDecodeUsage =
     "receiving: a frame could not be logged or put in an outbox, the log folder\n"
     "is in use by another receiver or window, or the connection failed and\n"
     "reconnecting is off);\n"
-    "2 usage error; 3 a record beyond a red limit (--check).\n";
+    "2 usage error; 3 a record beyond a red limit (--check).\n"
+    "A fetch (--satnogs-db) exits 0 when its range was fetched whole, 1 when the\n"
+    "server refused the token, failed or was away for 5 minutes, sent no JSON or an\n"
+    "answer over 64 MiB, or the archive could not be written (what was stored\n"
+    "stays, and the next run goes on from there).\n";
 
 }  // namespace orva

@@ -10,6 +10,7 @@
 #include "app/decode_options.h"
 #include "export/temporary_files.h"
 #ifdef ORVA_HAVE_LIVE
+#include "app/archive_fetch_cli.h"
 #include "app/influx_sender.h"
 #include "app/station_receiver.h"
 #include "config/conf_ini.h"
@@ -48,6 +49,8 @@ int main(int argc, char** argv)
             settings.logDir = DefaultLogDir();
         return orva::RunStationReceiver(settings, argc, argv);
     }
+    if (parsed.error.empty() && parsed.options.fetch && !parsed.options.help && !parsed.options.version)
+        return orva::RunArchiveFetchCli(*parsed.options.fetch, argc, argv, std::cerr, ::isatty(STDERR_FILENO) != 0);
 #endif
     orva::RemoveTemporaryFilesOnSignals();
 #ifdef ORVA_HAVE_LIVE

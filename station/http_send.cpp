@@ -13,6 +13,7 @@ namespace {
 
 // Why a reply was ended here, not by the server: kept on the reply itself.
 constexpr const char* kEndedHere = "orvaEndedHere";
+constexpr const char* kCutOff = "orvaCutOff";
 
 QByteArray Bytes(const std::string& text) { return QByteArray(text.data(), static_cast<qsizetype>(text.size())); }
 
@@ -24,10 +25,19 @@ void EndHere(QNetworkReply* reply, const std::string& why)
     reply->abort();
 }
 
+// "64 KiB", "64 MiB".
+std::string SizeText(std::size_t bytes)
+{
+    constexpr std::size_t kMebibyte = 1024 * 1024;
+    if (bytes % kMebibyte == 0)
+        return std::to_string(bytes / kMebibyte) + " MiB";
+    return std::to_string(bytes / 1024) + " KiB";
+}
+
 }  // namespace
 
 QNetworkReply* SendHttpRequest(QNetworkAccessManager& network, const HttpRequest& request,
-                               std::chrono::milliseconds limit)
+                               std::chrono::milliseconds limit, std::size_t answerLimit)
 {
     QNetworkRequest http{QUrl(QString::fromStdString(request.url))};
     http.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -40,12 +50,14 @@ QNetworkReply* SendHttpRequest(QNetworkAccessManager& network, const HttpRequest
 
     // Qt would keep a whole answer however long: it reads no more than one
     // byte beyond the limit, which ends the request.
-    reply->setReadBufferSize(static_cast<qint64>(kAnswerLimit) + 1);
-    const auto checkLength = [reply] {
-        const auto most = static_cast<qint64>(kAnswerLimit);
+    reply->setReadBufferSize(static_cast<qint64>(answerLimit) + 1);
+    const auto checkLength = [reply, answerLimit] {
+        const auto most = static_cast<qint64>(answerLimit);
         const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-        if (reply->bytesAvailable() > most || announced > most)
-            EndHere(reply, "an answer longer than " + std::to_string(kAnswerLimit / 1024) + " KiB");
+        if (!reply->isFinished() && (reply->bytesAvailable() > most || announced > most)) {
+            reply->setProperty(kCutOff, true);
+            EndHere(reply, "an answer longer than " + SizeText(answerLimit));
+        }
     };
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, checkLength);
     QObject::connect(reply, &QNetworkReply::readyRead, reply, checkLength);
@@ -61,15 +73,16 @@ QNetworkReply* SendHttpRequest(QNetworkAccessManager& network, const HttpRequest
     return reply;
 }
 
-HttpAnswer ReadAnswer(QNetworkReply& reply, std::chrono::system_clock::time_point now)
+HttpAnswer ReadAnswer(QNetworkReply& reply, std::chrono::system_clock::time_point now, std::size_t bodyKept)
 {
     HttpAnswer answer;
     if (const QVariant why = reply.property(kEndedHere); why.isValid()) {
         answer.problem = why.toString().toStdString();
+        answer.overLimit = reply.property(kCutOff).toBool();
         return answer;
     }
     answer.status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    answer.body = reply.read(static_cast<qint64>(kAnswerBytesKept)).toStdString();
+    answer.body = reply.read(static_cast<qint64>(bodyKept)).toStdString();
     if (answer.status == 0)
         answer.problem = reply.errorString().toStdString();
     answer.retryAfter = RetryAfterWait(reply.rawHeader("Retry-After"), now);
