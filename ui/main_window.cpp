@@ -28,6 +28,7 @@
 #include "ui/parameter_chart.h"
 #include "ui/pass_list.h"
 #include "ui/record_browser.h"
+#include "ui/fetch_dialog.h"
 #include "ui/record_header.h"
 #include "ui/satellite_picture.h"
 #include "ui/xy_chart.h"
@@ -91,6 +92,7 @@ void MainWindow::ConnectParts()
 {
     connect(menus_.openKiss, &QAction::triggered, loader_, &FileLoader::OpenKissFiles);
     connect(menus_.openSatnogs, &QAction::triggered, loader_, &FileLoader::OpenSatnogsFiles);
+    connect(menus_.fetchSatnogsDb, &QAction::triggered, this, &MainWindow::OpenFetchDialog);
     connect(loader_, &FileLoader::RecordsReset, this, [this] {
         menus_.openKiss->setEnabled(false);
         menus_.openSatnogs->setEnabled(false);
@@ -183,6 +185,19 @@ void MainWindow::OpenAtStart(const QStringList& paths)
     for (const QString& path : paths)
         native.emplace_back(QFile::encodeName(path).toStdString());
     OpenAtStart(std::move(native));
+}
+
+void MainWindow::OpenFetchDialog()
+{
+    auto* dialog = findChild<FetchDialog*>("FetchDialog");
+    if (!dialog) {
+        dialog = new FetchDialog(settings_, this);
+        // Window modal: no other load starts while the archive is fetched.
+        dialog->setWindowModality(Qt::WindowModal);
+        connect(dialog, &FetchDialog::ArchiveReady, this, [this](const QString& folder) { OpenAtStart({folder}); });
+    }
+    dialog->show();
+    dialog->raise();
 }
 
 void MainWindow::SetOpenDialog(OpenDialog dialog)

@@ -102,6 +102,9 @@ public:
     // be UTF-8; the QStringList form is for names that are.
     void OpenAtStart(std::vector<std::filesystem::path> paths) { loader_->OpenAtStart(std::move(paths)); }
     void OpenAtStart(const QStringList& paths);
+    // File -> "Fetch from SatNOGS DB...": the dialog, which loads the
+    // archive folder once a fetch has ended.
+    void OpenFetchDialog();
 
     // Seams for tests: the file dialog (nothing or no files = cancelled) and
     // whether Shift or the right mouse button is down.

@@ -98,4 +98,23 @@ QRect FitInto(const QRect& frame, const QRect& area)
     return QRect(QPoint(x, y), size);
 }
 
+FetchChoices WindowSettings::fetchChoices() const
+{
+    const auto text = [this](const char* key) {
+        return Value(settings_, QString("satnogs-db/") + key).value_or(QVariant()).toString();
+    };
+    return {text("url"), text("norad-id"), text("archive"), text("since"), text("until")};
+}
+
+void WindowSettings::SetFetchChoices(const FetchChoices& choices)
+{
+    if (!settings_)
+        return;
+    settings_->setValue("satnogs-db/url", choices.url);
+    settings_->setValue("satnogs-db/norad-id", choices.noradId);
+    settings_->setValue("satnogs-db/archive", choices.archive);
+    settings_->setValue("satnogs-db/since", choices.since);
+    settings_->setValue("satnogs-db/until", choices.until);
+}
+
 }  // namespace orva::ui

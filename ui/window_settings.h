@@ -10,8 +10,18 @@ class QSettings;
 
 namespace orva::ui {
 
+// What the SatNOGS DB fetch dialog asked for last time; never the token.
+struct FetchChoices {
+    QString url;
+    QString noradId;
+    QString archive;
+    QString since;
+    QString until;
+};
+
 // What the window remembers between runs: its geometry and splitter, the
-// folders the operator last chose files in, and the chart on display. It lives apart
+// folders the operator last chose files in, the chart on display and the
+// fetch dialog's choices. It lives apart
 // from conf.ini, which is the station's configuration and is never written.
 // Without a QSettings nothing is read or kept.
 class WindowSettings final {
@@ -37,6 +47,9 @@ public:
     std::optional<bool> bars() const;
     std::optional<bool> timeAxis() const;
     void SetChart(int field, bool bars, bool timeAxis);
+
+    FetchChoices fetchChoices() const;
+    void SetFetchChoices(const FetchChoices& choices);
 
     void Sync();
 
