@@ -161,6 +161,8 @@ ConfIni ParseConfIni(std::string_view text)
         conf.influxUrl.clear();
     }
     sids.Check(conf);
+    if (const auto callsign = sids.values.find("CALLSIGN"); callsign != sids.values.end())
+        conf.callsign = callsign->second;
     return conf;
 }
 

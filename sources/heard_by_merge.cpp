@@ -1,0 +1,155 @@
+#include "sources/heard_by_merge.h"
+
+#include <algorithm>
+#include <climits>
+#include <functional>
+#include <string_view>
+
+#include "sources/input_paths.h"
+#include "timebase/timestamp_text.h"
+
+namespace orva {
+namespace {
+
+// A log stamped with one time for hours would keep every beacon in the
+// window; beyond this many the oldest goes on unmerged.
+constexpr std::size_t kMostInWindow = 1 << 16;
+
+std::size_t HashOf(const std::array<std::uint8_t, kBeaconLength>& bytes)
+{
+    return std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+std::int64_t Apart(std::int64_t a, std::int64_t b) { return a > b ? a - b : b - a; }
+
+void AddStations(std::vector<std::string>& stations, HeardBy more)
+{
+    for (const std::string& station : more)
+        if (!station.empty() && std::find(stations.begin(), stations.end(), station) == stations.end())
+            stations.push_back(station);
+}
+
+}  // namespace
+
+void HeardByMerge::Beacon(std::string_view receiveTime, BeaconBytes beacon, HeardBy heardBy)
+{
+    Heard heard;
+    if (const auto time = ParseReceiveTime(receiveTime))
+        heard.time = time->time_since_epoch().count();
+    heard.receiveTime.assign(receiveTime);
+    std::copy(beacon.begin(), beacon.end(), heard.bytes.begin());
+    AddStations(heard.heardBy, heardBy);
+    heard.hash = HashOf(heard.bytes);
+    if (!day_) {
+        Window(std::move(heard));
+        return;
+    }
+    // One whose time cannot be read stays behind the one before it.
+    if (heard.time)
+        lastTime_ = heard.time;
+    heard.sortTime = lastTime_.value_or(LLONG_MIN);
+    held_.push_back(std::move(heard));
+}
+
+void HeardByMerge::ExpectFiles(const std::vector<std::string>& paths)
+{
+    filesOfDay_.clear();
+    for (const std::string& path : paths)
+        if (auto day = DayOfFileName(path))
+            ++filesOfDay_[*day];
+}
+
+void HeardByMerge::FileStarting(const std::string& path)
+{
+    std::optional<std::string> day = DayOfFileName(path);
+    if (!day || day != day_) {
+        EndDay();
+        const auto expected = day ? filesOfDay_.find(*day) : filesOfDay_.end();
+        if (expected == filesOfDay_.end() || expected->second > 1)
+            day_ = std::move(day);
+    }
+    ++dayFiles_;
+    next_.FileStarting(path);
+}
+
+void HeardByMerge::Finish()
+{
+    EndDay();
+    while (!window_.empty())
+        HandOnFront();
+}
+
+void HeardByMerge::EndDay()
+{
+    // A day of one file keeps that file's order, whatever its clock did.
+    if (dayFiles_ > 1)
+        std::stable_sort(held_.begin(), held_.end(),
+                         [](const Heard& a, const Heard& b) { return a.sortTime < b.sortTime; });
+    for (Heard& heard : held_)
+        Window(std::move(heard));
+    held_.clear();
+    lastTime_.reset();
+    dayFiles_ = 0;
+    day_.reset();
+}
+
+void HeardByMerge::Window(Heard heard)
+{
+    if (heard.time) {
+        // Those too far from this one in time are complete.
+        while (!window_.empty()
+               && (!window_.front().time || Apart(*window_.front().time, *heard.time) > kSameBeaconWindow.count()))
+            HandOnFront();
+        if (Join(heard))
+            return;
+        serials_.emplace(heard.hash, firstSerial_ + window_.size());
+    }
+    window_.push_back(std::move(heard));
+    while (!window_.empty() && (!window_.front().time || window_.size() > kMostInWindow))
+        HandOnFront();
+}
+
+bool HeardByMerge::Join(Heard& heard)
+{
+    Heard* same = nullptr;
+    std::uint64_t sameSerial = 0;
+    const auto [first, last] = serials_.equal_range(heard.hash);
+    for (auto it = first; it != last; ++it) {
+        Heard& candidate = window_[it->second - firstSerial_];
+        if ((!same || it->second < sameSerial) && candidate.bytes == heard.bytes
+            && Apart(*candidate.time, *heard.time) <= kSameBeaconWindow.count()) {
+            same = &candidate;
+            sameSerial = it->second;
+        }
+    }
+    if (!same)
+        return false;
+    if (*heard.time < *same->time) {
+        // The earlier one gives the time, and its stations come first.
+        same->time = heard.time;
+        same->receiveTime = std::move(heard.receiveTime);
+        AddStations(heard.heardBy, same->heardBy);
+        same->heardBy = std::move(heard.heardBy);
+    } else {
+        AddStations(same->heardBy, heard.heardBy);
+    }
+    return true;
+}
+
+void HeardByMerge::HandOnFront()
+{
+    const Heard& front = window_.front();
+    if (front.time) {
+        const auto [first, last] = serials_.equal_range(front.hash);
+        for (auto it = first; it != last; ++it)
+            if (it->second == firstSerial_) {
+                serials_.erase(it);
+                break;
+            }
+    }
+    next_.Beacon(front.receiveTime, front.bytes, front.heardBy);
+    window_.pop_front();
+    ++firstSerial_;
+}
+
+}  // namespace orva
