@@ -4,6 +4,7 @@
 #include <climits>
 #include <functional>
 #include <string_view>
+#include <utility>
 
 #include "sources/input_paths.h"
 #include "timebase/timestamp_text.h"
@@ -12,8 +13,10 @@ namespace orva {
 namespace {
 
 // A log stamped with one time for hours would keep every beacon in the
-// window; beyond this many the oldest goes on unmerged.
-constexpr std::size_t kMostInWindow = 1 << 16;
+// window; beyond this many the oldest goes on unmerged. Real uploads come a
+// few a second at most, so the window is short and searched from end to end.
+constexpr std::size_t kMostInWindow = 1024;
+constexpr std::size_t kMostSpare = 64;
 
 std::size_t HashOf(const std::array<std::uint8_t, kBeaconLength>& bytes)
 {
@@ -33,11 +36,12 @@ void AddStations(std::vector<std::string>& stations, HeardBy more)
 
 void HeardByMerge::Beacon(std::string_view receiveTime, BeaconBytes beacon, HeardBy heardBy)
 {
-    Heard heard;
+    Heard heard = Fresh();
     if (const auto time = ParseReceiveTime(receiveTime))
         heard.time = time->time_since_epoch().count();
     heard.receiveTime.assign(receiveTime);
     std::copy(beacon.begin(), beacon.end(), heard.bytes.begin());
+    heard.heardBy.clear();
     AddStations(heard.heardBy, heardBy);
     heard.hash = HashOf(heard.bytes);
     if (!day_) {
@@ -100,9 +104,11 @@ void HeardByMerge::Window(Heard heard)
         while (!window_.empty()
                && (!window_.front().time || Apart(*window_.front().time, *heard.time) > kSameBeaconWindow.count()))
             HandOnFront();
-        if (Join(heard))
+        if (Join(heard)) {
+            if (spare_.size() < kMostSpare)
+                spare_.push_back(std::move(heard));
             return;
-        serials_.emplace(heard.hash, firstSerial_ + window_.size());
+        }
     }
     window_.push_back(std::move(heard));
     while (!window_.empty() && (!window_.front().time || window_.size() > kMostInWindow))
@@ -111,25 +117,19 @@ void HeardByMerge::Window(Heard heard)
 
 bool HeardByMerge::Join(Heard& heard)
 {
-    Heard* same = nullptr;
-    std::uint64_t sameSerial = 0;
-    const auto [first, last] = serials_.equal_range(heard.hash);
-    for (auto it = first; it != last; ++it) {
-        Heard& candidate = window_[it->second - firstSerial_];
-        if ((!same || it->second < sameSerial) && candidate.bytes == heard.bytes
-            && Apart(*candidate.time, *heard.time) <= kSameBeaconWindow.count()) {
-            same = &candidate;
-            sameSerial = it->second;
-        }
-    }
-    if (!same)
+    const auto found = std::find_if(window_.begin(), window_.end(), [&heard](const Heard& candidate) {
+        return candidate.hash == heard.hash && candidate.time && candidate.bytes == heard.bytes
+            && Apart(*candidate.time, *heard.time) <= kSameBeaconWindow.count();
+    });
+    if (found == window_.end())
         return false;
+    Heard* same = &*found;
     if (*heard.time < *same->time) {
         // The earlier one gives the time, and its stations come first.
         same->time = heard.time;
-        same->receiveTime = std::move(heard.receiveTime);
+        std::swap(same->receiveTime, heard.receiveTime);
         AddStations(heard.heardBy, same->heardBy);
-        same->heardBy = std::move(heard.heardBy);
+        std::swap(same->heardBy, heard.heardBy);
     } else {
         AddStations(same->heardBy, heard.heardBy);
     }
@@ -138,18 +138,21 @@ bool HeardByMerge::Join(Heard& heard)
 
 void HeardByMerge::HandOnFront()
 {
-    const Heard& front = window_.front();
-    if (front.time) {
-        const auto [first, last] = serials_.equal_range(front.hash);
-        for (auto it = first; it != last; ++it)
-            if (it->second == firstSerial_) {
-                serials_.erase(it);
-                break;
-            }
-    }
+    Heard& front = window_.front();
     next_.Beacon(front.receiveTime, front.bytes, front.heardBy);
+    if (spare_.size() < kMostSpare)
+        spare_.push_back(std::move(front));
     window_.pop_front();
-    ++firstSerial_;
+}
+
+HeardByMerge::Heard HeardByMerge::Fresh()
+{
+    if (spare_.empty())
+        return {};
+    Heard heard = std::move(spare_.back());
+    spare_.pop_back();
+    heard.time.reset();
+    return heard;
 }
 
 }  // namespace orva

@@ -69,6 +69,8 @@ private:
     // Into a beacon of the window, when one is the same; false when none is.
     bool Join(Heard& heard);
     void HandOnFront();
+    // A Heard whose texts keep the storage of one handed on before.
+    Heard Fresh();
 
     FrameObserver& next_;
     std::unordered_map<std::string, std::size_t> filesOfDay_;  // as expected; empty: unknown
@@ -77,8 +79,7 @@ private:
     std::vector<Heard> held_;  // of the day, in the order they came
     std::optional<std::int64_t> lastTime_;  // of the held, for those whose time cannot be read
     std::deque<Heard> window_;  // in the order they came
-    std::uint64_t firstSerial_ = 0;  // of window_.front()
-    std::unordered_multimap<std::size_t, std::uint64_t> serials_;  // of the window's beacons, by their bytes
+    std::vector<Heard> spare_;  // handed on, kept for their storage
 };
 
 }  // namespace orva

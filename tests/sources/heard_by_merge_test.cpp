@@ -88,8 +88,8 @@ TEST(HeardByMerge, UploadsOfTheSameBeaconBecomeOneRecord)
          {Upload(T("08:00:00"), 1, "A"), Upload(T("08:00:04"), 1, "B"), Upload(T("08:00:08"), 1, "C")},
          {{T("08:00:00"), 1, {"A", "B"}}, {T("08:00:08"), 1, {"C"}}}},
         {"an upload without an observer adds nobody",
-         {Upload(T("08:00:00"), 1, ""), Upload(T("08:00:02"), 1, "B"), T("08:00:03") + "|"
-          + HexOf(test::MarkedBeacon(1), false) + "||"},
+         {Upload(T("08:00:00"), 1, ""), Upload(T("08:00:02"), 1, "B"),
+          T("08:00:03") + "|" + HexOf(test::MarkedBeacon(1), false) + "||"},
          {{T("08:00:00"), 1, {"B"}}}},
         {"a station heard twice counts once",
          {Upload(T("08:00:00"), 1, "A"), Upload(T("08:00:01"), 1, "B"), Upload(T("08:00:02"), 1, "A")},
@@ -140,9 +140,8 @@ std::string KissLog(const std::vector<std::pair<std::string, int>>& frames)
 TEST(HeardByMerge, OurLogAndTheArchiveOfTheSameDayGiveOneRecordPerBeacon)
 {
     test::TempDir dir;
-    dir.Write("2026-12-12_orva.kss", KissLog({{T("08:00:01.000 UTC"), 1},
-                                              {T("08:00:11.000 UTC"), 2},
-                                              {T("08:00:21.000 UTC"), 3}}));
+    dir.Write("2026-12-12_orva.kss",
+              KissLog({{T("08:00:01.000 UTC"), 1}, {T("08:00:11.000 UTC"), 2}, {T("08:00:21.000 UTC"), 3}}));
     dir.Write("2026-12-12_satnogs.csv",
               Export({Upload(T("08:00:00"), 1, "A"), Upload(T("08:00:02"), 1, "B"), Upload(T("08:00:12"), 2, "A"),
                       Upload(T("08:00:15"), 4, "A")}));
@@ -158,10 +157,11 @@ TEST(HeardByMerge, OurLogAndTheArchiveOfTheSameDayGiveOneRecordPerBeacon)
             reading.Read(path, SourceKindForPath(path));
         merge.Finish();
         EXPECT_EQ(reading.counts().beacons, 7);
-        ExpectRecords(decoded, {{T("08:00:00"), 1, {"A", "OWN", "B"}},
-                                {T("08:00:11.000 UTC"), 2, {"OWN", "A"}},
-                                {T("08:00:15"), 4, {"A"}},
-                                {T("08:00:21.000 UTC"), 3, {"OWN"}}});
+        ExpectRecords(decoded,
+                      {{T("08:00:00"), 1, {"A", "OWN", "B"}},
+                       {T("08:00:11.000 UTC"), 2, {"OWN", "A"}},
+                       {T("08:00:15"), 4, {"A"}},
+                       {T("08:00:21.000 UTC"), 3, {"OWN"}}});
     }
 }
 
@@ -180,17 +180,23 @@ TEST(HeardByMerge, APairAcrossMidnightIsOneRecord)
     for (const std::string& path : inputs.files)
         reading.Read(path, SourceKindForPath(path));
     merge.Finish();
-    ExpectRecords(decoded, {{T("23:59:50"), 2, {"C"}},
-                            {T("23:59:58"), 1, {"A", "OWN", "B"}},
-                            {"2026-12-13 00:00:30", 1, {"C"}}});
+    ExpectRecords(decoded,
+                  {{T("23:59:50"), 2, {"C"}},
+                   {T("23:59:58"), 1, {"A", "OWN", "B"}},
+                   {"2026-12-13 00:00:30", 1, {"C"}}});
 }
 
 // A log whose times cannot be read still loads: its beacons are never
 // merged and keep their place among the others.
 TEST(HeardByMerge, BeaconsWithoutAReadableTimeAreNeverMergedAndKeepTheirPlace)
 {
-    const std::string log = KissLog({{"", 1}, {"", 1}, {T("08:00:00.000 UTC"), 2}, {"", 2},
-                                     {"not a time at all, but it says UTC", 1}, {"", 1}, {T("08:00:09.000 UTC"), 2}});
+    const std::string log = KissLog({{"", 1},
+                                     {"", 1},
+                                     {T("08:00:00.000 UTC"), 2},
+                                     {"", 2},
+                                     {"not a time at all, but it says UTC", 1},
+                                     {"", 1},
+                                     {T("08:00:09.000 UTC"), 2}});
     test::DecodedFrames decoded;
     HeardByMerge merge(decoded);
     MemoryBytes bytes(log);
@@ -218,9 +224,9 @@ TEST(InputPaths, AFolderStandsForItsLogsAndExportsByDay)
     dir.Write("2026-12-09/2026-12-09_satnogs.csv", "x");
     const InputPaths inputs = ExpandInputs({dir.path()});
     EXPECT_TRUE(inputs.failures.empty());
-    EXPECT_EQ(inputs.files, (std::vector<std::string>{dir.File("export.csv"), dir.File("2026-12-11_orva.KSS"),
-                                                      dir.File("2026-12-11_satnogs.csv"),
-                                                      dir.File("2026-12-12_satnogs.CSV")}));
+    EXPECT_EQ(inputs.files,
+              (std::vector<std::string>{dir.File("export.csv"), dir.File("2026-12-11_orva.KSS"),
+                                        dir.File("2026-12-11_satnogs.csv"), dir.File("2026-12-12_satnogs.CSV")}));
 }
 
 TEST(InputPaths, FilesNamedByADayAreReadDayByDayAndOthersKeepTheirPlace)
@@ -228,9 +234,9 @@ TEST(InputPaths, FilesNamedByADayAreReadDayByDayAndOthersKeepTheirPlace)
     test::TempDir dir;
     const std::string empty = dir.File("empty");
     std::filesystem::create_directory(empty);
-    const InputPaths inputs =
-        ExpandInputs({"2026-12-12_orva.kss", "mine.kss", "2026-12-11_orva.kss", "b/2026-12-12_satnogs.csv",
-                      "2026-12-11x.csv", empty, "2026-12-112_orva.kss"});
+    const InputPaths inputs = ExpandInputs({"2026-12-12_orva.kss", "mine.kss", "2026-12-11_orva.kss",
+                                            "b/2026-12-12_satnogs.csv", "2026-12-11x.csv", empty,
+                                            "2026-12-112_orva.kss"});
     EXPECT_EQ(inputs.files,
               (std::vector<std::string>{"2026-12-11_orva.kss", "mine.kss", "2026-12-12_orva.kss",
                                         "b/2026-12-12_satnogs.csv", "2026-12-11x.csv", "2026-12-112_orva.kss"}));
