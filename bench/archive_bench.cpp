@@ -43,7 +43,7 @@ void WriteArchive(const std::string& folder, const samples::SampleShape& shape, 
         for (int k = 0; k < kStations; ++k) {
             const std::string stamp = FormatTimestamp(time + std::chrono::seconds(k + 1));
             days[oneFile.empty() ? stamp.substr(0, 10) + "_satnogs.csv" : oneFile].push_back(stamp + "|" + hex + "||"
-                                                                                              + kNames[k]);
+                                                                                             + kNames[k]);
         }
     }
     std::filesystem::create_directories(folder);
@@ -149,8 +149,8 @@ int main(int argc, char** argv)
     std::printf("  %-52s %8.1f ms\n", "our day's KISS logs of the same beacons", log * 1e3);
     std::printf("  %-52s %8.1f ms  ratio %5.2f (3 uploads a beacon)\n", "the archive folder",
                 timing.Median("archive") * 1e3, timing.Median("archive") / log);
-    std::printf("  %-52s %8.1f ms  ratio %5.2f\n", "the same uploads as one export",
-                timing.Median("export") * 1e3, timing.Median("export") / log);
+    std::printf("  %-52s %8.1f ms  ratio %5.2f\n", "the same uploads as one export", timing.Median("export") * 1e3,
+                timing.Median("export") / log);
     std::printf("  %-52s %8.1f ms  ratio %5.2f\n", "our logs and the archive folder together",
                 timing.Median("both") * 1e3, timing.Median("both") / log);
     std::printf("peak memory of orva-decode --csv on an archive folder (whole program)\n");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -25,6 +26,15 @@ std::size_t HashOf(const std::array<std::uint8_t, kBeaconLength>& bytes)
 
 std::int64_t Apart(std::int64_t a, std::int64_t b) { return a > b ? a - b : b - a; }
 
+// The file a beacon came from and the stations that heard it, as one number.
+std::size_t SourceOf(std::size_t file, HeardBy heardBy)
+{
+    std::size_t source = file;
+    for (const std::string& station : heardBy)
+        source = source * 1000003 ^ std::hash<std::string>{}(station);
+    return source;
+}
+
 void AddStations(std::vector<std::string>& stations, HeardBy more)
 {
     for (const std::string& station : more)
@@ -44,6 +54,7 @@ void HeardByMerge::Beacon(std::string_view receiveTime, BeaconBytes beacon, Hear
     heard.heardBy.clear();
     AddStations(heard.heardBy, heardBy);
     heard.hash = HashOf(heard.bytes);
+    heard.sources.assign(1, SourceOf(files_, heardBy));
     if (!day_) {
         Window(std::move(heard));
         return;
@@ -73,6 +84,7 @@ void HeardByMerge::FileStarting(const std::string& path)
             day_ = std::move(day);
     }
     ++dayFiles_;
+    ++files_;
     next_.FileStarting(path);
 }
 
@@ -81,6 +93,8 @@ void HeardByMerge::Finish()
     EndDay();
     while (!window_.empty())
         HandOnFront();
+    if (merged_ > 0)
+        next_.FrameLog("uploads of a beacon already taken: " + std::to_string(merged_));
 }
 
 void HeardByMerge::EndDay()
@@ -117,13 +131,17 @@ void HeardByMerge::Window(Heard heard)
 
 bool HeardByMerge::Join(Heard& heard)
 {
-    const auto found = std::find_if(window_.begin(), window_.end(), [&heard](const Heard& candidate) {
+    const std::size_t source = heard.sources.front();
+    const auto found = std::find_if(window_.begin(), window_.end(), [&heard, source](const Heard& candidate) {
         return candidate.hash == heard.hash && candidate.time && candidate.bytes == heard.bytes
-            && Apart(*candidate.time, *heard.time) <= kSameBeaconWindow.count();
+            && Apart(*candidate.time, *heard.time) <= kSameBeaconWindow.count()
+            && std::find(candidate.sources.begin(), candidate.sources.end(), source) == candidate.sources.end();
     });
     if (found == window_.end())
         return false;
+    ++merged_;
     Heard* same = &*found;
+    same->sources.push_back(source);
     if (*heard.time < *same->time) {
         // The earlier one gives the time, and its stations come first.
         same->time = heard.time;

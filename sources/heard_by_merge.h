@@ -17,8 +17,11 @@ namespace orva {
 // it, and every SatNOGS station that heard it uploaded it again. Uploads of
 // the same 272 bytes received within kSameBeaconWindow of the earliest of
 // them become one beacon with the earliest receive time, heard by all their
-// stations in time order. Sits between the readers and whoever takes the
-// beacons; everything but the beacons passes at once.
+// stations in time order. Two of one file heard by the same stations (our
+// own log's, or one observer's uploads) are two beacons, as they always
+// were: only another file or another station makes an upload. Sits between
+// the readers and whoever takes the beacons; everything but the beacons
+// passes at once.
 //
 // The inputs of a run are not in time order (a month of our logs, then an
 // archive's day files), and holding all of them would take a month of
@@ -50,7 +53,8 @@ public:
     // The files about to be read, in their order: a day with only one of
     // them needs no holding. Without it every file named by a day is held.
     void ExpectFiles(const std::vector<std::string>& paths);
-    // The reading is over: hands on every beacon still held.
+    // The reading is over: hands on every beacon still held, and tells the
+    // frame log how many uploads went into another's record, if any did.
     void Finish();
 
 private:
@@ -60,7 +64,10 @@ private:
         std::string receiveTime;
         std::array<std::uint8_t, kBeaconLength> bytes{};
         std::vector<std::string> heardBy;
-        std::size_t hash = 0;
+        std::size_t hash = 0;  // of the bytes
+        // Who handed it on: the file and the stations, one for each beacon
+        // merged into this one.
+        std::vector<std::size_t> sources;
     };
 
     // Puts the held day in time order and through the window.
@@ -76,10 +83,12 @@ private:
     std::unordered_map<std::string, std::size_t> filesOfDay_;  // as expected; empty: unknown
     std::optional<std::string> day_;  // of the files being held; none: they go straight on
     std::size_t dayFiles_ = 0;
+    std::size_t files_ = 0;  // started so far
     std::vector<Heard> held_;  // of the day, in the order they came
     std::optional<std::int64_t> lastTime_;  // of the held, for those whose time cannot be read
     std::deque<Heard> window_;  // in the order they came
     std::vector<Heard> spare_;  // handed on, kept for their storage
+    std::int64_t merged_ = 0;  // beacons that joined an earlier one
 };
 
 }  // namespace orva

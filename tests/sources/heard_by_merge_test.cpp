@@ -79,8 +79,8 @@ TEST(HeardByMerge, UploadsOfTheSameBeaconBecomeOneRecord)
     const std::vector<Case> cases = {
         {"three stations, lines apart, hex in either case",
          {Upload(T("08:00:00"), 1, "DL1ABC"), Upload(T("08:00:01"), 2, "W1AW"), Upload(T("08:00:03"), 1, "OK2XY", true),
-          Upload(T("08:00:04"), 2, "W1AW"), Upload(T("08:00:04.500"), 1, "F4KLM")},
-         {{T("08:00:00"), 1, {"DL1ABC", "OK2XY", "F4KLM"}}, {T("08:00:01"), 2, {"W1AW"}}}},
+          Upload(T("08:00:04"), 2, "K1XYZ"), Upload(T("08:00:04.500"), 1, "F4KLM")},
+         {{T("08:00:00"), 1, {"DL1ABC", "OK2XY", "F4KLM"}}, {T("08:00:01"), 2, {"W1AW", "K1XYZ"}}}},
         {"six seconds apart are two beacons",
          {Upload(T("08:00:00"), 1, "DL1ABC"), Upload(T("08:00:06"), 1, "OK2XY")},
          {{T("08:00:00"), 1, {"DL1ABC"}}, {T("08:00:06"), 1, {"OK2XY"}}}},
@@ -89,11 +89,11 @@ TEST(HeardByMerge, UploadsOfTheSameBeaconBecomeOneRecord)
          {{T("08:00:00"), 1, {"A", "B"}}, {T("08:00:08"), 1, {"C"}}}},
         {"an upload without an observer adds nobody",
          {Upload(T("08:00:00"), 1, ""), Upload(T("08:00:02"), 1, "B"),
-          T("08:00:03") + "|" + HexOf(test::MarkedBeacon(1), false) + "||"},
-         {{T("08:00:00"), 1, {"B"}}}},
-        {"a station heard twice counts once",
+          T("08:00:10") + "|" + HexOf(test::MarkedBeacon(2), false) + "||", Upload(T("08:00:11"), 2, "C")},
+         {{T("08:00:00"), 1, {"B"}}, {T("08:00:10"), 2, {"C"}}}},
+        {"one station's uploads of one file stay apart, as they always were",
          {Upload(T("08:00:00"), 1, "A"), Upload(T("08:00:01"), 1, "B"), Upload(T("08:00:02"), 1, "A")},
-         {{T("08:00:00"), 1, {"A", "B"}}}},
+         {{T("08:00:00"), 1, {"A", "B"}}, {T("08:00:02"), 1, {"A"}}}},
         {"other beacons are no uploads of it",
          {Upload(T("08:00:00"), 1, "A"), Upload(T("08:00:00"), 2, "A"), Upload(T("08:00:00"), 3, "B")},
          {{T("08:00:00"), 1, {"A"}}, {T("08:00:00"), 2, {"A"}}, {T("08:00:00"), 3, {"B"}}}},
@@ -157,6 +157,8 @@ TEST(HeardByMerge, OurLogAndTheArchiveOfTheSameDayGiveOneRecordPerBeacon)
             reading.Read(path, SourceKindForPath(path));
         merge.Finish();
         EXPECT_EQ(reading.counts().beacons, 7);
+        ASSERT_FALSE(decoded.frameLog.empty());
+        EXPECT_EQ(decoded.frameLog.back(), "uploads of a beacon already taken: 3");
         ExpectRecords(decoded,
                       {{T("08:00:00"), 1, {"A", "OWN", "B"}},
                        {T("08:00:11.000 UTC"), 2, {"OWN", "A"}},
@@ -170,7 +172,8 @@ TEST(HeardByMerge, APairAcrossMidnightIsOneRecord)
     test::TempDir dir;
     dir.Write("2026-12-12_satnogs.csv", Export({Upload(T("23:59:50"), 2, "C"), Upload(T("23:59:58"), 1, "A")}));
     dir.Write("2026-12-13_satnogs.csv",
-              Export({Upload("2026-12-13 00:00:02", 1, "B"), Upload("2026-12-13 00:00:30", 1, "C")}));
+              Export({Upload("2026-12-13 00:00:02", 1, "B"), Upload("2026-12-13 00:00:03", 1, "A"),
+                      Upload("2026-12-13 00:00:30", 1, "C")}));
     dir.Write("2026-12-13_orva.kss", KissLog({{"2026-12-13 00:00:01.500 UTC", 1}}));
     const InputPaths inputs = ExpandInputs({dir.path()});
     test::DecodedFrames decoded;
@@ -190,28 +193,45 @@ TEST(HeardByMerge, APairAcrossMidnightIsOneRecord)
 // merged and keep their place among the others.
 TEST(HeardByMerge, BeaconsWithoutAReadableTimeAreNeverMergedAndKeepTheirPlace)
 {
-    const std::string log = KissLog({{"", 1},
-                                     {"", 1},
-                                     {T("08:00:00.000 UTC"), 2},
-                                     {"", 2},
-                                     {"not a time at all, but it says UTC", 1},
-                                     {"", 1},
-                                     {T("08:00:09.000 UTC"), 2}});
+    test::TempDir dir;
+    // The second log goes on with the first one's last time until it has its own.
+    const std::string a =
+        dir.Write("a.kss",
+                  KissLog({{"", 1}, {"", 1}, {T("08:00:00.000 UTC"), 2}, {"not a time at all, but it says UTC", 1}}));
+    const std::string b = dir.Write("b.kss", KissLog({{"", 1}, {T("08:00:01.000 UTC"), 2}, {"", 1}}));
     test::DecodedFrames decoded;
     HeardByMerge merge(decoded);
-    MemoryBytes bytes(log);
-    KissLogReader("OWN").Read(bytes, merge);
+    FileReading reading(merge, "OWN");
+    reading.Read(a, SourceKind::Kiss);
+    reading.Read(b, SourceKind::Kiss);
     merge.Finish();
-    ASSERT_EQ(decoded.records.size(), 6u);
     std::vector<double> marks;
     for (const TelemetryRecord& record : decoded.records) {
         marks.push_back(record.values[0]);
         EXPECT_EQ(record.heardBy, std::vector<std::string>{"OWN"});
     }
-    // The two at 08:00:00 became one; the unreadable ones stay as they came.
-    EXPECT_EQ(marks, (std::vector<double>{1, 1, 2, 1, 1, 2}));
+    // The two at 08:00:00 and 08:00:01 became one; the unreadable ones stay as they came.
+    EXPECT_EQ(marks, (std::vector<double>{1, 1, 2, 1, 1, 1}));
+    ASSERT_EQ(decoded.records.size(), 6u);
     EXPECT_EQ(decoded.records[2].rxTimestamp, T("08:00:00.000 UTC"));
-    EXPECT_EQ(decoded.records[5].rxTimestamp, T("08:00:09.000 UTC"));
+    EXPECT_EQ(decoded.records[5].rxTimestamp, T("08:00:01.000 UTC"));
+}
+
+// Two frames of one log with the same bytes and time (a test's fixture, a
+// modem that decoded a frame twice) stay two records, as they always were.
+TEST(HeardByMerge, OneLogsSameFramesStayApart)
+{
+    for (const std::string station : {"", "OWN"}) {
+        SCOPED_TRACE(station);
+        const std::string log = KissLog({{T("08:00:00.000 UTC"), 1}, {"", 1}, {"", 2}, {"", 1}});
+        test::DecodedFrames decoded;
+        HeardByMerge merge(decoded);
+        MemoryBytes bytes(log);
+        KissLogReader(station).Read(bytes, merge);
+        merge.Finish();
+        ASSERT_EQ(decoded.records.size(), 4u);
+        EXPECT_EQ(decoded.records[3].values[0], 1);
+    }
 }
 
 TEST(InputPaths, AFolderStandsForItsLogsAndExportsByDay)
