@@ -19,11 +19,6 @@ namespace {
 constexpr std::size_t kMostInWindow = 1024;
 constexpr std::size_t kMostSpare = 64;
 
-std::size_t HashOf(const std::array<std::uint8_t, kBeaconLength>& bytes)
-{
-    return std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-}
-
 std::int64_t Apart(std::int64_t a, std::int64_t b) { return a > b ? a - b : b - a; }
 
 // The file a beacon came from and the stations that heard it, as one number.
@@ -53,7 +48,6 @@ void HeardByMerge::Beacon(std::string_view receiveTime, BeaconBytes beacon, Hear
     std::copy(beacon.begin(), beacon.end(), heard.bytes.begin());
     heard.heardBy.clear();
     AddStations(heard.heardBy, heardBy);
-    heard.hash = HashOf(heard.bytes);
     heard.sources.assign(1, SourceOf(files_, heardBy));
     if (!day_) {
         Window(std::move(heard));
@@ -111,7 +105,7 @@ void HeardByMerge::EndDay()
     day_.reset();
 }
 
-void HeardByMerge::Window(Heard heard)
+void HeardByMerge::Window(Heard&& heard)
 {
     if (heard.time) {
         // Those too far from this one in time are complete.
@@ -133,7 +127,7 @@ bool HeardByMerge::Join(Heard& heard)
 {
     const std::size_t source = heard.sources.front();
     const auto found = std::find_if(window_.begin(), window_.end(), [&heard, source](const Heard& candidate) {
-        return candidate.hash == heard.hash && candidate.time && candidate.bytes == heard.bytes
+        return candidate.time && candidate.bytes == heard.bytes
             && Apart(*candidate.time, *heard.time) <= kSameBeaconWindow.count()
             && std::find(candidate.sources.begin(), candidate.sources.end(), source) == candidate.sources.end();
     });

@@ -64,7 +64,6 @@ private:
         std::string receiveTime;
         std::array<std::uint8_t, kBeaconLength> bytes{};
         std::vector<std::string> heardBy;
-        std::size_t hash = 0;  // of the bytes
         // Who handed it on: the file and the stations, one for each beacon
         // merged into this one.
         std::vector<std::size_t> sources;
@@ -72,7 +71,7 @@ private:
 
     // Puts the held day in time order and through the window.
     void EndDay();
-    void Window(Heard heard);
+    void Window(Heard&& heard);
     // Into a beacon of the window, when one is the same; false when none is.
     bool Join(Heard& heard);
     void HandOnFront();
