@@ -17,6 +17,8 @@
 #include "export/temporary_files.h"
 #include "export/pass_report.h"
 #include "pipeline/streamed_outputs.h"
+#include "sources/heard_by_merge.h"
+#include "sources/input_paths.h"
 #include "sources/open_files.h"
 
 namespace orva {
@@ -24,8 +26,8 @@ namespace {
 
 constexpr const char* kProgram = "orva-decode";
 
-// Hands the beacons and the frame log on to the outputs, and tells the
-// progress and the failures on standard error.
+// Hands the beacons, the files and the frame log on to the outputs, and
+// tells the progress and the failures on standard error.
 class CliObserver final : public FrameObserver {
 public:
     CliObserver(FrameObserver& outputs, std::ostream& err, bool showProgress)
@@ -33,11 +35,18 @@ public:
     {
     }
 
-    void Beacon(std::string_view receiveTime, BeaconBytes beacon) override { outputs_.Beacon(receiveTime, beacon); }
+    void Beacon(std::string_view receiveTime, BeaconBytes beacon, HeardBy heardBy) override
+    {
+        outputs_.Beacon(receiveTime, beacon, heardBy);
+    }
     bool WantsFrameLog() const override { return outputs_.WantsFrameLog(); }
     void FrameLog(std::string_view line) override { outputs_.FrameLog(line); }
 
-    void FileStarting(const std::string& path) override { current_ = path; }
+    void FileStarting(const std::string& path) override
+    {
+        current_ = path;
+        outputs_.FileStarting(path);
+    }
     void ReadFailed(const Status& failure) override { failures_.push_back(Describe(failure)); }
     void ProgressMaximum(std::int32_t maximum) override
     {
@@ -72,10 +81,9 @@ private:
     std::vector<std::string> failures_;
 };
 
-void PrintSummary(std::ostream& out, const DecodeOptions& options, const ReadCounts& counts,
-                  const StreamedOutputs& outputs)
+void PrintSummary(std::ostream& out, const ReadCounts& counts, const StreamedOutputs& outputs)
 {
-    out << "files:     " << options.inputs.size() << '\n'
+    out << "files:     " << counts.files << '\n'
         << "frames:    " << counts.beacons << '\n'
         << "records:   " << outputs.count() << '\n';
     if (const std::string span = outputs.TimeSpan(); !span.empty())
@@ -84,7 +92,8 @@ void PrintSummary(std::ostream& out, const DecodeOptions& options, const ReadCou
 
 // Refuses outputs that name a file the run reads or each other; the exit
 // status, or nothing when all is well.
-std::optional<int> CheckOutputPaths(const DecodeOptions& options, std::ostream& err)
+std::optional<int> CheckOutputPaths(const DecodeOptions& options, const std::vector<std::string>& inputs,
+                                    std::ostream& err)
 {
     const BatchRequest& batch = options.batch;
     std::vector<std::pair<std::string_view, const std::string*>> outputs;
@@ -101,7 +110,7 @@ std::optional<int> CheckOutputPaths(const DecodeOptions& options, std::ostream& 
                 << (options.stats ? "--stats" : "--passes") << "\n";
             return 2;
         }
-        for (const std::string& input : options.inputs)
+        for (const std::string& input : inputs)
             if (*path != StandardOutput::kName && SameFile(*path, input)) {
                 err << kProgram << ": " << EscapedInput(*path)
                     << ": is one of the input files; refusing to overwrite it\n";
@@ -178,7 +187,8 @@ int RunAndWrite(const ParsedOptions& parsed, std::ostream& out, std::ostream& er
         err << kProgram << ": --connect: this build has no live reception (it needs Qt's network module)\n";
         return 2;
     }
-    if (const auto refused = CheckOutputPaths(options, err))
+    const InputPaths inputs = ExpandInputs(options.inputs);
+    if (const auto refused = CheckOutputPaths(options, inputs.files, err))
         return *refused;
     BatchRequest batch = options.batch;
     StandardOutput standardOutput;
@@ -220,17 +230,23 @@ int RunAndWrite(const ParsedOptions& parsed, std::ostream& out, std::ostream& er
     // Outputs are written while the inputs are read and put in place only
     // when every input could be read: otherwise nothing is written at all.
     const char separator = LocaleDecimalSeparator();
+    // --stats and --passes sit behind the merge: they count beacons, not uploads.
     StreamedOutputs outputs(batch, separator, limits ? &limits->limits : nullptr, options.stats, options.passes);
-    CliObserver observer(outputs, err, showProgress);
-    FileReading reading(observer);
-    std::vector<std::string> empty;
-    for (const std::string& path : options.inputs) {
+    HeardByMerge merge(outputs);
+    merge.ExpectFiles(inputs.files);
+    CliObserver observer(merge, err, showProgress);
+    for (const Status& failure : inputs.failures)
+        observer.ReadFailed(failure);
+    FileReading reading(observer, options.ownStation);
+    std::vector<std::string> empty = inputs.emptyFolders;
+    for (const std::string& path : inputs.files) {
         const std::int64_t before = reading.counts().beacons;
         const std::size_t failures = observer.failures().size();
         reading.Read(path, options.forcedKind.value_or(SourceKindForPath(path)));
         if (reading.counts().beacons == before && observer.failures().size() == failures)
             empty.push_back(path);
     }
+    merge.Finish();
     // A file without a single frame is most likely the wrong file; forced
     // to the wrong reader it is a mistake to say so, not a success.
     bool wrongReader = false;
@@ -267,7 +283,7 @@ int RunAndWrite(const ParsedOptions& parsed, std::ostream& out, std::ostream& er
     if (options.passes)
         out << PassReport(outputs.Passes(), limits.has_value());
     if (!options.stats && !options.passes && !batch.WritesFiles())
-        PrintSummary(out, options, reading.counts(), outputs);
+        PrintSummary(out, reading.counts(), outputs);
     if (batch.WritesFiles()) {
         std::vector<Status> failures = outputs.Commit();
         if (!batch.passesCsvPath.empty()) {

@@ -388,8 +388,7 @@ ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args)
         return fail("--log-dir and --reconnect only go with --connect");
     if (sids.url || sids.noradId || sids.latitude || sids.longitude || sids.dryRun || outboxLimitMb)
         return fail("--sids and its options only go with --connect");
-    if (sids.callsign && !o.influx)
-        return fail("--callsign only goes with --sids or --influx");
+    o.ownStation = sids.callsign.value_or("");
     if (persistGiven || !alarms.program.empty() || alarms.silence || !alarms.notifyUrl.empty())
         return fail("--alarm-persist, --on-alarm, --silence-alarm and --notify only go with --connect: records from"
                     " files raise no alarm");

@@ -31,6 +31,9 @@ struct DecodeOptions {
     bool help = false;
     bool version = false;
     std::vector<std::string> inputs;
+    // --callsign when reading files: our station, which heard the beacons
+    // of our KISS logs; empty when not given (conf.ini's CALLSIGN then).
+    std::string ownStation;
     std::optional<ReceiverSettings> receiver;  // --connect: receive instead of reading files
     std::optional<InfluxTarget> influx;
     std::optional<ArchiveFetchRequest> fetch;  // --satnogs-db: fetch into an archive folder
@@ -53,7 +56,10 @@ inline constexpr const char* kDecodeUsage =
     " [--until TIME] [--satnogs-token T]\n"
     "\n"
     "Decodes ORVA-KX beacon frames from KISS logs (*.kss) and SatNOGS CSV exports.\n"
-    "All FILEs are loaded in the order given into one sequence of records.\n"
+    "All FILEs are loaded in the order given into one sequence of records; a FILE\n"
+    "that is a folder stands for its *.csv and *.kss files, and files named by a\n"
+    "day (YYYY-MM-DD_...) are read day by day. The same beacon heard by several\n"
+    "stations within 5 seconds is one record.\n"
     "\n"
     "  --kiss, --satnogs   read every FILE as a KISS log / SatNOGS export\n"
     "                      (default: by name, *.kss is a KISS log)\n"
@@ -118,7 +124,9 @@ inline constexpr const char* kDecodeUsage =
     "                      needs --norad-id, --callsign, --latitude and --longitude\n"
     "  --norad-id N        the satellite's NORAD catalogue number, for --sids\n"
     "  --callsign CALL     the station's callsign, for --sids, and with --influx the\n"
-    "                      tag station=CALL on every point\n"
+    "                      tag station=CALL on every point; from FILEs also the\n"
+    "                      station that heard the beacons of the KISS logs\n"
+    "                      (default: CALLSIGN in conf.ini)\n"
     "  --latitude DEG      the station's latitude, -90 to 90 (north positive)\n"
     "  --longitude DEG     the station's longitude, -180 to 180 (east positive)\n"
     "  --sids-dry-run      print each request (POST URL, then the form) instead of\n"

@@ -8,40 +8,45 @@
 
 #include "app/decode_cli.h"
 #include "app/decode_options.h"
+#include "config/conf_ini.h"
+#include "config/program_folders.h"
 #include "export/temporary_files.h"
 #ifdef ORVA_HAVE_LIVE
 #include "app/archive_fetch_cli.h"
 #include "app/influx_sender.h"
 #include "app/station_receiver.h"
-#include "config/conf_ini.h"
-#include "config/program_folders.h"
 #endif
 
-#ifdef ORVA_HAVE_LIVE
 namespace {
 
-// Without --log-dir the day's logs go where the window would put them.
-std::string DefaultLogDir()
+// The window's conf.ini, when there is one.
+orva::ConfIni StationConf()
 {
-    const std::string executable = orva::ExecutableFolder();
     orva::ConfIni conf;
-    if (const std::string path = orva::FindConfIni(executable); !path.empty()) {
+    if (const std::string path = orva::FindConfIni(orva::ExecutableFolder()); !path.empty()) {
         const orva::ConfIniFile file = orva::ReadConfIni(path);
         if (!file.problem.empty())
             std::cerr << "orva-decode: " << file.problem << '\n';
         conf = file.conf;
     }
-    return orva::DayLogFolder(executable, conf);
+    return conf;
 }
 
-}  // namespace
+#ifdef ORVA_HAVE_LIVE
+// Without --log-dir the day's logs go where the window would put them.
+std::string DefaultLogDir() { return orva::DayLogFolder(orva::ExecutableFolder(), StationConf()); }
 #endif
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
     std::setlocale(LC_ALL, "");
     std::setlocale(LC_NUMERIC, "C");  // our own code picks the separator explicitly
-    const orva::ParsedOptions parsed = orva::ParseDecodeOptions(std::vector<std::string>(argv + 1, argv + argc));
+    orva::ParsedOptions parsed = orva::ParseDecodeOptions(std::vector<std::string>(argv + 1, argv + argc));
+    // Our own logs' beacons were heard by our station: --callsign, else conf.ini's.
+    if (parsed.error.empty() && !parsed.options.inputs.empty() && parsed.options.ownStation.empty())
+        parsed.options.ownStation = StationConf().callsign;
 #ifdef ORVA_HAVE_LIVE
     if (parsed.error.empty() && parsed.options.receiver && !parsed.options.help && !parsed.options.version) {
         orva::ReceiverSettings settings = *parsed.options.receiver;

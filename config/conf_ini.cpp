@@ -50,7 +50,8 @@ struct SidsText {
 
     void Check(ConfIni& conf) const
     {
-        if (values.empty())
+        // CALLSIGN alone names our station for our own logs' beacons.
+        if (values.empty() || (values.size() == 1 && values.count("CALLSIGN") == 1))
             return;  // SiDS not asked for: off, nothing to say
         std::vector<std::string> wrong;
         SidsKeys keys;
@@ -161,6 +162,8 @@ ConfIni ParseConfIni(std::string_view text)
         conf.influxUrl.clear();
     }
     sids.Check(conf);
+    if (const auto callsign = sids.values.find("CALLSIGN"); callsign != sids.values.end())
+        conf.callsign = callsign->second;
     return conf;
 }
 

@@ -40,6 +40,9 @@ struct ConfIni {
     // OUTBOX_LIMIT: the MB each outbox may hold, as orva-decode's
     // --outbox-limit; unset keeps the same default.
     std::optional<std::int32_t> outboxLimitMb;
+    // CALLSIGN, with or without SiDS: our station, which heard the beacons
+    // of our own logs.
+    std::string callsign;
     std::string outboxLimitProblem;  // why OUTBOX_LIMIT was not taken, for the user to read once
 };
 

@@ -36,11 +36,12 @@ BackgroundBatches::BackgroundBatches(Format format, Write write, unsigned worker
 
 BackgroundBatches::~BackgroundBatches() { Stop(); }
 
-void BackgroundBatches::Add(std::string_view receiveTime, BeaconBytes beacon)
+void BackgroundBatches::Add(std::string_view receiveTime, BeaconBytes beacon, std::span<const std::string> heardBy)
 {
-    // Decoding is left to the workers. Assigning the string reuses its storage.
+    // Decoding is left to the workers. Assigning the strings reuses their storage.
     Entry& entry = filling_[filled_];
     entry.record.rxTimestamp = receiveTime;
+    entry.record.heardBy.assign(heardBy.begin(), heardBy.end());
     std::copy(beacon.begin(), beacon.end(), entry.beacon.begin());
     ++filled_;
     if (filled_ == kBatchRecords)

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -58,7 +59,7 @@ public:
 
     // Once a batch failed, records are dropped: the run has failed anyway,
     // and the caller learns so from Finish().
-    void Add(std::string_view receiveTime, BeaconBytes beacon);
+    void Add(std::string_view receiveTime, BeaconBytes beacon, std::span<const std::string> heardBy = {});
     // Hands on what is left and waits until every batch was written. What
     // a Format or Write threw comes back here as a failure, on the caller's
     // thread; nothing after the batch that failed is written.

@@ -33,14 +33,14 @@ void StreamedOutputs::FrameLog(std::string_view line)
         *log << line << "\r\n";
 }
 
-void StreamedOutputs::Beacon(std::string_view receiveTime, BeaconBytes beacon)
+void StreamedOutputs::Beacon(std::string_view receiveTime, BeaconBytes beacon, HeardBy heardBy)
 {
     if (!request_.Takes(receiveTime))
         return;
     tally_.Take(receiveTime, beacon);
     // The beacon is decoded with the formatting, on the workers.
     if (rows_)
-        rows_->Add(receiveTime, beacon);
+        rows_->Add(receiveTime, beacon, heardBy);
 }
 
 Status StreamedOutputs::Finish() { return rows_ ? rows_->Finish() : Status(); }

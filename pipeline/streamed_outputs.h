@@ -31,7 +31,7 @@ public:
     StreamedOutputs(const BatchRequest& request, char decimalSeparator, const Limits* limits, bool statistics,
                     bool passes = false);
 
-    void Beacon(std::string_view receiveTime, BeaconBytes beacon) override;
+    void Beacon(std::string_view receiveTime, BeaconBytes beacon, HeardBy heardBy) override;
     bool WantsFrameLog() const override { return !request_.frameLogPath.empty(); }
     void FrameLog(std::string_view line) override;
 

@@ -7,6 +7,8 @@ build="${ORVA_BUILD_DIR:-$root/build}"
 "$root/scripts/setup.sh"
 "$build/bin/orva-batch-bench" "${ROUNDS:-5}"
 echo
+"$build/bin/orva-archive-bench" "${ROUNDS:-5}" ${ORVA_EARLIER_DECODE:+"$ORVA_EARLIER_DECODE"}
+echo
 "$build/bin/orva-slow-reader-bench"
 echo
 "$build/bin/orva-decode-bench" "${ROUNDS:-5}"

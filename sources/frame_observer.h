@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -9,16 +10,21 @@
 
 namespace orva {
 
+// The stations that heard a beacon, earliest first; none when the source
+// does not say.
+using HeardBy = std::span<const std::string>;
+
 // Whoever reads frames through a reader. It is handed every beacon the
-// reader finds, with its receive time as the source gives it (both only for
-// the call: decode them or copy them), and told the lines of the frame log
+// reader finds, with its receive time as the source gives it and the
+// stations that heard it (all only for the call: decode them or copy
+// them), and told the lines of the frame log
 // and how far the reading has got. Readers keep no records and decode
 // nothing: what a beacon becomes is the caller's business.
 class FrameObserver {
 public:
     virtual ~FrameObserver() = default;
 
-    virtual void Beacon(std::string_view receiveTime, BeaconBytes beacon) = 0;
+    virtual void Beacon(std::string_view receiveTime, BeaconBytes beacon, HeardBy heardBy) = 0;
 
     // False when nobody reads the frame log: the readers then skip building
     // its texts, which costs more than decoding the frame.

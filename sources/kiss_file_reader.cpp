@@ -69,6 +69,7 @@ void KissLogReader::Read(ByteSource& bytes, FrameObserver& observer)
     std::string unescaped;
     std::string dump;
     std::int64_t index = 0;  // FENDs seen so far
+    const HeardBy heardBy = station_.empty() ? HeardBy{} : HeardBy(&station_, 1);
     auto frameEnds = [&] {
         ++index;
         if (index == 1)
@@ -89,7 +90,7 @@ void KissLogReader::Read(ByteSource& bytes, FrameObserver& observer)
             AppendDump(payload, dump);
             observer.FrameLog(FrameLogLine(timestamp_, dump));
         }
-        observer.Beacon(timestamp_, BeaconPayload(unescaped));
+        observer.Beacon(timestamp_, BeaconPayload(unescaped), heardBy);
     };
     ForEachPiece(bytes, 0, [&](std::string_view piece) {
         while (!piece.empty() && !observer.Cancelled()) {

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "sources/byte_source.h"
 #include "sources/frame_observer.h"
@@ -15,9 +16,14 @@ namespace orva {
 // own goes on with the last one of the file before.
 class KissLogReader {
 public:
+    // `station`: our own callsign, the station that heard every beacon of
+    // our logs; empty when it is not known.
+    explicit KissLogReader(std::string station = {}) : station_(std::move(station)) {}
+
     void Read(ByteSource& bytes, FrameObserver& observer);
 
 private:
+    std::string station_;
     std::string timestamp_;
 };
 

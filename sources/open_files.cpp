@@ -14,10 +14,10 @@ class FileReading::Counting final : public FrameObserver {
 public:
     Counting(FrameObserver& observer, std::int64_t& beacons) : observer_(observer), beacons_(beacons) {}
 
-    void Beacon(std::string_view receiveTime, BeaconBytes beacon) override
+    void Beacon(std::string_view receiveTime, BeaconBytes beacon, HeardBy heardBy) override
     {
         ++beacons_;
-        observer_.Beacon(receiveTime, beacon);
+        observer_.Beacon(receiveTime, beacon, heardBy);
     }
     bool WantsFrameLog() const override { return observer_.WantsFrameLog(); }
     void FrameLog(std::string_view line) override { observer_.FrameLog(line); }
@@ -35,7 +35,7 @@ namespace {
 // Takes the first beacon and ends the reading there.
 class FirstBeacon final : public FrameObserver {
 public:
-    void Beacon(std::string_view, BeaconBytes) override { found_ = true; }
+    void Beacon(std::string_view, BeaconBytes, HeardBy) override { found_ = true; }
     bool Cancelled() const override { return found_; }
 
 private:

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sources/frame_observer.h"
@@ -27,7 +28,12 @@ struct ReadCounts {
 // reported after what was read; every file ends with FileFinished.
 class FileReading {
 public:
-    explicit FileReading(FrameObserver& observer) : observer_(observer) {}
+    // `ownStation`: our callsign, which heard the beacons of our KISS logs;
+    // empty when it is not known.
+    explicit FileReading(FrameObserver& observer, std::string ownStation = {})
+        : observer_(observer), kiss_(std::move(ownStation))
+    {
+    }
 
     void Read(const std::string& path, SourceKind kind);
     // Every entry with the reader of `kind`, until the observer cancels.

@@ -4,6 +4,8 @@
 #include <array>
 #include <climits>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "decoder/frame_decoder.h"
 #include "decoder/hex_text.h"
@@ -79,10 +81,27 @@ std::uint8_t PairValue(std::string_view pair)
     return static_cast<std::uint8_t>(HexTextToNumber(pair) & 0xFF);
 }
 
+// The station that uploaded a line: the text after the last "|" of a line
+// of three or more fields ("time|hex|observer", newer exports
+// "time|hex||observer"); none in older exports of two.
+std::string_view Uploader(std::string_view line)
+{
+    const std::size_t first = line.find('|');
+    const std::size_t last = line.rfind('|');
+    if (first == std::string_view::npos || last == first)
+        return {};
+    std::string_view name = line.substr(last + 1);
+    while (!name.empty() && (name.front() == ' ' || name.front() == '\t'))
+        name.remove_prefix(1);
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\t'))
+        name.remove_suffix(1);
+    return name;
+}
+
 // Hands on the beacon of a line whose hex text gives exactly 272 bytes;
 // any other line is no beacon.
 void ReadLine(std::string_view line, FrameObserver& observer, std::string& receiveTime,
-              std::array<std::uint8_t, kBeaconLength>& beacon)
+              std::array<std::uint8_t, kBeaconLength>& beacon, HeardBy heardBy)
 {
     const std::string_view hex = HexText(line);
     if ((hex.size() + 1) / 2 != kBeaconLength)
@@ -92,7 +111,7 @@ void ReadLine(std::string_view line, FrameObserver& observer, std::string& recei
     AssignTimestamp(receiveTime, line);
     if (observer.WantsFrameLog())
         observer.FrameLog(FrameLogLine(receiveTime, hex));
-    observer.Beacon(receiveTime, beacon);
+    observer.Beacon(receiveTime, beacon, heardBy);
 }
 
 // The part of a line that identifies its frame: the receive time and the
@@ -141,19 +160,31 @@ void ReadSatnogs(ByteSource& bytes, FrameObserver& observer)
 
     // The export is newest first: decode from its last line to its first.
     // Walking backwards, the first line of a run (the one that counts) is
-    // the last one met.
+    // the last one met. The run is one beacon, heard by every station that
+    // uploaded a line of it.
     std::string entry;
     std::string receiveTime;
     std::array<std::uint8_t, kBeaconLength> beacon{};
+    std::vector<std::string> uploaders;  // of the run's lines, last line first
+    std::vector<std::string> heardBy;
     std::int32_t j = u;
     auto decodeEntry = [&] {
         observer.Progress(j--);
-        ReadLine(entry, observer, receiveTime, beacon);
+        heardBy.clear();
+        for (auto name = uploaders.rbegin(); name != uploaders.rend(); ++name)
+            if (std::find(heardBy.begin(), heardBy.end(), *name) == heardBy.end())
+                heardBy.push_back(*name);
+        ReadLine(entry, observer, receiveTime, beacon, heardBy);
+    };
+    const auto noteUploader = [&](std::string_view line) {
+        if (const std::string_view name = Uploader(line); !name.empty())
+            uploaders.emplace_back(name);
     };
     bool holding = false;
     ForEachLineBackward(bytes, start, [&](std::string_view line) {
         if (holding && FrameKey(line) == FrameKey(entry)) {
             entry.assign(line);
+            noteUploader(line);
             return true;
         }
         if (holding)
@@ -161,6 +192,8 @@ void ReadSatnogs(ByteSource& bytes, FrameObserver& observer)
         if (observer.Cancelled())
             return false;
         entry.assign(line);
+        uploaders.clear();
+        noteUploader(line);
         holding = !line.empty();
         return true;
     });

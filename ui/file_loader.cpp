@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "decoder/frame_decoder.h"
+#include "sources/input_paths.h"
 #include "ui/frame_log_model.h"
 #include "ui/input_files.h"
 #include "ui/telemetry_model.h"
@@ -33,9 +34,6 @@ std::vector<std::filesystem::path> NativePaths(const QStringList& names)
     return paths;
 }
 
-// Every record the model took since its reset, also those it let go since.
-std::int64_t RecordsTaken(const RecordStore& store) { return store.recordCount() + store.droppedCount(); }
-
 }  // namespace
 
 // Shows a load as it goes: status, progress bar, busy pointer, the frame
@@ -47,7 +45,6 @@ public:
 
     void FileStarting(const std::string& path) override
     {
-        takenBefore_ = RecordsTaken(loader_.model_.records());
         failed_ = false;
         loader_.inputs_.AddRead(path);
         loader_.inputs_.fileOpened = true;
@@ -78,18 +75,17 @@ public:
         for (std::string& line : logLines)
             loader_.frameLog_.Append(std::move(line));
         loader_.frameLog_.Flush();
+        recordsSinceFile_ = recordsSinceFile_ || !records.empty();
         loader_.model_.Append(std::move(records), TelemetryModel::Origin::Load);
     }
 
-    void FileFinished(const std::string& path) override
+    void FileFinished(const std::string& path, std::int64_t frames) override
     {
-        // A file without a single frame is most likely the wrong file.
-        if (!failed_ && RecordsTaken(loader_.model_.records()) == takenBefore_) {
-            const QString warning = QString::fromStdString(path) + ": no ORVA-KX frame found";
-            loader_.frameLog_.Append(warning.toStdString());
-            loader_.filesWithoutFrames_ << warning;
-            emit loader_.Message({StatusMessage::Kind::Load, true, warning, QString::fromStdString(path)});
-        }
+        // A file without a single frame is most likely the wrong file. Its
+        // frames may all have become records of other files' beacons.
+        if (!failed_ && frames == 0)
+            WarnNoFrames(path);
+        recordsSinceFile_ = false;
         loader_.frameLog_.Flush();
         while (QApplication::overrideCursor())
             QApplication::restoreOverrideCursor();
@@ -97,12 +93,28 @@ public:
         loader_.progress_.hide();
     }
 
-    void Finished() override { loader_.FinishLoad(); }
+    void Finished() override
+    {
+        // The last beacons wait for the end of the reading, to meet those
+        // of the other stations that heard them.
+        if (recordsSinceFile_)
+            emit loader_.FileLoaded();
+        recordsSinceFile_ = false;
+        loader_.FinishLoad();
+    }
+
+    void WarnNoFrames(const std::string& path)
+    {
+        const QString warning = QString::fromStdString(path) + ": no ORVA-KX frame found";
+        loader_.frameLog_.Append(warning.toStdString());
+        loader_.filesWithoutFrames_ << warning;
+        emit loader_.Message({StatusMessage::Kind::Load, true, warning, QString::fromStdString(path)});
+    }
 
 private:
     FileLoader& loader_;
-    std::int64_t takenBefore_ = 0;  // records taken before the current file
     bool failed_ = false;  // the current file could not be read
+    bool recordsSinceFile_ = false;  // records came after the last file finished
 };
 
 FileLoader::FileLoader(TelemetryModel& model, FrameLogModel& frameLog, QProgressBar& progress, WindowSettings& settings,
@@ -181,10 +193,18 @@ void FileLoader::LoadList(const std::function<SourceKind(const std::string&)>& r
 {
     loading_ = true;
     model_.BeginLoad();
-    std::vector<LoadTask::File> files;
+    std::vector<std::string> named;
     for (const std::filesystem::path& entry : openedFiles_)
-        files.push_back({entry.native(), readerFor(entry.native())});
-    task_ = new LoadTask(std::move(files), *observer_, this);
+        named.push_back(entry.native());
+    const InputPaths inputs = ExpandInputs(named);
+    for (const Status& failure : inputs.failures)
+        observer_->ReadFailed(failure);
+    for (const std::string& folder : inputs.emptyFolders)
+        observer_->WarnNoFrames(folder);
+    std::vector<LoadTask::File> files;
+    for (const std::string& path : inputs.files)
+        files.push_back({path, readerFor(path)});
+    task_ = new LoadTask(std::move(files), ownStation_, *observer_, this);
     task_->Start();
 }
 

@@ -41,9 +41,12 @@ public:
     void OpenKissFiles();
     void OpenSatnogsFiles();
     // Loads files named on the command line, each with the reader its name
-    // suggests, as one run. The paths carry the names' bytes, which need not be UTF-8.
+    // suggests, as one run; a folder stands for its *.csv and *.kss files.
+    // The paths carry the names' bytes, which need not be UTF-8.
     void OpenAtStart(std::vector<std::filesystem::path> paths);
     void SetOpenDialog(OpenDialog dialog) { openDialog_ = std::move(dialog); }
+    // Our callsign (conf.ini's CALLSIGN), which heard the beacons of our KISS logs.
+    void SetOwnStation(std::string callsign) { ownStation_ = std::move(callsign); }
     // Ends a load at its next frame and waits for it: the program is closing.
     void Cancel();
     bool cancelled() const { return cancelled_; }
@@ -87,6 +90,7 @@ private:
     InputFiles& inputs_;
     QWidget* dialogParent_;
     OpenDialog openDialog_;
+    std::string ownStation_;
     std::vector<std::filesystem::path> openedFiles_;  // the last open command's files, sorted
     QStringList readFailures_;
     QStringList filesWithoutFrames_;

@@ -4,6 +4,7 @@
 
 #include "decoder/frame_decoder.h"
 #include "sources/frame_observer.h"
+#include "sources/heard_by_merge.h"
 
 namespace orva::ui {
 
@@ -13,12 +14,12 @@ struct LoadTask::Step {
     Kind kind = Kind::Decoded;
     std::string path;
     Status failure;
-    std::int32_t value = 0;
+    std::int64_t value = 0;
     std::vector<TelemetryRecord> records;
     std::vector<std::string> logLines;
 };
 
-LoadTask::Step LoadTask::StepOf(StepKind kind, std::string path, std::int32_t value)
+LoadTask::Step LoadTask::StepOf(StepKind kind, std::string path, std::int64_t value)
 {
     Step step;
     step.kind = kind;
@@ -32,9 +33,14 @@ class LoadTask::Relay final : public FrameObserver {
 public:
     explicit Relay(LoadTask& task) : task_(task) {}
 
-    void Beacon(std::string_view receiveTime, BeaconBytes beacon) override
+    // The reading's counts, which count the beacons before the merge.
+    void CountFrom(const ReadCounts& counts) { counts_ = &counts; }
+
+    void Beacon(std::string_view receiveTime, BeaconBytes beacon, HeardBy heardBy) override
     {
-        DecodeBeacon(beacon, receiveTime, decoded_.records.emplace_back());
+        TelemetryRecord& record = decoded_.records.emplace_back();
+        DecodeBeacon(beacon, receiveTime, record);
+        record.heardBy.assign(heardBy.begin(), heardBy.end());
         if (decoded_.records.size() >= kBatch)
             Flush();
     }
@@ -45,7 +51,11 @@ public:
         if (decoded_.logLines.size() >= 2 * kBatch)
             Flush();
     }
-    void FileStarting(const std::string& path) override { Pass(StepOf(StepKind::FileStarting, path)); }
+    void FileStarting(const std::string& path) override
+    {
+        framesBefore_ = counts_ ? counts_->beacons : 0;
+        Pass(StepOf(StepKind::FileStarting, path));
+    }
     void ReadFailed(const Status& failure) override
     {
         Step step = StepOf(StepKind::ReadFailed);
@@ -59,7 +69,10 @@ public:
     }
     // Said with the records it went with: a step per frame would flood the listener.
     void Progress(std::int32_t value) override { progress_ = value; }
-    void FileFinished(const std::string& path) override { Pass(StepOf(StepKind::FileFinished, path)); }
+    void FileFinished(const std::string& path) override
+    {
+        Pass(StepOf(StepKind::FileFinished, path, counts_ ? counts_->beacons - framesBefore_ : 0));
+    }
     bool Cancelled() const override { return task_.stop_.load(); }
 
     // What was decoded, and how far the reading got.
@@ -83,13 +96,15 @@ private:
     }
 
     LoadTask& task_;
+    const ReadCounts* counts_ = nullptr;
+    std::int64_t framesBefore_ = 0;
     Step decoded_ = StepOf(StepKind::Decoded);
     std::int32_t progress_ = 0;
     std::int32_t told_ = 0;
 };
 
-LoadTask::LoadTask(std::vector<File> files, Listener& listener, QObject* parent)
-    : QObject(parent), files_(std::move(files)), listener_(listener)
+LoadTask::LoadTask(std::vector<File> files, std::string ownStation, Listener& listener, QObject* parent)
+    : QObject(parent), files_(std::move(files)), ownStation_(std::move(ownStation)), listener_(listener)
 {
 }
 
@@ -103,12 +118,20 @@ void LoadTask::Start()
 void LoadTask::Run()
 {
     Relay relay(*this);
-    FileReading reading(relay);
+    HeardByMerge merge(relay);
+    std::vector<std::string> paths;
+    for (const File& file : files_)
+        paths.push_back(file.path);
+    merge.ExpectFiles(paths);
+    FileReading reading(merge, ownStation_);
+    relay.CountFrom(reading.counts());
     for (const File& file : files_) {
         if (stop_.load())
             break;
         reading.Read(file.path, file.kind);
     }
+    if (!stop_.load())
+        merge.Finish();
     relay.Flush();
     Push(StepOf(StepKind::Finished));
 }
@@ -141,10 +164,10 @@ void LoadTask::Deliver()
         switch (step.kind) {
         case StepKind::FileStarting: listener_.FileStarting(step.path); break;
         case StepKind::ReadFailed: listener_.ReadFailed(step.failure); break;
-        case StepKind::ProgressMaximum: listener_.ProgressMaximum(step.value); break;
-        case StepKind::Progress: listener_.Progress(step.value); break;
+        case StepKind::ProgressMaximum: listener_.ProgressMaximum(static_cast<std::int32_t>(step.value)); break;
+        case StepKind::Progress: listener_.Progress(static_cast<std::int32_t>(step.value)); break;
         case StepKind::Decoded: listener_.Decoded(step.records, step.logLines); break;
-        case StepKind::FileFinished: listener_.FileFinished(step.path); break;
+        case StepKind::FileFinished: listener_.FileFinished(step.path, step.value); break;
         case StepKind::Finished:
             finished_ = true;
             listener_.Finished();

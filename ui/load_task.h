@@ -17,7 +17,8 @@
 
 namespace orva::ui {
 
-// One open command's files, read and decoded on a worker thread. What the
+// One open command's files, read and decoded on a worker thread, the same
+// beacon heard by several stations merged into one record. What the
 // reading finds reaches the listener on the task's own thread, in the order
 // it happened, whenever that thread's event loop runs: the event loop is
 // never entered from inside the load. The worker stays at most a few
@@ -41,7 +42,9 @@ public:
         // Records decoded since the last call, and the frame log's lines
         // that came with them; the listener may take them.
         virtual void Decoded(std::vector<TelemetryRecord>& records, std::vector<std::string>& logLines) = 0;
-        virtual void FileFinished(const std::string& path) = 0;
+        // `frames`: the beacons the file gave, before the same beacon
+        // from other files was merged into one record.
+        virtual void FileFinished(const std::string& path, std::int64_t frames) = 0;
         // The last call: every file read, or the task stopped.
         virtual void Finished() = 0;
     };
@@ -51,7 +54,8 @@ public:
     static constexpr std::size_t kBatch = 512;
     static constexpr std::size_t kMostWaiting = 8;
 
-    LoadTask(std::vector<File> files, Listener& listener, QObject* parent = nullptr);
+    // `ownStation`: our callsign, which heard the beacons of our KISS logs.
+    LoadTask(std::vector<File> files, std::string ownStation, Listener& listener, QObject* parent = nullptr);
     // Stops the worker; the listener hears nothing more.
     ~LoadTask() override;
 
@@ -66,7 +70,7 @@ private:
     struct Step;
     class Relay;
 
-    static Step StepOf(StepKind kind, std::string path = {}, std::int32_t value = 0);
+    static Step StepOf(StepKind kind, std::string path = {}, std::int64_t value = 0);
 
     void Run();
     // From the worker: waits while the listener is far behind.
@@ -76,6 +80,7 @@ private:
     void Halt();
 
     std::vector<File> files_;
+    std::string ownStation_;
     Listener& listener_;
     std::thread worker_;
     std::atomic<bool> stop_{false};

@@ -159,6 +159,7 @@ void MainWindow::ApplySettings(const ConfIni& conf, const QString& dayLogFolder,
     infoPage_->ShowFolders(dayLogFolder, pictureFolder);
     liveStatus_->ShowText(QString::fromStdString(conf.serverCaption));
     live_->Configure(conf, dayLogFolder);
+    loader_->SetOwnStation(conf.callsign);
     screenshotButton_->setVisible(conf.screenshotButton);
     menus_.saveScreenshotAs->setVisible(conf.screenshotButton);
     // CHART_AXIS = TIME is the station's choice and wins; else the axis of the last run.

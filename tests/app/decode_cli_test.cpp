@@ -18,6 +18,8 @@
 #include "timebase/timestamp_text.h"
 #include "examples/sample_data.h"
 #include "sources/kiss_framing.h"
+#include "tests/support/archive_uploads.h"
+#include "tests/support/count_text.h"
 #include "tests/support/run_cli.h"
 #include "tests/support/decoded_frames.h"
 #include "tests/support/temp_dir.h"
@@ -412,14 +414,14 @@ TEST_F(DecodeCliTest, ExitStatusesAndMessages)
         {{"--log-dir", "/tmp", kiss}, 2, "only go with --connect"},
         {{"--influx", "localhost:8086/write?db=orva", kiss}, 2, "--influx needs an http:// or https:// URL"},
         {{"--influx-token", "t", kiss}, 2, "--influx-token only goes with --influx"},
-        {{"--callsign", "DL1ABC", kiss}, 2, "--callsign only goes with --sids or --influx"},
         {{"--connect", "localhost:8001", "--influx", "127.0.0.1:8086"}, 2, "--influx needs an http:// or https:// URL"},
         // The command-line program of this test sends nothing: no network in it.
         {{"--influx", "http://127.0.0.1:8086/write?db=orva", kiss}, 2, "this build cannot send"},
         {{"--csv"}, 2, "needs a value"},
         {{"--csv", dir.File("a.csv"), "--mag", dir.File("a.csv"), kiss}, 2, "named for two outputs"},
         {{missing}, 1, missing + ": No such file or directory"},
-        {{dir.path()}, 1, dir.path() + ": is a directory"},
+        // A folder stands for its files, the export among them.
+        {{"--csv", satnogs, dir.path()}, 1, "is one of the input files"},
         {{"--csv", satnogs, satnogs}, 1, "is one of the input files"},
         {{"--csv", dir.path() + "/./export.csv", satnogs}, 1, "is one of the input files"},
         {{"--csv", dir.File("no/folder/out.csv"), kiss}, 1, "could not be written"},
@@ -693,14 +695,12 @@ TEST_F(DecodeCliTest, RandomBytesUnderEitherNameDecodeToNothing)
     }
 }
 
-TEST_F(DecodeCliTest, DevicesFoldersAndPipesAreRefusedWithAReason)
+TEST_F(DecodeCliTest, DevicesAndPipesAreRefusedWithAReason)
 {
     const std::string fifo = dir.File("pipe.kss");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"/dev/zero", "/dev/zero: not a regular file"},
-        {dir.path(), dir.path() + ": is a directory"},
-        {fifo, fifo + ": not a regular file"},  // and does not hang
+        {"/dev/zero", "/dev/zero: not a regular file"}, {fifo, fifo + ": not a regular file"},  // and does not hang
     };
     for (const auto& [input, message] : cases) {
         const CliResult r = RunCli({"--csv", dir.File("out.csv"), input});
@@ -759,6 +759,61 @@ TEST_F(DecodeCliTest, PassesWithLimitsAsLinesAndAsATable)
     EXPECT_NE(rows[0].find("bus_voltage_min [V],bus_voltage_max [V]"), std::string::npos);
     EXPECT_EQ(rows[0].substr(rows[0].size() - 40), "records_beyond_yellow,records_beyond_red");
     EXPECT_EQ(rows[1].substr(0, 55), "1,2026-12-12T08:14:05.000Z,2026-12-12T08:23:55.083Z,60,");
+}
+
+}  // namespace
+}  // namespace orva
+
+namespace orva {
+namespace {
+
+// Our own logs of the month and the SatNOGS archive folder, both heard the
+// same beacons: one table row per beacon, not one per upload.
+TEST(DecodeCliArchive, OurLogsAndAnArchiveFolderGiveOneRowPerBeacon)
+{
+    test::TempDir dir;
+    samples::SampleShape day1;
+    day1.frames = 70;
+    samples::SampleShape day2 = day1;
+    day2.frames = 40;
+    day2.start += std::chrono::days(1);
+    const std::string log1 = dir.Write("2026-12-12_orva.kss", samples::SampleKissLog(day1));
+    const std::string log2 = dir.Write("2026-12-13_orva.kss", samples::SampleKissLog(day2));
+    std::filesystem::create_directory(dir.File("archive"));
+    dir.Write("archive/2026-12-12_satnogs.csv", test::ArchiveDayFile(day1, {"DL1ABC", "OK2XY", "F4KLM"}));
+    dir.Write("archive/2026-12-13_satnogs.Csv", test::ArchiveDayFile(day2, {"OK2XY", "W1AW", "DL1ABC"}));
+    dir.Write("archive/.fetch-state", "2026-12-13\n");
+    samples::SampleShape day3 = day1;
+    day3.frames = 5;
+    day3.start += std::chrono::days(2);
+    dir.Write("archive/.2026-12-14_satnogs.csv", test::ArchiveDayFile(day3, {"W1AW"}));  // a fetch under way
+
+    const auto rows = [&](std::vector<std::string> inputs) {
+        std::vector<std::string> args = {"--table", dir.File("t.csv"), "--callsign", "OWN"};
+        args.insert(args.end(), inputs.begin(), inputs.end());
+        const CliResult r = RunCli(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        return test::Count(test::ReadFile(dir.File("t.csv")), "\n");
+    };
+    const std::size_t ours = rows({log1, log2});
+    EXPECT_EQ(rows({dir.File("archive")}), ours);
+    EXPECT_EQ(rows({log1, log2, dir.File("archive")}), ours);
+    EXPECT_EQ(rows({dir.File("archive"), log2, log1}), ours);
+    EXPECT_EQ(rows({log1}) + 40, ours);  // not a count that can come out of a wrong merge
+
+    const CliResult summary = RunCli({"--callsign", "OWN", log1, log2, dir.File("archive")});
+    EXPECT_NE(summary.out.find("files:     4"), std::string::npos) << summary.out;
+    EXPECT_NE(summary.out.find("frames:    440"), std::string::npos) << summary.out;
+    EXPECT_NE(summary.out.find("records:   110"), std::string::npos) << summary.out;
+}
+
+TEST(DecodeCliArchive, CallsignNamesOurStationWhenReadingFiles)
+{
+    const ParsedOptions parsed = ParseDecodeOptions({"--callsign", "DL1ABC", "a.kss"});
+    EXPECT_EQ(parsed.error, "");
+    EXPECT_EQ(parsed.options.ownStation, "DL1ABC");
+    EXPECT_EQ(ParseDecodeOptions({"a.kss"}).options.ownStation, "");
 }
 
 }  // namespace

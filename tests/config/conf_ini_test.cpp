@@ -181,6 +181,7 @@ TEST(ConfIni, SidsForwardingNeedsAllFiveKeysValidAndSaysWhichAreNot)
     const Case cases[] = {
         {"", ""},
         {"TCP_PORT = 8001\n", ""},
+        {"CALLSIGN = DL1ABC\n", ""},  // our station, for our own logs' beacons
         {"SIDS_URL = http://127.0.0.1:8000/\n",
          "SiDS forwarding is off: conf.ini lacks a valid NORAD_ID, CALLSIGN, LATITUDE, LONGITUDE"},
         {all + "SIDS_URL = db.example/api\n", "SiDS forwarding is off: conf.ini lacks a valid SIDS_URL"},
@@ -196,6 +197,13 @@ TEST(ConfIni, SidsForwardingNeedsAllFiveKeysValidAndSaysWhichAreNot)
         EXPECT_FALSE(conf.sids) << c.text;
         EXPECT_EQ(conf.sidsProblem, c.problem) << c.text;
     }
+}
+
+TEST(ConfIni, CallsignNamesOurStationWithOrWithoutSids)
+{
+    EXPECT_EQ(ParseConfIni("CALLSIGN = DL1ABC\n").callsign, "DL1ABC");
+    EXPECT_EQ(ParseConfIni("SIDS_URL = http://127.0.0.1:8000/\ncallsign = OK2XY # ours\n").callsign, "OK2XY");
+    EXPECT_EQ(ParseConfIni("TCP_PORT = 8001\n").callsign, "");
 }
 
 }  // namespace

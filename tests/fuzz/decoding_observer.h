@@ -11,9 +11,10 @@ namespace orva::fuzz {
 // Decodes every beacon a reader hands out and takes the frame log's lines,
 // as a window does, so that a fuzzed reader's output is used, not dropped.
 struct DecodingObserver final : FrameObserver {
-    void Beacon(std::string_view receiveTime, BeaconBytes beacon) override
+    void Beacon(std::string_view receiveTime, BeaconBytes beacon, HeardBy heardBy) override
     {
         DecodeBeacon(beacon, receiveTime, record);
+        record.heardBy.assign(heardBy.begin(), heardBy.end());
     }
     bool WantsFrameLog() const override { return true; }
     void FrameLog(std::string_view line) override { lines += line.size(); }

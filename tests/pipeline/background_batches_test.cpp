@@ -58,6 +58,28 @@ void AddNumbered(BackgroundBatches& batches, std::uint32_t records)
 // The batch a Format call is for, counted from 0.
 std::size_t BatchIndex(std::int64_t first) { return static_cast<std::size_t>(first - 1) / kBatch; }
 
+// The stations that heard a beacon go with it to the workers; the batches'
+// records are used again, so a record must not keep those of an earlier one.
+TEST(BackgroundBatches, EachRecordCarriesItsOwnStations)
+{
+    const std::vector<std::vector<std::string>> stations = {{"DL1ABC", "OK2XY", "F4KLM"}, {}, {"W1AW"}};
+    constexpr std::uint32_t kRecords = 20 * kBatch + 7;
+    std::string wrong;
+    BackgroundBatches batches(
+        [&](BackgroundBatches::Batch& batch, std::size_t count, std::int64_t, BackgroundBatches::Texts& texts) {
+            texts.resize(1);
+            for (std::size_t i = 0; i < count; ++i)
+                if (batch[i].record.heardBy != stations[NumberOf(batch[i]) % stations.size()])
+                    texts[0] += std::to_string(NumberOf(batch[i])) + ' ';
+        },
+        [&](const BackgroundBatches::Batch&, std::size_t, const BackgroundBatches::Texts& texts) { wrong += texts[0]; },
+        2);
+    for (std::uint32_t n = 0; n < kRecords; ++n)
+        batches.Add("", NumberedBeacon(n), stations[n % stations.size()]);
+    ASSERT_TRUE(batches.Finish().ok());
+    EXPECT_EQ(wrong, "");
+}
+
 TEST(BackgroundBatches, WritesEveryRecordOnceInTheOrderAdded)
 {
     for (unsigned workers : {1u, 2u, 4u}) {

@@ -173,7 +173,7 @@ TEST_F(KissReaderTest, EmptyAndMissingFilesGiveNoRecordsButFinish)
         int beacons = 0;
         std::string failure;
         std::vector<std::string> frameLog;
-        void Beacon(std::string_view, BeaconBytes) override { ++beacons; }
+        void Beacon(std::string_view, BeaconBytes, HeardBy) override { ++beacons; }
         bool WantsFrameLog() const override { return true; }
         void FrameLog(std::string_view line) override { frameLog.emplace_back(line); }
         void ReadFailed(const Status& failed) override { failure = failed.reason(); }

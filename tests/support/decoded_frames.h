@@ -16,9 +16,10 @@ namespace orva::test {
 // Every beacon a reader hands out, decoded, and every line of the frame log.
 class DecodedFrames final : public FrameObserver {
 public:
-    void Beacon(std::string_view receiveTime, BeaconBytes beacon) override
+    void Beacon(std::string_view receiveTime, BeaconBytes beacon, HeardBy heardBy) override
     {
         records.push_back(DecodeBeacon(beacon, std::string(receiveTime)));
+        records.back().heardBy.assign(heardBy.begin(), heardBy.end());
         beacons.emplace_back();
         std::copy(beacon.begin(), beacon.end(), beacons.back().begin());
     }

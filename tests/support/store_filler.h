@@ -13,9 +13,11 @@ class StoreFiller : public FrameObserver {
 public:
     explicit StoreFiller(RecordStore& store) : store_(store) {}
 
-    void Beacon(std::string_view receiveTime, BeaconBytes beacon) override
+    void Beacon(std::string_view receiveTime, BeaconBytes beacon, HeardBy heardBy) override
     {
-        DecodeBeacon(beacon, receiveTime, *store_.AppendSlot());
+        TelemetryRecord& slot = *store_.AppendSlot();
+        DecodeBeacon(beacon, receiveTime, slot);
+        slot.heardBy.assign(heardBy.begin(), heardBy.end());
     }
 
 protected:

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "examples/sample_data.h"
+#include "tests/support/archive_uploads.h"
 #include "tests/support/temp_dir.h"
 #include "ui/file_loader.h"
 #include "ui/frame_log_model.h"
@@ -90,6 +91,51 @@ TEST_F(FileLoaderTest, ProgressAdvancesThroughTheFile)
     EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
     EXPECT_GT(seen.back(), progress.maximum() / 2);
     EXPECT_EQ(model.records().recordCount(), 3000);
+}
+
+// Opening our log and the archive's day file in one folder: a record per
+// beacon, heard by us and the stations that uploaded it.
+TEST_F(FileLoaderTest, AFolderOfOurLogAndAnArchiveGivesARecordPerBeaconWithItsStations)
+{
+    samples::SampleShape shape;
+    shape.frames = 700;  // more than a batch of the load
+    std::filesystem::create_directory(dir.File("station"));
+    dir.Write("station/2026-12-12_orva.kss", samples::SampleKissLog(shape));
+    dir.Write("station/2026-12-12_satnogs.csv", ArchiveDayFile(shape, {"DL1ABC", "OK2XY"}));
+    dir.Write("station/.fetch-state", "2026-12-12\n");
+    loader.SetOwnStation("OWN");
+    QSignalSpy finished(&loader, &ui::FileLoader::LoadFinished);
+    QSignalSpy loaded(&loader, &ui::FileLoader::FileLoaded);
+    loader.OpenAtStart({dir.File("station")});
+    WaitForTheLoad(finished);
+    const RecordStore& records = model.records();
+    ASSERT_EQ(records.recordCount(), shape.frames);
+    const std::vector<std::string> stations = {"OWN", "DL1ABC", "OK2XY"};
+    for (int n = 1; n <= shape.frames; ++n)
+        ASSERT_EQ(records.slot(n).heardBy, stations) << n;
+    EXPECT_EQ(records.slot(1).rxTimestamp, "2026-12-12 08:14:05.000 UTC");  // the earliest: our own
+    EXPECT_TRUE(loader.readFailures().isEmpty());
+    EXPECT_TRUE(loader.filesWithoutFrames().isEmpty());  // the export's frames all went into our log's records
+    EXPECT_GE(loaded.count(), 1);
+}
+
+// A second load into the same store's slots: a record never keeps the
+// stations of the one that held its slot before.
+TEST_F(FileLoaderTest, ReloadedSlotsHoldOnlyTheirOwnStations)
+{
+    samples::SampleShape shape;
+    shape.frames = 20;
+    const std::string archive = dir.Write("2026-12-12_satnogs.csv", ArchiveDayFile(shape, {"A", "B", "C"}));
+    const std::string log = dir.Write("2026-12-12_orva.kss", samples::SampleKissLog(shape));
+    for (const std::vector<std::string>& stations :
+         {std::vector<std::string>{"A", "B", "C"}, std::vector<std::string>{}}) {
+        QSignalSpy finished(&loader, &ui::FileLoader::LoadFinished);
+        loader.OpenAtStart({stations.empty() ? log : archive});
+        WaitForTheLoad(finished);
+        ASSERT_EQ(model.records().recordCount(), shape.frames);
+        for (int n = 1; n <= shape.frames; ++n)
+            ASSERT_EQ(model.records().slot(n).heardBy, stations) << n;
+    }
 }
 
 }  // namespace

@@ -463,13 +463,16 @@ TEST_F(MainWindowTest, ClosingDuringALoadStopsIt)
 TEST_F(MainWindowTest, BadFilesInASelectionAreReportedAndLoseNothing)
 {
     const QString good = SampleLog("a.kss", 2000);
-    // b.kss was chosen but is gone by the time it is read; the folder sorts first.
+    // b.kss was chosen but is gone by the time it is read; the folder has
+    // nothing in it to read, which is said before the reading starts.
     const QString vanishing = QString::fromStdString(dir.File("b.kss"));
-    const QString folder = QString::fromStdString(dir.path());
+    std::filesystem::create_directory(dir.File("notes"));
+    dir.Write("notes/notes.txt", "no frames here");
+    const QString folder = QString::fromStdString(dir.File("notes"));
     OpenKiss({good, vanishing, folder});
     EXPECT_EQ(window->model().records().recordCount(), 2000);
     EXPECT_EQ(Text4(), vanishing + ": could not be read: No such file or directory");
-    EXPECT_EQ(window->frameLog().Line(0), "kiss frames: 0");  // the folder, read as nothing
+    EXPECT_EQ(window->frameLog().Line(0), (folder + ": no ORVA-KX frame found").toStdString());
 }
 
 }  // namespace
