@@ -46,7 +46,7 @@ int main(int argc, char** argv)
         orva::ReceiverSettings settings = *parsed.options.receiver;
         if (settings.logDir.empty())
             settings.logDir = DefaultLogDir();
-        return orva::RunStationReceiver(settings, argc, argv);
+        return orva::RunStationReceiver(settings, parsed.options.http, argc, argv);
     }
 #endif
     orva::RemoveTemporaryFilesOnSignals();
