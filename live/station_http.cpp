@@ -111,8 +111,8 @@ StationHttp::~StationHttp()
 
 Status StationHttp::Listen(const std::string& address, int port)
 {
-    const std::string where = "--http " + (address.find(':') != std::string::npos ? "[" + address + "]" : address)
-        + ":" + std::to_string(port);
+    const std::string where = "--http " + (address.find(':') != std::string::npos ? "[" + address + "]" : address) + ":"
+        + std::to_string(port);
     QHostAddress host;
     if (!host.setAddress(QString::fromStdString(address)))
         return Status::Failure("not an IP address (127.0.0.1, 0.0.0.0, ::1, ...)", where);

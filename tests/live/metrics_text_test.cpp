@@ -11,6 +11,7 @@
 #include "decoder/frame_decoder.h"
 #include "examples/beacon_builder.h"
 #include "export/jsonl_export.h"
+#include "sources/kiss_framing.h"
 #include "live/metrics_text.h"
 
 namespace orva::test {
@@ -67,7 +68,8 @@ TelemetryRecord SomeRecord()
     samples::BeaconBuilder b;
     for (int byte = 1; byte <= 272; ++byte)
         b.U8(byte, static_cast<unsigned>(byte * 37 % 251));
-    return DecodeBeacon(b.payload(), "2026-12-12 09:52:05.123");
+    const std::string frame = std::string(1, '\0') + b.payload();  // a KISS data frame's command byte first
+    return DecodeBeacon(BeaconPayload(frame), "2026-12-12 09:52:05.123");
 }
 
 const UtcMilliseconds kFrameTime = sys_days{year{2026} / 12 / 12} + hours{9} + minutes{52} + milliseconds{5123};
@@ -75,9 +77,9 @@ const UtcMilliseconds kFrameTime = sys_days{year{2026} / 12 / 12} + hours{9} + m
 TEST(MetricsText, EveryFamilyHasHelpAndTypeAndNoSampleBeforeTheFirstFrame)
 {
     const Exposition parsed = Parse(MetricsText(StationHealth{}, "1.2.3"));
-    for (const char* name : {"orva_frames_received_total", "orva_frames_logged_total", "orva_frames_not_logged_total",
-                             "orva_connected", "orva_reconnects_total", "orva_last_frame_timestamp_seconds",
-                             "orva_field_value", "orva_build_info"}) {
+    for (const char* name :
+         {"orva_frames_received_total", "orva_frames_logged_total", "orva_frames_not_logged_total", "orva_connected",
+          "orva_reconnects_total", "orva_last_frame_timestamp_seconds", "orva_field_value", "orva_build_info"}) {
         EXPECT_EQ(parsed.helps.count(name), 1u) << name;
         EXPECT_EQ(parsed.types.count(name), 1u) << name;
     }
