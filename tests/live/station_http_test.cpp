@@ -90,8 +90,8 @@ protected:
 
     void Start(HttpClientGuard guard = {})
     {
-        station = std::make_unique<LiveStation>(LiveStation::Role::Receiver,
-                                                Settings(kiss.serverPort(), dir.path()), clock);
+        station = std::make_unique<LiveStation>(LiveStation::Role::Receiver, Settings(kiss.serverPort(), dir.path()),
+                                                clock);
         ASSERT_TRUE(station->Start().ok());
         http = std::make_unique<StationHttp>(*station, "9.8.7", clock, guard);
         const Status listening = http->Listen("127.0.0.1", 0);
@@ -259,7 +259,8 @@ TEST_F(StationHttpTest, ARequestBeyondItsBoundIsNeverTakenWhole)
     Start(guard);
     RawClient big(http->port());
     // Whole, this would be answered 405; it never is.
-    big.Send("POST /metrics HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 1000000\r\n\r\n" + std::string(1000000, 'x'));
+    big.Send("POST /metrics HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 1000000\r\n\r\n"
+             + std::string(1000000, 'x'));
     RawClient other(http->port());
     EXPECT_EQ(other.Get("GET", "/metrics").substr(0, 15), "HTTP/1.1 200 OK");
     QTRY_VERIFY(big.closed());

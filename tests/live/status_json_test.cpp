@@ -126,7 +126,8 @@ TEST(StatusJson, AlarmsAreTheFieldsBeyondALimitNowRedFirstWithTheAlarmLinesState
     EXPECT_EQ(alarms[0].at("announced"), "RED_HIGH");
     EXPECT_EQ(alarms[0].at("limit"), 8.6);
     EXPECT_EQ(alarms[0].at("value"), health.lastRecord->values[static_cast<std::size_t>(kBattery1)]);
-    EXPECT_EQ(alarms[0].at("text"), *RenderFieldValue(kBattery1, health.lastRecord->values[static_cast<std::size_t>(kBattery1)], '.'));
+    EXPECT_EQ(alarms[0].at("text"),
+              *RenderFieldValue(kBattery1, health.lastRecord->values[static_cast<std::size_t>(kBattery1)], '.'));
     EXPECT_EQ(alarms[0].at("unit"), "V");
 
     EXPECT_EQ(alarms[1].at("field"), key(kBusVoltage));
