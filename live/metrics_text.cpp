@@ -103,27 +103,25 @@ std::string MetricsText(const StationHealth& health, std::string_view version)
     if (health.lastFrameTime)
         Sample(text, "orva_last_frame_timestamp_seconds", UnixSeconds(*health.lastFrameTime));
 
-    if (!health.outboxes.empty()) {
-        Family(text, "orva_outbox_items", "gauge",
-               "Items in a forwarder's outbox not yet accepted by its server; no sample while it cannot be opened.");
-        for (const OutboxHealth& outbox : health.outboxes)
-            if (outbox.usable)
-                Sample(text, "orva_outbox_items", "forwarder", outbox.forwarder, std::to_string(outbox.items));
-        Family(text, "orva_outbox_rejected_total", "counter",
-               "Items a forwarder's server refused, set aside since the start.");
-        for (const OutboxHealth& outbox : health.outboxes)
-            Sample(text, "orva_outbox_rejected_total", "forwarder", outbox.forwarder, std::to_string(outbox.rejected));
-    }
+    // Every family is described even without a sample (no forwarder, no
+    // limit), so that a dashboard finds each name it asks for.
+    Family(text, "orva_outbox_items", "gauge",
+           "Items in a forwarder's outbox not yet accepted by its server; no sample while it cannot be opened.");
+    for (const OutboxHealth& outbox : health.outboxes)
+        if (outbox.usable)
+            Sample(text, "orva_outbox_items", "forwarder", outbox.forwarder, std::to_string(outbox.items));
+    Family(text, "orva_outbox_rejected_total", "counter",
+           "Items a forwarder's server refused, set aside since the start.");
+    for (const OutboxHealth& outbox : health.outboxes)
+        Sample(text, "orva_outbox_rejected_total", "forwarder", outbox.forwarder, std::to_string(outbox.rejected));
 
     const auto& fields = FieldTable();
-    if (health.limits.any()) {
-        Family(text, "orva_alarm_state", "gauge",
-               "Alarm state last announced for a field with a limit: 0 normal, 1 yellow, 2 red.");
-        for (std::size_t i = 0; i < fields.size(); ++i)
-            if (health.limits.fields[i].any())
-                Sample(text, "orva_alarm_state", "field", fields[i].jsonKey,
-                       std::to_string(AlarmLevel(health.announced[i])));
-    }
+    Family(text, "orva_alarm_state", "gauge",
+           "Alarm state last announced for a field with a limit: 0 normal, 1 yellow, 2 red.");
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (health.limits.fields[i].any())
+            Sample(text, "orva_alarm_state", "field", fields[i].jsonKey,
+                   std::to_string(AlarmLevel(health.announced[i])));
     Family(text, "orva_field_value", "gauge",
            "Latest value of each field as in JSON Lines (states as their code); no sample before the first beacon.");
     if (health.lastRecord)

@@ -150,6 +150,13 @@ def check_metrics(receiver):
     states = families["orva_alarm_state"].samples
     if len(states) != limited or any(s.value not in (0, 1, 2) for s in states):
         fail("alarm states %s for %d limits" % ([(s.labels, s.value) for s in states], limited))
+    # Every metric the dashboard's station health row asks for is served.
+    with open(os.path.join(os.path.dirname(limits), "grafana-dashboard.json")) as f:
+        asked = {m for p in json.load(f)["panels"] for t in p.get("targets", []) if "expr" in t
+                 for m in re.findall(r"\b(orva_[a-z_]+)", t["expr"])}
+    served = {line.split()[2] for line in text.splitlines() if line.startswith("# TYPE ")}
+    if not asked or not asked <= served:
+        fail("the dashboard asks for %s, not served" % sorted(asked - served))
     build = families["orva_build_info"].samples
     if len(build) != 1 or build[0].value != 1 or not build[0].labels.get("version"):
         fail("build info %s" % build)

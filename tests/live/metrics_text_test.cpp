@@ -79,19 +79,19 @@ TEST(MetricsText, EveryFamilyHasHelpAndTypeAndNoSampleBeforeTheFirstFrame)
     const Exposition parsed = Parse(MetricsText(StationHealth{}, "1.2.3"));
     for (const char* name :
          {"orva_frames_received_total", "orva_frames_logged_total", "orva_frames_not_logged_total", "orva_connected",
-          "orva_reconnects_total", "orva_last_frame_timestamp_seconds", "orva_field_value", "orva_build_info"}) {
+          "orva_reconnects_total", "orva_last_frame_timestamp_seconds", "orva_outbox_items",
+          "orva_outbox_rejected_total", "orva_alarm_state", "orva_field_value", "orva_build_info"}) {
         EXPECT_EQ(parsed.helps.count(name), 1u) << name;
         EXPECT_EQ(parsed.types.count(name), 1u) << name;
     }
     EXPECT_EQ(parsed.types.at("orva_frames_received_total"), "counter");
     EXPECT_EQ(parsed.types.at("orva_connected"), "gauge");
     EXPECT_EQ(parsed.samples.count("orva_last_frame_timestamp_seconds"), 0u);
+    // No frame, no forwarder, no limit: those families have no sample.
     for (const auto& [name, value] : parsed.samples)
-        EXPECT_NE(name.rfind("orva_field_value", 0), 0u) << name;
+        for (const char* empty : {"orva_field_value", "orva_outbox_", "orva_alarm_state"})
+            EXPECT_NE(name.rfind(empty, 0), 0u) << name;
     EXPECT_EQ(parsed.samples.at("orva_build_info{version=\"1.2.3\"}"), "1");
-    // No forwarder and no limit: those families are not there at all.
-    EXPECT_EQ(parsed.types.count("orva_outbox_items"), 0u);
-    EXPECT_EQ(parsed.types.count("orva_alarm_state"), 0u);
 }
 
 TEST(MetricsText, CountsAndTheLastFrameTimeAreTheHealths)
