@@ -101,7 +101,8 @@ public:
                 const auto length = received_.indexOf("Content-Length: ");
                 if (end < 0 || length < 0)
                     return;
-                const qsizetype body = received_.mid(length + 16, received_.indexOf("\r\n", length) - length - 16).toLongLong();
+                const qsizetype body =
+                    received_.mid(length + 16, received_.indexOf("\r\n", length) - length - 16).toLongLong();
                 if (received_.size() < end + 4 + body)
                     return;
                 received_.remove(0, end + 4 + body);
@@ -143,7 +144,8 @@ Run Receive(const std::string& stream, const std::filesystem::path& folder, bool
     QStringList arguments = {"--connect", QString("127.0.0.1:%1").arg(feed.port()), "--reconnect", "0",
                              "--log-dir", QString::fromStdString(folder.string())};
     if (http)
-        arguments << "--http" << "127.0.0.1:0";
+        arguments << "--http"
+                  << "127.0.0.1:0";
     receiver.start(ORVA_DECODE_PATH, arguments);
     receiver.waitForStarted();
     if (http) {
