@@ -11,7 +11,8 @@
 namespace orva {
 namespace {
 
-using nlohmann::json;
+// In the order the JSON Lines writer puts them, the extras after the record.
+using json = nlohmann::ordered_json;
 
 // The JSON Lines writer's own object for the record, so that the page and
 // the export can never disagree on a key or a number.
