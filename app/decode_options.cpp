@@ -35,7 +35,7 @@ bool TakesValue(const std::string& option)
         || option == "--callsign" || option == "--latitude" || option == "--longitude" || option == "--outbox-limit"
         || option == "--alarm-persist" || option == "--on-alarm" || option == "--silence-alarm" || option == "--notify"
         || option == "--influx" || option == "--influx-token" || option == "--satnogs-db" || option == "--archive"
-        || option == "--since" || option == "--until" || option == "--satnogs-token";
+        || option == "--since" || option == "--until" || option == "--satnogs-token" || option == "--http";
 }
 
 // A program to run without a shell: an executable regular file, named by a
@@ -83,6 +83,28 @@ bool ParseServer(const std::string& text, std::string& host, int& port)
     const std::string portText = text.substr(colon + 1);
     const auto [end, ec] = std::from_chars(portText.data(), portText.data() + portText.size(), port);
     return ec == std::errc{} && end == portText.data() + portText.size() && port >= 1 && port <= 65535;
+}
+
+// "PORT", "ADDR:PORT", "[v6 address]:PORT"; the port 0 (any free one) to
+// 65535. Whether ADDR is an address is for the listening to find out.
+std::optional<HttpListen> ParseHttpListen(const std::string& text)
+{
+    HttpListen listen;
+    const auto colon = text.rfind(':');
+    std::string portText = text;
+    if (colon != std::string::npos) {
+        // The port checked below: a stand-in one lets ParseServer read the address.
+        int port = 0;
+        if (!ParseServer(text.substr(0, colon) + ":1", listen.address, port))
+            return std::nullopt;
+        portText = text.substr(colon + 1);
+    }
+    int port = -1;
+    const auto [end, ec] = std::from_chars(portText.data(), portText.data() + portText.size(), port);
+    if (ec != std::errc{} || end != portText.data() + portText.size() || port < 0 || port > 65535)
+        return std::nullopt;
+    listen.port = port;
+    return listen;
 }
 
 // A whole number or a decimal in [low, high]; nothing else, NaN included.
@@ -202,6 +224,10 @@ ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args)
                 return fail("--influx needs an http:// or https:// URL (http://HOST:8086/write?db=NAME), not '"
                             + QuotedInput(value) + "'");
             influxUrl = value;
+        } else if (arg == "--http") {
+            o.http = ParseHttpListen(value);
+            if (!o.http)
+                return fail("--http needs [ADDR:]PORT (for example 127.0.0.1:9100), not '" + QuotedInput(value) + "'");
         } else if (arg == "--influx-token") {
             if (value.empty())
                 return fail("--influx-token needs a token");
@@ -386,6 +412,8 @@ ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args)
     }
     if (!logDir.empty() || reconnectGiven)
         return fail("--log-dir and --reconnect only go with --connect");
+    if (o.http)
+        return fail("--http only goes with --connect");
     if (sids.url || sids.noradId || sids.latitude || sids.longitude || sids.dryRun || outboxLimitMb)
         return fail("--sids and its options only go with --connect");
     o.ownStation = sids.callsign.value_or("");

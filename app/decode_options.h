@@ -17,6 +17,12 @@ namespace orva {
 // Live reception without a window (--connect): the window's settings too.
 using ReceiverSettings = LiveSettings;
 
+// --http [ADDR:]PORT: where the receiver's HTTP face listens.
+struct HttpListen {
+    std::string address = "127.0.0.1";  // an IP address; another than loopback only when given
+    int port = 0;  // 0: any free port, named at the start
+};
+
 struct DecodeOptions {
     std::optional<SourceKind> forcedKind;
     // The option of every export format (export/export_formats.h), --record,
@@ -37,6 +43,7 @@ struct DecodeOptions {
     std::optional<ReceiverSettings> receiver;  // --connect: receive instead of reading files
     std::optional<InfluxTarget> influx;
     std::optional<ArchiveFetchRequest> fetch;  // --satnogs-db: fetch into an archive folder
+    std::optional<HttpListen> http;  // --http, with --connect
 };
 
 struct ParsedOptions {
@@ -166,6 +173,11 @@ inline constexpr const char* kDecodeUsage =
     "                      --until takes in the whole day, minute or second it names\n"
     "  --satnogs-token T   sent as 'Authorization: Token T'; better in the\n"
     "                      environment as ORVA_SATNOGS_TOKEN, out of the process list\n"
+    "  --http [ADDR:]PORT  with --connect: serve /metrics (Prometheus), /status.json\n"
+    "                      and a status page at http://ADDR:PORT/ (ADDR an IP\n"
+    "                      address, default 127.0.0.1); no password: on another\n"
+    "                      address put a reverse proxy with TLS and a password\n"
+    "                      in front\n"
     "  --help, --version   show this help / the version and exit\n"
     "\n"
     "An OUT of - is standard output, written once every FILE was read (for one\n"

@@ -52,7 +52,7 @@ int main(int argc, char** argv)
         orva::ReceiverSettings settings = *parsed.options.receiver;
         if (settings.logDir.empty())
             settings.logDir = DefaultLogDir();
-        return orva::RunStationReceiver(settings, argc, argv);
+        return orva::RunStationReceiver(settings, parsed.options.http, argc, argv);
     }
     if (parsed.error.empty() && parsed.options.fetch && !parsed.options.help && !parsed.options.version)
         return orva::RunArchiveFetchCli(*parsed.options.fetch, argc, argv, std::cerr, ::isatty(STDERR_FILENO) != 0);

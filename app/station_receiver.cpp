@@ -1,6 +1,7 @@
 #include "app/station_receiver.h"
 
 #include <QCoreApplication>
+#include <QHostAddress>
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -14,6 +15,7 @@
 #include "config/limits_file.h"
 #include "decoder/field_table.h"
 #include "decoder/render_field_value.h"
+#include "live/station_http.h"
 
 namespace orva {
 namespace {
@@ -95,9 +97,26 @@ void OnStopSignal(int)
     [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
 }
 
+// The HTTP face, listening, or why it cannot: before reception starts, so
+// that a port in use ends the run before any frame is taken.
+Result<std::unique_ptr<StationHttp>> ServeHttp(const HttpListen& listen, const LiveStation& station, const Clock& clock)
+{
+    auto http = std::make_unique<StationHttp>(station, ORVA_VERSION, clock);
+    if (Status listening = http->Listen(listen.address, listen.port); !listening.ok())
+        return listening;
+    const bool v6 = listen.address.find(':') != std::string::npos;
+    const std::string where = (v6 ? "[" + listen.address + "]" : listen.address) + ":" + std::to_string(http->port());
+    std::cerr << kProgram << ": status page on http://" << where << "/, metrics on http://" << where << "/metrics\n";
+    if (!QHostAddress(QString::fromStdString(listen.address)).isLoopback())
+        std::cerr << kProgram << ": the HTTP server on " << where
+                  << " asks no password: whoever reaches it sees the station's status; put a reverse proxy with TLS"
+                     " and a password in front of it\n";
+    return http;
+}
+
 }  // namespace
 
-int RunStationReceiver(const ReceiverSettings& settings, int& argc, char** argv)
+int RunStationReceiver(const ReceiverSettings& settings, const std::optional<HttpListen>& http, int& argc, char** argv)
 {
     QCoreApplication application(argc, argv);
     SystemClock clock;
@@ -120,6 +139,15 @@ int RunStationReceiver(const ReceiverSettings& settings, int& argc, char** argv)
             return 1;
         }
         receiver.WatchLimits(limits.limits);
+    }
+    std::unique_ptr<StationHttp> httpFace;
+    if (http) {
+        auto served = ServeHttp(*http, receiver.station(), clock);
+        if (!served.ok()) {
+            std::cerr << kProgram << ": " << Describe(served.status()) << '\n';
+            return 1;
+        }
+        httpFace = std::move(served.value());
     }
     AlarmPrinter printer(std::cerr);
     if (!alarms.limitsPath.empty() || alarms.silence)

@@ -33,6 +33,7 @@ public:
     Status Start() { return station_.Start(); }
     void Stop();
     std::int64_t frames() const { return station_.frames(); }
+    const LiveStation& station() const { return station_; }
 
     // The line printed for a frame: receive time, record number and the
     // values an operator checks first.
@@ -55,6 +56,8 @@ private:
 // Runs reception until SIGINT or SIGTERM, or until the connection is lost
 // for good with --reconnect 0. Exit status 0 only when every frame is in
 // the day's log (and, with --reconnect 0, the server closed in good order).
-int RunStationReceiver(const ReceiverSettings& settings, int& argc, char** argv);
+// With `http` the station's HTTP face listens there from before the first
+// frame; an address it cannot listen on ends the run at once with 1.
+int RunStationReceiver(const ReceiverSettings& settings, const std::optional<HttpListen>& http, int& argc, char** argv);
 
 }  // namespace orva

@@ -11,16 +11,6 @@
 namespace orva {
 namespace {
 
-AlarmState StateOf(const LimitCrossing& crossing)
-{
-    switch (crossing.level) {
-    case LimitLevel::Within: return AlarmState::Normal;
-    case LimitLevel::Yellow: return crossing.high ? AlarmState::YellowHigh : AlarmState::YellowLow;
-    case LimitLevel::Red: return crossing.high ? AlarmState::RedHigh : AlarmState::RedLow;
-    }
-    return AlarmState::Normal;
-}
-
 // "red low", "yellow high": the limit as the text names it, from the
 // state's name ("RED_LOW").
 std::string LimitName(AlarmState state)
@@ -63,6 +53,16 @@ AlarmEvent LinkEvent(AlarmState state, UtcMilliseconds time, std::string_view wh
 
 }  // namespace
 
+AlarmState CrossingState(const LimitCrossing& crossing)
+{
+    switch (crossing.level) {
+    case LimitLevel::Within: return AlarmState::Normal;
+    case LimitLevel::Yellow: return crossing.high ? AlarmState::YellowHigh : AlarmState::YellowLow;
+    case LimitLevel::Red: return crossing.high ? AlarmState::RedHigh : AlarmState::RedLow;
+    }
+    return AlarmState::Normal;
+}
+
 std::string_view AlarmStateName(AlarmState state)
 {
     switch (state) {
@@ -95,7 +95,7 @@ std::vector<AlarmEvent> AlarmWatch::Watch(const TelemetryRecord& record, UtcMill
             continue;
         }
         const LimitCrossing crossing = limits.Crossing(value);
-        const AlarmState seen = StateOf(crossing);
+        const AlarmState seen = CrossingState(crossing);
         if (seen == watch.state) {
             watch.held = 0;
             continue;

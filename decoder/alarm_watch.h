@@ -20,6 +20,9 @@ enum class AlarmState { Normal, YellowLow, YellowHigh, RedLow, RedHigh, Silent, 
 // "NORMAL", "YELLOW_LOW", ...: the names programs run for an alarm are given.
 std::string_view AlarmStateName(AlarmState state);
 
+// The state a value beyond (or within) its limits puts a field in.
+AlarmState CrossingState(const LimitCrossing& crossing);
+
 // One alarm, in the pieces a program or a notifier takes and as one line.
 struct AlarmEvent {
     AlarmState state = AlarmState::Normal;
@@ -43,6 +46,7 @@ public:
     // The events this record completes, in field order.
     std::vector<AlarmEvent> Watch(const TelemetryRecord& record, UtcMilliseconds time);
     AlarmState state(int field) const { return fields_[static_cast<std::size_t>(field)].state; }
+    const Limits& limits() const { return limits_; }
 
 private:
     struct FieldWatch {

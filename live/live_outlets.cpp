@@ -206,6 +206,22 @@ void LiveOutlets::Drain(std::function<void()> done)
     oneDone();
 }
 
+std::vector<OutboxHealth> LiveOutlets::Health() const
+{
+    std::vector<OutboxHealth> health;
+    for (const auto& outlet : outlets_) {
+        OutboxHealth& one = health.emplace_back();
+        one.forwarder = outlet->name;
+        if (!outlet->forwarding)
+            continue;
+        const Outbox& outbox = *outlet->forwarding->outbox;
+        one.usable = true;
+        one.items = outbox.heldItems();
+        one.rejected = outbox.setAsideItems();
+    }
+    return health;
+}
+
 void LiveOutlets::SayAtEnd()
 {
     for (const auto& outlet : outlets_) {

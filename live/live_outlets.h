@@ -15,6 +15,7 @@
 #include "decoder/telemetry_record.h"
 #include "export/influx_lines.h"
 #include "live/live_settings.h"
+#include "live/station_health.h"
 #include "station/forwarding.h"
 #include "station/outbox_sender.h"
 #include "timebase/backoff.h"
@@ -51,6 +52,8 @@ public:
     void Drain(std::function<void()> done);
     // At the end of a run: the run's drops and what waits for the next.
     void SayAtEnd();
+    // Each forwarder's outbox now, in the order they were opened.
+    std::vector<OutboxHealth> Health() const;
 
 signals:
     void Said(bool error, const QString& text);

@@ -35,6 +35,8 @@ LiveStation::LiveStation(Role role, LiveSettings settings, const Clock& clock, O
     client_.SetReconnectSeconds(settings_.reconnectSeconds);
     connect(&client_, &TcpKissClient::FrameReceived, this, &LiveStation::OnFrame);
     connect(&client_, &TcpKissClient::Connected, this, [this] {
+        ++connections_;
+        connected_ = true;
         if (role_ == Role::Receiver)
             Say(false, "connected to " + Server());
     });
@@ -140,6 +142,7 @@ Status LiveStation::Connect()
 
 void LiveStation::Disconnect()
 {
+    connected_ = false;
     silenceTimer_.stop();
     client_.Close();
     outlets_.Drain([this, reception = receptions_] {
@@ -223,6 +226,26 @@ bool LiveStation::HoldLogFolder(const std::string& logPath)
     return true;
 }
 
+StationHealth LiveStation::Health() const
+{
+    StationHealth health;
+    health.connected = connected_;
+    health.framesReceived = frames_;
+    health.framesLogged = logged_;
+    health.framesNotLogged = unlogged_;
+    health.reconnects = std::max<std::int64_t>(0, connections_ - 1);
+    health.lastFrameTime = lastFrameTime_;
+    health.lastRecord = lastRecord_;
+    health.outboxes = outlets_.Health();
+    if (limitWatch_) {
+        health.limits = limitWatch_->limits();
+        for (int field = 0; field < kFieldCount; ++field)
+            health.announced[static_cast<std::size_t>(field)] = limitWatch_->state(field);
+    }
+    health.silent = silenceWatch_ && silenceWatch_->silent();
+    return health;
+}
+
 void LiveStation::OnFrame(const QByteArray& raw, const QByteArray& unescaped)
 {
     const std::string_view frame(unescaped.constData(), static_cast<std::size_t>(unescaped.size()));
@@ -244,6 +267,7 @@ void LiveStation::OnFrame(const QByteArray& raw, const QByteArray& unescaped)
         const Status appended =
             AppendToDayLog(path, std::string_view(raw.constData(), static_cast<std::size_t>(raw.size())), now);
         if (appended.ok()) {
+            ++logged_;
             beacon.logPath = path;
         } else {
             ++unlogged_;
@@ -258,9 +282,11 @@ void LiveStation::OnFrame(const QByteArray& raw, const QByteArray& unescaped)
         if (!outlets_.ForwardBeacon(beacon.record, frame.substr(1)))
             ++unforwarded_;
     }
+    const UtcMilliseconds time = std::chrono::floor<std::chrono::milliseconds>(now.Now());
+    lastFrameTime_ = time;
+    lastRecord_ = beacon.record;
     emit BeaconReceived(beacon);
 
-    const UtcMilliseconds time = std::chrono::floor<std::chrono::milliseconds>(now.Now());
     if (silenceWatch_) {
         if (const auto heard = silenceWatch_->Heard(time))
             Raise(*heard);
@@ -273,6 +299,7 @@ void LiveStation::OnFrame(const QByteArray& raw, const QByteArray& unescaped)
 
 void LiveStation::OnConnectionLost(const QString& reason, int retrySeconds)
 {
+    connected_ = false;
     if (role_ != Role::Receiver || stopping_)
         return;
     const std::string lost = Describe(Status::Failure(reason.toStdString(), Server()));

@@ -13,6 +13,7 @@
 #include "decoder/telemetry_record.h"
 #include "live/live_outlets.h"
 #include "live/live_settings.h"
+#include "live/station_health.h"
 #include "sources/tcp_kiss_client.h"
 #include "station/log_folder_lock.h"
 #include "station/outbox_sender.h"
@@ -83,6 +84,8 @@ public:
     std::int64_t frames() const { return frames_; }
     std::int64_t unlogged() const { return unlogged_; }
     std::int64_t unforwarded() const { return unforwarded_; }
+    // The counts, the latest record, the outboxes and the alarm states now.
+    StationHealth Health() const;
 
     // "HOST:PORT", "[v6]:PORT".
     std::string Server() const;
@@ -122,7 +125,12 @@ private:
     int receptions_ = 0;  // a window's connections: a late disconnect lets go of nothing newer
 
     std::int64_t frames_ = 0;
+    std::int64_t logged_ = 0;
     std::int64_t unlogged_ = 0;  // frames that could not be written to the day's log
+    std::int64_t connections_ = 0;
+    bool connected_ = false;
+    std::optional<UtcMilliseconds> lastFrameTime_;
+    std::optional<TelemetryRecord> lastRecord_;
     std::string lastLogError_;
     std::int64_t unforwarded_ = 0;  // beacons that could not be put in every outbox
     std::int64_t alarmsUnforwarded_ = 0;

@@ -24,3 +24,5 @@ echo
 "$build/bin/orva-outbox-bench"
 echo
 "$build/bin/orva-fetch-bench"
+echo
+"$build/bin/orva-http-bench" "${ROUNDS:-3}"

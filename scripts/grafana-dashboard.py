@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Makes a Grafana dashboard for the points orva-decode --influx writes: a
-panel per group of values, with the limits of a limits.ini as thresholds.
+panel per group of values, with the limits of a limits.ini as thresholds;
+and a "Station health" row from the metrics orva-decode --connect --http
+serves to Prometheus (/metrics).
 
 The keys, captions and units come from `orva-decode --json-keys`, so a
 panel can only name a field that exists. Run from a checkout or from the
@@ -49,6 +51,29 @@ PANELS = [
     ("Currents", ["eps_bus_current", "xact_current", "payload_current", "uhf_current", "sband_current"]),
 ]
 UNITS = {"V": "volt", "mA": "mamp", "C": "celsius"}
+PROMETHEUS = {"type": "prometheus", "uid": "${DS_PROMETHEUS}"}
+INSTANCE = '{instance=~"$instance"}'
+# The receiver's own health, from /metrics: (title, unit, [(expression, legend)]).
+HEALTH_PANELS = [
+    ("Frames per hour", "none", [
+        ("increase(orva_frames_received_total%s[1h])" % INSTANCE, "received {{instance}}"),
+        ("increase(orva_frames_not_logged_total%s[1h])" % INSTANCE, "not logged {{instance}}"),
+    ]),
+    ("Since the last frame", "s", [
+        ("time() - orva_last_frame_timestamp_seconds%s" % INSTANCE, "{{instance}}"),
+    ]),
+    ("Connection to the KISS server", "none", [
+        ("orva_connected%s" % INSTANCE, "connected {{instance}}"),
+        ("increase(orva_reconnects_total%s[1h])" % INSTANCE, "reconnects per hour {{instance}}"),
+    ]),
+    ("Outboxes", "none", [
+        ("orva_outbox_items%s" % INSTANCE, "waiting {{forwarder}} {{instance}}"),
+        ("increase(orva_outbox_rejected_total%s[1h])" % INSTANCE, "refused per hour {{forwarder}} {{instance}}"),
+    ]),
+    ("Alarm states (0 normal, 1 yellow, 2 red)", "none", [
+        ("orva_alarm_state%s" % INSTANCE, "{{field}} {{instance}}"),
+    ]),
+]
 
 
 def fields(decode):
@@ -138,12 +163,36 @@ def panel(number, title, keys, known, limit_of):
     }
 
 
+def health_row(first_id, y):
+    """The row of the receiver's health and its panels, below the values."""
+    row = {"id": first_id, "type": "row", "title": "Station health", "collapsed": False,
+           "gridPos": {"h": 1, "w": 24, "x": 0, "y": y}, "panels": []}
+    panels = [row]
+    for n, (title, unit, queries) in enumerate(HEALTH_PANELS):
+        panels.append({
+            "id": first_id + 1 + n,
+            "type": "timeseries",
+            "title": title,
+            "datasource": PROMETHEUS,
+            "gridPos": {"h": 8, "w": 12, "x": 12 * (n % 2), "y": y + 1 + 8 * (n // 2)},
+            "fieldConfig": {"defaults": {"unit": unit, "custom": {"drawStyle": "line", "spanNulls": False}},
+                            "overrides": []},
+            "options": {"legend": {"displayMode": "list", "placement": "bottom"}, "tooltip": {"mode": "multi"}},
+            "targets": [{"refId": chr(ord("A") + i), "datasource": PROMETHEUS, "expr": expr, "legendFormat": legend}
+                        for i, (expr, legend) in enumerate(queries)],
+        })
+    return panels
+
+
 def dashboard(decode, limits_path):
     known = fields(decode)
     limit_of = limits(limits_path, {info["caption"]: key for key, info in known.items()})
     return {
         "__inputs": [{"name": "DS_INFLUXDB", "label": "InfluxDB", "description": "the database orva-decode --influx writes",
-                      "type": "datasource", "pluginId": "influxdb", "pluginName": "InfluxDB"}],
+                      "type": "datasource", "pluginId": "influxdb", "pluginName": "InfluxDB"},
+                     {"name": "DS_PROMETHEUS", "label": "Prometheus",
+                      "description": "the Prometheus that scrapes orva-decode --http's /metrics",
+                      "type": "datasource", "pluginId": "prometheus", "pluginName": "Prometheus"}],
         "title": "ORVA-KX telemetry",
         "uid": "orva-kx-telemetry",
         "tags": ["orva-kx", "satellite"],
@@ -156,8 +205,14 @@ def dashboard(decode, limits_path):
             "query": 'SHOW TAG VALUES FROM "orva_kx" WITH KEY = "station"',
             "includeAll": True, "multi": True, "allValue": ".*",
             "current": {"text": "All", "value": "$__all"}, "refresh": 2,
+        }, {
+            "name": "instance", "label": "Receiver", "type": "query", "datasource": PROMETHEUS,
+            "query": {"query": "label_values(orva_build_info, instance)", "refId": "instance"},
+            "includeAll": True, "multi": True, "allValue": ".*",
+            "current": {"text": "All", "value": "$__all"}, "refresh": 2,
         }]},
-        "panels": [panel(n, title, keys, known, limit_of) for n, (title, keys) in enumerate(PANELS, 1)],
+        "panels": [panel(n, title, keys, known, limit_of) for n, (title, keys) in enumerate(PANELS, 1)]
+        + health_row(len(PANELS) + 1, 8 * ((len(PANELS) + 1) // 2)),
     }
 
 

@@ -13,9 +13,11 @@ build="${ORVA_BUILD_DIR:-$root/build}"
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libqcustomplot-dev libgl-dev
+  qt6-httpserver-dev qt6-websockets-dev
   help2man man-db
   systemd
   libgtest-dev libgmock-dev nlohmann-json3-dev
+  chromium python3-prometheus-client
   fonts-dejavu-core fonts-liberation
   xvfb openbox xdotool x11-utils
 )

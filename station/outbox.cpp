@@ -337,6 +337,7 @@ Status Outbox::SetAside(const Item& item, const std::string& utcTime, int httpSt
     ::close(fd);
     if (!status.ok())
         return status;
+    ++setAside_;
     return Advance(1, item.text.size() + 1);
 }
 

@@ -70,6 +70,8 @@ public:
     Status SetAside(const Item& item, const std::string& utcTime, int httpStatus, std::string_view answer);
 
     std::uint64_t heldItems() const { return heldItems_; }
+    // Items set aside since the outbox was opened.
+    std::uint64_t setAsideItems() const { return setAside_; }
     std::uint64_t heldBytes() const { return fileBytes_ - sentOffset_; }
     const std::string& name() const { return name_; }
     std::string rejectedPath() const { return base_ + ".rejected"; }
@@ -108,6 +110,7 @@ private:
     std::uint64_t nextCopyAt_ = 0;  // after a failed copy, the next waits for more sent
     Status tidyProblem_;
     std::uint64_t heldItems_ = 0;
+    std::uint64_t setAside_ = 0;
     std::uint64_t frontIndex_ = 0;
     std::optional<Item> front_;  // read once, kept while it is retried
 };

@@ -7,7 +7,8 @@
 set -eu
 rendered="$(MANWIDTH=80 "$1" -l -P cat "$2" 2>&1)"
 printf '%s\n' "$rendered" | grep -q '^SYNOPSIS' || { echo "$2: no SYNOPSIS" >&2; exit 1; }
-option='--?[A-Za-z][-A-Za-z]*( [A-Z][A-Z:]*| <[A-Z]+>)?'
+# An argument may start with an optional part in brackets: [ADDR:]PORT.
+option='--?[A-Za-z][-A-Za-z]*( (\[[A-Z]+:\])?[A-Z][A-Z:]*| <[A-Z]+>)?'
 bad="$(printf '%s\n' "$rendered" | grep -E '^       -' | grep -Ev "^       $option(, $option)*\$" || true)"
 if [ -n "$bad" ]; then
   printf '%s: option lines with more than the option:\n%s\n' "$2" "$bad" >&2

@@ -642,16 +642,46 @@ TEST_F(DecodeCliTest, TheCallsignTagsTheInfluxPointsWithOrWithoutSids)
     EXPECT_EQ(files.options.batch.influxStation, "DL1ABC");
 }
 
+TEST_F(DecodeCliTest, HttpTakesAPortOrAnAddressAndAPortWithConnectOnly)
+{
+    const auto http = [](const std::string& value) {
+        return ParseDecodeOptions({"--connect", "localhost:8001", "--http", value});
+    };
+    struct Listen {
+        std::string value;
+        std::string address;
+        int port;
+    };
+    for (const Listen& c : std::vector<Listen>{{"9100", "127.0.0.1", 9100},
+                                               {"0", "127.0.0.1", 0},
+                                               {"0.0.0.0:9100", "0.0.0.0", 9100},
+                                               {"192.0.2.7:65535", "192.0.2.7", 65535},
+                                               {"[::1]:9100", "::1", 9100},
+                                               {"[::]:0", "::", 0}}) {
+        const ParsedOptions parsed = http(c.value);
+        ASSERT_EQ(parsed.error, "") << c.value;
+        ASSERT_TRUE(parsed.options.http) << c.value;
+        EXPECT_EQ(parsed.options.http->address, c.address) << c.value;
+        EXPECT_EQ(parsed.options.http->port, c.port) << c.value;
+    }
+    for (const std::string wrong : {"", "x", "-1", "65536", "127.0.0.1:", ":9100", "::1:9100", "[::1]", "9100x"})
+        EXPECT_NE(http(wrong).error.find("--http needs [ADDR:]PORT"), std::string::npos) << wrong;
+    EXPECT_FALSE(ParseDecodeOptions({"--connect", "localhost:8001"}).options.http);
+    const CliResult files = RunCli({"--http", "9100", dir.Write("a.kss", "")});
+    EXPECT_EQ(files.status, 2);
+    EXPECT_NE(files.err.find("--http only goes with --connect"), std::string::npos) << files.err;
+}
+
 TEST_F(DecodeCliTest, HelpAndVersion)
 {
     const CliResult help = RunCli({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("Usage: orva-decode"), std::string::npos);
     // Where --connect puts the day's logs without --log-dir.
-    for (const char* rule :
-         {"LOG_DIR in the window's conf.ini", "under /usr", "$XDG_DATA_HOME/orva-decoder", "--sids URL", "--norad-id N",
-          "--callsign CALL", "--latitude DEG", "--longitude DEG", "--sids-dry-run", "--outbox-limit MB",
-          "--on-alarm PROGRAM", "--silence-alarm HOURS", "--alarm-persist N", "ORVA_ALARM_FIELD"})
+    for (const char* rule : {"LOG_DIR in the window's conf.ini", "under /usr", "$XDG_DATA_HOME/orva-decoder",
+                             "--sids URL", "--norad-id N", "--callsign CALL", "--latitude DEG", "--longitude DEG",
+                             "--sids-dry-run", "--outbox-limit MB", "--on-alarm PROGRAM", "--silence-alarm HOURS",
+                             "--alarm-persist N", "ORVA_ALARM_FIELD", "--http [ADDR:]PORT", "reverse proxy with TLS"})
         EXPECT_NE(help.out.find(rule), std::string::npos) << rule;
     const CliResult version = RunCli({"--version"});
     EXPECT_EQ(version.status, 0);

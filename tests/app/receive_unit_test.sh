@@ -38,6 +38,13 @@ grep -q '^EnvironmentFile=-/etc/default/orva-decode-receive$' "$src/app/orva-dec
 grep -q '^ExecStart=orva-decode .* \$ALARM_OPTIONS$' "$src/app/orva-decode-receive.service" ||
   fail "the unit does not pass ALARM_OPTIONS"
 grep -q '^#ALARM_OPTIONS=--limits ' "$defaults" || fail "the example settings show no ALARM_OPTIONS"
+# So do the HTTP options; the example keeps the server on loopback, off until set.
+grep -q '^ExecStart=orva-decode .* \$HTTP_OPTIONS ' "$src/app/orva-decode-receive.service" ||
+  fail "the unit does not pass HTTP_OPTIONS"
+grep -q '^Environment=HTTP_OPTIONS=$' "$src/app/orva-decode-receive.service" || fail "HTTP_OPTIONS is not off by default"
+grep -q '^#HTTP_OPTIONS=--http 127\.0\.0\.1:[0-9][0-9]*$' "$defaults" ||
+  fail "the example settings show no HTTP_OPTIONS on loopback"
+"$program" --help | grep -q -- "--http \[ADDR:\]PORT" || fail "orva-decode --help does not name --http"
 sed -e "s|^ExecStart=orva-decode |ExecStart=$program |" \
     -e "s|^EnvironmentFile=-/etc/default/orva-decode-receive\$|EnvironmentFile=-$defaults|" \
     "$src/app/orva-decode-receive.service" >"$unit"

@@ -689,6 +689,56 @@ TEST(StationReceiverProcess, LimitsThatCannotBeUsedStopTheStart)
     }
 }
 
+// --http on an address it cannot listen on ends the run before it connects.
+TEST(StationReceiverProcess, AnHttpAddressThatCannotBeUsedStopsTheStart)
+{
+    TempDir dir;
+    QTcpServer taken;
+    ASSERT_TRUE(taken.listen(QHostAddress::LocalHost));
+    QTcpServer kiss;
+    ASSERT_TRUE(kiss.listen(QHostAddress::LocalHost));
+    const QString inUse = QString("127.0.0.1:%1").arg(taken.serverPort());
+    struct Case {
+        QString http;
+        std::string says;
+    };
+    for (const Case& c : {Case{inUse, "--http " + inUse.toStdString() + ": The bound address is already in use"},
+                          Case{"localhost:9100", "--http localhost:9100: not an IP address"}}) {
+        QProcess receiver;
+        receiver.start(ORVA_DECODE_PATH,
+                       {"--connect", QString("127.0.0.1:%1").arg(kiss.serverPort()), "--log-dir",
+                        QString::fromStdString(dir.path()), "--http", c.http});
+        ASSERT_TRUE(receiver.waitForFinished(10000));
+        const std::string err = receiver.readAllStandardError().toStdString();
+        EXPECT_EQ(receiver.exitCode(), 1) << err;
+        EXPECT_TRUE(Says(err, c.says)) << err;
+        EXPECT_FALSE(Says(err, "connecting to")) << err;
+        EXPECT_FALSE(kiss.hasPendingConnections());
+    }
+}
+
+// Anywhere but on loopback the start says that nobody is asked for a password.
+TEST(StationReceiverProcess, HttpBeyondLoopbackIsSaidToAskNoPassword)
+{
+    TempDir dir;
+    QTcpServer kiss;
+    ASSERT_TRUE(kiss.listen(QHostAddress::LocalHost));
+    for (const QString& http : {QString("127.0.0.1:0"), QString("0.0.0.0:0")}) {
+        QProcess receiver;
+        receiver.setStandardErrorFile(QString::fromStdString(dir.File("err.txt")));
+        receiver.start(ORVA_DECODE_PATH,
+                       {"--connect", QString("127.0.0.1:%1").arg(kiss.serverPort()), "--log-dir",
+                        QString::fromStdString(dir.path()), "--http", http});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Says(ReadFile(dir.File("err.txt")), "connecting to"); }, 10000));
+        receiver.terminate();
+        ASSERT_TRUE(receiver.waitForFinished(10000));
+        const std::string err = ReadFile(dir.File("err.txt"));
+        EXPECT_TRUE(Says(err, "status page on http://" + http.section(':', 0, 0).toStdString() + ":")) << err;
+        EXPECT_EQ(Says(err, "asks no password"), http.startsWith("0.0.0.0")) << err;
+        EXPECT_EQ(Says(err, "reverse proxy with TLS and a password"), http.startsWith("0.0.0.0")) << err;
+    }
+}
+
 TEST(StationReceiverProcess, SilentOnceWhenNoFrameComesHeardAtTheNextFrame)
 {
     TempDir dir;

@@ -32,7 +32,28 @@ import json, sys
 panels = json.load(open(sys.argv[1]))["panels"]
 steps = panels[0]["fieldConfig"]["defaults"]["thresholds"]["steps"]
 assert [s["value"] for s in steps] == [None, 6.5, 6.9, 8.45, 8.75], steps
-assert all("thresholds" not in p["fieldConfig"]["defaults"] for p in panels[1:]), "limits of no field given"
+assert all("thresholds" not in p["fieldConfig"]["defaults"] for p in panels[1:] if p["type"] != "row"), \
+    "limits of no field given"
+PY
+
+# The station health row: below the values, every panel under it from the
+# Prometheus datasource the import asks for, naming the receiver's metrics.
+"$python" - "$source/examples/grafana-dashboard.json" <<'PY' || fail "the station health row"
+import json, re, sys
+board = json.load(open(sys.argv[1]))
+assert "DS_PROMETHEUS" in [i["name"] for i in board["__inputs"]], board["__inputs"]
+panels = board["panels"]
+rows = [n for n, p in enumerate(panels) if p["type"] == "row" and p["title"] == "Station health"]
+assert len(rows) == 1, "one Station health row"
+under = panels[rows[0] + 1:]
+assert under and all(p["datasource"]["uid"] == "${DS_PROMETHEUS}" for p in under), "Prometheus panels under it"
+assert all(p["gridPos"]["y"] > panels[rows[0]]["gridPos"]["y"] for p in under), "panels below the row"
+assert all(p["datasource"]["type"] == "influxdb" for p in panels[:rows[0]]), "the values stay on InfluxDB"
+metrics = {m for p in under for t in p["targets"] for m in re.findall(r"\b(orva_[a-z_]+)", t["expr"])}
+assert {"orva_frames_received_total", "orva_last_frame_timestamp_seconds", "orva_connected",
+        "orva_outbox_items", "orva_alarm_state"} <= metrics, metrics
+ids = [p["id"] for p in panels]
+assert len(ids) == len(set(ids)), "panel ids repeat"
 PY
 "$python" "$script" --decode "$decode" --limits mine.ini --output - >stdout.json || fail "--output -"
 cmp -s stdout.json mine.json || fail "--output - differs from --output FILE"

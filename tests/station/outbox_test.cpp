@@ -179,6 +179,20 @@ TEST_F(OutboxTest, ARefusedItemIsSetAsideOnOneLineAndTheNextGoes)
     EXPECT_EQ(Waiting(dir.path()), std::vector<std::string>{Item(2)});
 }
 
+TEST_F(OutboxTest, ItemsSetAsideAreCountedAndSentOnesAreNot)
+{
+    auto outbox = Open();
+    Append(*outbox, 1, 4);
+    ASSERT_TRUE(outbox->SetAside(*outbox->Front(), "2026-12-13T12:00:00.000Z", 400, "no").ok());
+    ASSERT_TRUE(outbox->MarkSent(*outbox->Front()).ok());
+    const Outbox::Item third = *outbox->Front();
+    ASSERT_TRUE(outbox->SetAside(third, "2026-12-13T12:00:01.000Z", 400, "no").ok());
+    // The same item again is no second refusal.
+    ASSERT_TRUE(outbox->SetAside(third, "2026-12-13T12:00:02.000Z", 400, "no").ok());
+    EXPECT_EQ(outbox->setAsideItems(), 2u);
+    EXPECT_EQ(outbox->heldItems(), 1u);
+}
+
 TEST_F(OutboxTest, BeyondTheLimitTheOldestAreDroppedAndCounted)
 {
     const std::uint64_t line = Item(1).size() + 1;
