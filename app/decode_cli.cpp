@@ -178,6 +178,10 @@ int RunAndWrite(const ParsedOptions& parsed, std::ostream& out, std::ostream& er
         err << kProgram << ": --connect: this build has no live reception (it needs Qt's network module)\n";
         return 2;
     }
+    if (options.serve) {
+        err << kProgram << ": --serve: this build has no KISS server (it needs Qt's network module)\n";
+        return 2;
+    }
     if (const auto refused = CheckOutputPaths(options, err))
         return *refused;
     BatchRequest batch = options.batch;

@@ -16,6 +16,14 @@ namespace orva {
 // Live reception without a window (--connect): the window's settings too.
 using ReceiverSettings = LiveSettings;
 
+// --serve: FILEs played back to KISS clients instead of decoded.
+struct ServeOptions {
+    std::string host;  // empty: 127.0.0.1, this computer alone
+    int port = 0;  // 0: any free port
+    double speed = 1;  // above 0
+    bool loop = false;
+};
+
 struct DecodeOptions {
     std::optional<SourceKind> forcedKind;
     // The option of every export format (export/export_formats.h), --record,
@@ -32,6 +40,7 @@ struct DecodeOptions {
     std::vector<std::string> inputs;
     std::optional<ReceiverSettings> receiver;  // --connect: receive instead of reading files
     std::optional<InfluxTarget> influx;
+    std::optional<ServeOptions> serve;
 };
 
 struct ParsedOptions {
@@ -47,6 +56,7 @@ inline constexpr const char* kDecodeUsage =
     "  or:  orva-decode --connect HOST:PORT [--log-dir DIR] [--reconnect SECONDS]"
     " [--limits FILE [--alarm-persist N]] [--silence-alarm HOURS] [--on-alarm PROGRAM] [--notify URL]\n"
     "  or:  orva-decode --connect HOST:PORT --sids URL [OPTION]...\n"
+    "  or:  orva-decode --serve [HOST:]PORT [--speed X] [--loop] FILE...\n"
     "\n"
     "Decodes ORVA-KX beacon frames from KISS logs (*.kss) and SatNOGS CSV exports.\n"
     "All FILEs are loaded in the order given into one sequence of records.\n"
@@ -139,6 +149,16 @@ inline constexpr const char* kDecodeUsage =
     "  --notify URL        POST each alarm to an ntfy-style URL (headers Title,\n"
     "                      Priority 5 red, 4 yellow or silent, 3 normal or heard,\n"
     "                      and Tags), through an outbox in DIR/outbox\n"
+    "  --serve [HOST:]PORT play the FILEs' beacons back as a KISS server (as Dire\n"
+    "                      Wolf on port 8001) at their recorded pace, from the\n"
+    "                      first client's connection on, to every client; a line\n"
+    "                      per beacon sent; exits after the last. On 127.0.0.1\n"
+    "                      unless HOST is given; PORT 0 takes a free port, named\n"
+    "                      on standard error. Waits are at most 10 s; a client\n"
+    "                      with 64 KiB queued misses beacons (said when it leaves)\n"
+    "  --speed X           with --serve: play X times as fast (default 1; above 0)\n"
+    "  --loop              with --serve: after the last beacon, wait 1 s and start\n"
+    "                      again from the first, until SIGINT or SIGTERM\n"
     "  --help, --version   show this help / the version and exit\n"
     "\n"
     "An OUT of - is standard output, written once every FILE was read (for one\n"
@@ -147,7 +167,7 @@ inline constexpr const char* kDecodeUsage =
     "Exit status: 0 success; 1 an input, an output or the limits file failed (when\n"
     "receiving: a frame could not be logged or put in an outbox, the log folder\n"
     "is in use by another receiver or window, or the connection failed and\n"
-    "reconnecting is off);\n"
+    "reconnecting is off; serving: no beacon to play or the port is taken);\n"
     "2 usage error; 3 a record beyond a red limit (--check).\n";
 
 }  // namespace orva

@@ -11,6 +11,7 @@
 #include "export/temporary_files.h"
 #ifdef ORVA_HAVE_LIVE
 #include "app/influx_sender.h"
+#include "app/replay_server.h"
 #include "app/station_receiver.h"
 #include "config/conf_ini.h"
 #include "config/program_folders.h"
@@ -48,6 +49,9 @@ int main(int argc, char** argv)
             settings.logDir = DefaultLogDir();
         return orva::RunStationReceiver(settings, argc, argv);
     }
+    if (parsed.error.empty() && parsed.options.serve && !parsed.options.help && !parsed.options.version)
+        return orva::RunReplayServer(*parsed.options.serve, parsed.options.inputs, parsed.options.forcedKind, argc,
+                                     argv);
 #endif
     orva::RemoveTemporaryFilesOnSignals();
 #ifdef ORVA_HAVE_LIVE
