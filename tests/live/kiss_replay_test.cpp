@@ -165,8 +165,9 @@ TEST_F(KissReplayTest, PlaysFromTheFirstConnectionOnCountingEveryWaitFromTheStar
         timer.Fire(30ms);
     ASSERT_GE(timer.asked.size(), std::size_t{5});
     const std::vector<ReplayTimer::TimePoint> asked(timer.asked.begin(), timer.asked.begin() + 5);
-    EXPECT_EQ(asked, (std::vector<ReplayTimer::TimePoint>{start, start + 500ms, start + 1000ms, start + 1500ms,
-                                                         start + 2000ms}));
+    EXPECT_EQ(asked,
+              (std::vector<ReplayTimer::TimePoint>{start, start + 500ms, start + 1000ms, start + 1500ms,
+                                                   start + 2000ms}));
     QTRY_COMPARE(client.bytes.size(), Frames(recorded, 0, 5).size());
     EXPECT_EQ(client.bytes, Frames(recorded, 0, 5));
     EXPECT_EQ(replay->sent(), 5);
@@ -181,8 +182,9 @@ TEST_F(KissReplayTest, ALoopPausesASecondAndStartsAgainFromTheFirstBeacon)
     const ReplayTimer::TimePoint start = timer.asked[0];
     for (int i = 0; i < 7; ++i)
         timer.Fire();
-    EXPECT_EQ(timer.asked, (std::vector<ReplayTimer::TimePoint>{start, start + 2s, start + 4s, start + 5s, start + 7s,
-                                                               start + 9s, start + 10s, start + 12s}));
+    EXPECT_EQ(timer.asked,
+              (std::vector<ReplayTimer::TimePoint>{start, start + 2s, start + 4s, start + 5s, start + 7s, start + 9s,
+                                                   start + 10s, start + 12s}));
     const std::string twice = Frames(recorded, 0, 3) + Frames(recorded, 0, 3) + Frames(recorded, 0, 1);
     QTRY_COMPARE(client.bytes.size(), twice.size());
     EXPECT_EQ(client.bytes, twice);

@@ -44,8 +44,7 @@ constexpr long long kS = 1'000'000;  // a second in microseconds
 INSTANTIATE_TEST_SUITE_P(
     Table, ReplayWaitsTest,
     ::testing::Values(
-        ScheduleCase{"Nothing", 1, {}, {}},
-        ScheduleCase{"OneBeaconGoesAtOnce", 1, {5000}, {0}},
+        ScheduleCase{"Nothing", 1, {}, {}}, ScheduleCase{"OneBeaconGoesAtOnce", 1, {5000}, {0}},
         ScheduleCase{"RecordedGapsAtSpeedOne", 1, {0, 1000, 3500}, {0, kS, 5 * kS / 2}},
         ScheduleCase{"SpeedDivides", 4, {0, 1000, 3000}, {0, kS / 4, kS / 2}},
         ScheduleCase{"SpeedBelowOneStretches", 0.5, {0, 1000}, {0, 2 * kS}},
