@@ -28,15 +28,17 @@ std::vector<int> MarksOf(const ReplayRecording& recording)
 TEST(ReadRecording, PutsTheFilesBeaconsInTimeOrder)
 {
     TempDir dir;
-    const std::string kiss = dir.Write("a.kss", KissLogOf({{"", MarkedBeacon(10)},  // no time, at the head
-                                                           {"2026-12-12 10:00:00.000", MarkedBeacon(11)},
-                                                           {"2026-12-12 10:00:02.000", MarkedBeacon(12)},
-                                                           {"not a time at all, is it?", MarkedBeacon(13)},
-                                                           {"2026-12-12 10:00:02.000", MarkedBeacon(14)},
-                                                           {"2026-12-12 10:00:04.500", MarkedBeacon(15)}}));
-    const std::string satnogs = dir.Write("b.csv", SatnogsExportOf({{"2026-12-12 10:00:02", MarkedBeacon(20)},
-                                                                     {"2026-12-12 10:00:00", MarkedBeacon(22)},
-                                                                     {"2026-12-12T10:00:01Z", MarkedBeacon(23)}}));
+    const std::string kiss = dir.Write("a.kss",
+                                       KissLogOf({{"", MarkedBeacon(10)},  // no time, at the head
+                                                  {"2026-12-12 10:00:00.000", MarkedBeacon(11)},
+                                                  {"2026-12-12 10:00:02.000", MarkedBeacon(12)},
+                                                  {"not a time at all, is it?", MarkedBeacon(13)},
+                                                  {"2026-12-12 10:00:02.000", MarkedBeacon(14)},
+                                                  {"2026-12-12 10:00:04.500", MarkedBeacon(15)}}));
+    const std::string satnogs = dir.Write("b.csv",
+                                          SatnogsExportOf({{"2026-12-12 10:00:02", MarkedBeacon(20)},
+                                                           {"2026-12-12 10:00:00", MarkedBeacon(22)},
+                                                           {"2026-12-12T10:00:01Z", MarkedBeacon(23)}}));
     const ReplayRecording recording = ReadRecording({kiss, satnogs}, std::nullopt);
     EXPECT_TRUE(recording.failures.empty());
     EXPECT_EQ(MarksOf(recording), (std::vector<int>{10, 11, 22, 23, 12, 13, 14, 20, 15}));
@@ -49,8 +51,9 @@ TEST(ReadRecording, PutsTheFilesBeaconsInTimeOrder)
 TEST(ReadRecording, KeepsEachBeaconsTimeAndBytes)
 {
     TempDir dir;
-    const std::string kiss = dir.Write("a.kss", KissLogOf({{"2026-12-12 10:00:00.250", MarkedBeacon(1)},
-                                                           {"not a time at all, is it?", MarkedBeacon(2)}}));
+    const std::string kiss = dir.Write("a.kss",
+                                       KissLogOf({{"2026-12-12 10:00:00.250", MarkedBeacon(1)},
+                                                  {"not a time at all, is it?", MarkedBeacon(2)}}));
     const ReplayRecording recording = ReadRecording({kiss}, std::nullopt);
     ASSERT_EQ(recording.beacons.size(), 2u);
     EXPECT_EQ(recording.beacons[0].payload, MarkedBeacon(1));
