@@ -104,7 +104,7 @@ int RunReplayServer(const ServeOptions& serve, const std::vector<std::string>& f
         std::cout << ReplayLine(beacon, number) << '\n' << std::flush;
     });
     QObject::connect(&replay, &KissReplay::Finished, &application, [&replay] {
-        std::cerr << kProgram << ": sent " << replay.sent() << " beacons\n";
+        std::cerr << kProgram << ": beacons sent: " << replay.sent() << '\n';
         QCoreApplication::exit(0);
     });
 
