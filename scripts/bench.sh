@@ -20,3 +20,5 @@ echo
 "$build/bin/orva-live-load-bench"
 echo
 "$build/bin/orva-outbox-bench"
+echo
+"$build/bin/orva-replay-bench"
