@@ -123,15 +123,17 @@ TEST(ReplayServer, EveryBeaconReachesTheReceiversDayLogInOrderByteForByte)
     const std::string oddExport = dir.Write("odd.csv", SatnogsExportOf(odd));
     std::filesystem::create_directory(dir.File("logs"));
 
-    Replay replay(dir, {"--serve", "0", "--speed", "1000", QString::fromStdString(oddExport),
-                        QString::fromStdString(evenLog)});
+    Replay replay(dir,
+                  {"--serve", "0", "--speed", "1000", QString::fromStdString(oddExport),
+                   QString::fromStdString(evenLog)});
     const int port = replay.Port();
     ASSERT_NE(port, 0) << replay.err();
     QProcess receiver;
     receiver.setStandardOutputFile(QString::fromStdString(dir.File("receiver.out")));
     receiver.setStandardErrorFile(QString::fromStdString(dir.File("receiver.err")));
-    receiver.start(ORVA_DECODE_PATH, {"--connect", QString("127.0.0.1:%1").arg(port), "--log-dir",
-                                      QString::fromStdString(dir.File("logs")), "--reconnect", "0"});
+    receiver.start(ORVA_DECODE_PATH,
+                   {"--connect", QString("127.0.0.1:%1").arg(port), "--log-dir",
+                    QString::fromStdString(dir.File("logs")), "--reconnect", "0"});
 
     // The replay ends after its last beacon, and the receiver with it.
     ASSERT_TRUE(replay.process.waitForFinished(30000)) << replay.err();
@@ -272,7 +274,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"NoFile", {}, "orva-decode: --serve: no FILE to play back"},
         RefusalCase{"AMissingFile", {"pass.kss", "gone.kss"}, "orva-decode: */gone.kss: could not be read"},
         RefusalCase{"NoBeacon", {"empty.kss"}, "orva-decode: --serve: not one beacon in */empty.kss"},
-        RefusalCase{"NoBeaconInAnyFile", {"empty.kss", "notes.csv"}, "orva-decode: --serve: not one beacon in the FILEs"},
+        RefusalCase{"NoBeaconInAnyFile",
+                    {"empty.kss", "notes.csv"},
+                    "orva-decode: --serve: not one beacon in the FILEs"},
         RefusalCase{"APortInUse", {"pass.kss"}, "orva-decode: 127.0.0.1:#: cannot listen: "}),
     [](const ::testing::TestParamInfo<RefusalCase>& param) { return param.param.name; });
 
