@@ -151,8 +151,8 @@ void Measure(const std::string& program, const std::string& log, int frames, dou
 int main(int argc, char** argv)
 {
     const std::string program = argc > 1 ? argv[1] : ORVA_DECODE_PATH;
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("orva-replay-bench-"
-                                                                                   + std::to_string(::getpid()));
+    const std::filesystem::path folder = std::filesystem::temp_directory_path()
+        / ("orva-replay-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     const std::string shortLog = (folder / "ten.kss").string();
     const std::string longLog = (folder / "two-hundred.kss").string();

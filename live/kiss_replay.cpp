@@ -26,8 +26,7 @@ QString PeerName(const QTcpSocket& socket)
 
 }  // namespace
 
-KissReplay::KissReplay(std::vector<ReplayBeacon> beacons, ReplaySettings settings, ReplayTimer& timer,
-                       QObject* parent)
+KissReplay::KissReplay(std::vector<ReplayBeacon> beacons, ReplaySettings settings, ReplayTimer& timer, QObject* parent)
     : QObject(parent), beacons_(std::move(beacons)), settings_(settings), timer_(timer)
 {
     frames_.reserve(beacons_.size());
@@ -52,7 +51,7 @@ Status KissReplay::Listen(const QHostAddress& address, quint16 port)
     if (server_.listen(address, port))
         return {};
     const QString host = address.protocol() == QAbstractSocket::IPv6Protocol ? '[' + address.toString() + ']'
-                                                                              : address.toString();
+                                                                             : address.toString();
     return Status::Failure(server_.errorString().toStdString(), (host + ':' + QString::number(port)).toStdString());
 }
 
@@ -165,9 +164,8 @@ void KissReplay::Forget(QTcpSocket* socket)
 void KissReplay::SayDropped(const Client& client)
 {
     if (client.dropped > 0)
-        emit Said(QString("client %1 read too slowly: %2 beacons were not sent to it")
-                      .arg(client.peer)
-                      .arg(client.dropped));
+        emit Said(
+            QString("client %1 read too slowly: %2 beacons were not sent to it").arg(client.peer).arg(client.dropped));
 }
 
 }  // namespace orva

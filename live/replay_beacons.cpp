@@ -37,7 +37,8 @@ private:
                 last = it->beacon.time;
             it->sortTime = last;
         }
-        const auto firstTimed = std::find_if(file, all_.end(), [](const Sortable& s) { return s.sortTime.has_value(); });
+        const auto firstTimed = std::find_if(file, all_.end(),
+                                             [](const Sortable& s) { return s.sortTime.has_value(); });
         if (firstTimed != all_.end())
             std::for_each(file, firstTimed, [&](Sortable& s) { s.sortTime = firstTimed->sortTime; });
     }
@@ -58,7 +59,8 @@ ReplayRecording ReadRecording(const std::vector<std::string>& paths, std::option
     for (const std::string& path : paths)
         reading.Read(path, forcedKind.value_or(SourceKindForPath(path)));
     // A file without one readable time sorts first: nothing says where else it belongs.
-    std::stable_sort(all.begin(), all.end(), [](const Sortable& a, const Sortable& b) { return a.sortTime < b.sortTime; });
+    std::stable_sort(all.begin(), all.end(),
+                     [](const Sortable& a, const Sortable& b) { return a.sortTime < b.sortTime; });
     recording.beacons.reserve(all.size());
     for (Sortable& s : all)
         recording.beacons.push_back(std::move(s.beacon));
