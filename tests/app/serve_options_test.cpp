@@ -16,7 +16,8 @@ TEST(ServeOptions, EveryOptionIsInTheHelp)
 {
     const std::string help = kDecodeUsage;
     for (const char* line : {"\n  or:  orva-decode --serve [HOST:]PORT [--speed X] [--loop] FILE...\n",
-                             "\n  --serve [HOST:]PORT ", "\n  --speed X ", "\n  --loop "})
+                             "\n  --serve PORT, --serve HOST:PORT\n",
+                             "\n  --speed X, --loop   with --serve:", "\n                      --loop: "})
         EXPECT_NE(help.find(line), std::string::npos) << line;
 }
 
