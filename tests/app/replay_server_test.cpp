@@ -17,6 +17,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "app/replay_server.h"
 #include "sources/kiss_framing.h"
 #include "tests/support/decoded_frames.h"
 #include "tests/support/gtest_qtry.h"
@@ -109,6 +110,24 @@ std::string LogsIn(const std::string& folder)
     for (const std::string& name : names)
         logs += ReadFile(name);
     return logs;
+}
+
+// The line printed for a beacon sent: the recorded time in one layout
+// whatever the file's, else the file's text, and the count.
+TEST(ReplayLine, TheRecordedTimeAndTheCount)
+{
+    struct Case {
+        std::string receiveTime;
+        std::int64_t number;
+        std::string line;
+    };
+    for (const Case& c : std::vector<Case>{{"2026-12-12 10:00:00.250 UTC", 3, "2026-12-12 10:00:00.250 UTC  #3"},
+                                           {"2026-12-12 10:00:02", 1, "2026-12-12 10:00:02.000 UTC  #1"},
+                                           {"soon", 12, "soon  #12"},
+                                           {"", 4, "no time  #4"}}) {
+        const ReplayBeacon beacon{c.receiveTime, ParseReceiveTime(c.receiveTime), MarkedBeacon(0)};
+        EXPECT_EQ(ReplayLine(beacon, c.number), c.line);
+    }
 }
 
 TEST(ReplayServer, EveryBeaconReachesTheReceiversDayLogInOrderByteForByte)
