@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <sys/stat.h>
@@ -35,7 +36,8 @@ bool TakesValue(const std::string& option)
         || option == "--callsign" || option == "--latitude" || option == "--longitude" || option == "--outbox-limit"
         || option == "--alarm-persist" || option == "--on-alarm" || option == "--silence-alarm" || option == "--notify"
         || option == "--influx" || option == "--influx-token" || option == "--satnogs-db" || option == "--archive"
-        || option == "--since" || option == "--until" || option == "--satnogs-token" || option == "--http";
+        || option == "--since" || option == "--until" || option == "--satnogs-token" || option == "--http"
+        || option == "--serve" || option == "--speed";
 }
 
 // A program to run without a shell: an executable regular file, named by a
@@ -128,6 +130,23 @@ std::optional<Number> WholeNumber(const std::string& text, Number least)
     return value;
 }
 
+// "[host:]port", "[v6 address]:port"; the port 0 (any free one) to 65535.
+bool ParseListenAddress(const std::string& text, std::string& host, int& port)
+{
+    const auto colon = text.rfind(':');
+    const auto number = WholeNumber(colon == std::string::npos ? text : text.substr(colon + 1), 0);
+    if (!number || *number > 65535)
+        return false;
+    port = *number;
+    if (colon == std::string::npos) {
+        host.clear();
+        return true;
+    }
+    // The host's rules are --connect's, whatever the port.
+    int anyPort = 0;
+    return ParseServer(text.substr(0, colon) + ":1", host, anyPort);
+}
+
 // The SiDS station in the options, all of it or none.
 struct SidsOptions {
     std::optional<std::string> url;
@@ -177,6 +196,8 @@ ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args)
     std::optional<long long> outboxLimitMb;
     ArchiveFetchRequest fetch;
     bool fetchOptions = false;  // --archive, --since, --until or --satnogs-token given
+    std::optional<double> serveSpeed;
+    bool serveLoop = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
         if (optionsEnded || arg == "-" || arg.rfind("-", 0) != 0) {
@@ -280,6 +301,19 @@ ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args)
             ReceiverSettings& live = o.receiver.emplace();
             if (!ParseServer(value, live.host, live.port))
                 return fail("--connect needs HOST:PORT (for example localhost:8001), not '" + QuotedInput(value) + "'");
+        } else if (arg == "--serve") {
+            ServeOptions& serve = o.serve.emplace();
+            if (!ParseListenAddress(value, serve.host, serve.port))
+                return fail("--serve needs [HOST:]PORT (for example 8001 or 0.0.0.0:8001), not '" + QuotedInput(value)
+                            + "'");
+        } else if (arg == "--speed") {
+            const auto speed = ParseDegrees(value, 0, std::numeric_limits<double>::max());
+            if (!speed || *speed <= 0)
+                return fail("--speed needs a number above 0 (60 plays an hour in a minute), not '" + QuotedInput(value)
+                            + "'");
+            serveSpeed = *speed;
+        } else if (arg == "--loop") {
+            serveLoop = true;
         } else if (arg == "--log-dir") {
             logDir = value;
         } else if (arg == "--reconnect") {
@@ -380,6 +414,17 @@ ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args)
     } else if (!influxToken.empty()) {
         return fail("--influx-token only goes with --influx");
     }
+    if (o.serve) {
+        if (o.receiver)
+            return fail("--serve and --connect exclude each other");
+        if (o.batch.WritesFiles() || o.stats || o.passes || o.check || o.batch.from || o.batch.until || o.influx
+            || !o.limitsPath.empty() || o.recordGiven)
+            return fail("--serve plays FILEs back: it takes only --speed, --loop, --kiss and --satnogs");
+        o.serve->speed = serveSpeed.value_or(1);
+        o.serve->loop = serveLoop;
+    } else if (serveSpeed || serveLoop) {
+        return fail("--speed and --loop only go with --serve");
+    }
     if (o.receiver) {
         if (!o.inputs.empty() || o.batch.WritesFiles() || o.forcedKind || o.stats || o.passes || o.check || o.batch.from
             || o.batch.until)
@@ -426,6 +471,8 @@ ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args)
         return fail("--to is before --from");
     if (o.recordGiven && !o.batch.WritesReport())
         return fail("--record only goes with --tlm");
+    if (o.serve)
+        return parsed;  // the replay itself says when there is nothing to play
     if (o.inputs.empty())
         return fail("no input FILE given");
     return parsed;

@@ -23,6 +23,14 @@ struct HttpListen {
     int port = 0;  // 0: any free port, named at the start
 };
 
+// --serve: FILEs played back to KISS clients instead of decoded.
+struct ServeOptions {
+    std::string host;  // empty: 127.0.0.1, this computer alone
+    int port = 0;  // 0: any free port
+    double speed = 1;  // above 0
+    bool loop = false;
+};
+
 struct DecodeOptions {
     std::optional<SourceKind> forcedKind;
     // The option of every export format (export/export_formats.h), --record,
@@ -44,6 +52,7 @@ struct DecodeOptions {
     std::optional<InfluxTarget> influx;
     std::optional<ArchiveFetchRequest> fetch;  // --satnogs-db: fetch into an archive folder
     std::optional<HttpListen> http;  // --http, with --connect
+    std::optional<ServeOptions> serve;
 };
 
 struct ParsedOptions {
@@ -61,6 +70,7 @@ inline constexpr const char* kDecodeUsage =
     "  or:  orva-decode --connect HOST:PORT --sids URL [OPTION]...\n"
     "  or:  orva-decode --satnogs-db URL --norad-id N --archive DIR [--since TIME]"
     " [--until TIME] [--satnogs-token T]\n"
+    "  or:  orva-decode --serve [HOST:]PORT [--speed X] [--loop] FILE...\n"
     "\n"
     "Decodes ORVA-KX beacon frames from KISS logs (*.kss) and SatNOGS CSV exports.\n"
     "All FILEs are loaded in the order given into one sequence of records; a FILE\n"
@@ -178,6 +188,17 @@ inline constexpr const char* kDecodeUsage =
     "                      address, default 127.0.0.1); no password: on another\n"
     "                      address put a reverse proxy with TLS and a password\n"
     "                      in front\n"
+    "  --serve PORT, --serve HOST:PORT\n"
+    "                      play the FILEs' beacons back as a KISS server (as Dire\n"
+    "                      Wolf on port 8001) at their recorded pace, from the\n"
+    "                      first client's connection on, to every client; a line\n"
+    "                      per beacon sent; exits after the last. On 127.0.0.1\n"
+    "                      unless HOST is given; PORT 0 takes a free port, named\n"
+    "                      on standard error. Waits are at most 10 s; a client\n"
+    "                      with 64 KiB queued misses beacons (said when it leaves)\n"
+    "  --speed X, --loop   with --serve: play X times as fast (default 1; above 0);\n"
+    "                      --loop: after the last beacon, wait 1 s and start again\n"
+    "                      from the first, until SIGINT or SIGTERM\n"
     "  --help, --version   show this help / the version and exit\n"
     "\n"
     "An OUT of - is standard output, written once every FILE was read (for one\n"
@@ -186,7 +207,7 @@ inline constexpr const char* kDecodeUsage =
     "Exit status: 0 success; 1 an input, an output or the limits file failed (when\n"
     "receiving: a frame could not be logged or put in an outbox, the log folder\n"
     "is in use by another receiver or window, or the connection failed and\n"
-    "reconnecting is off);\n"
+    "reconnecting is off; serving: no beacon to play or the port is taken);\n"
     "2 usage error; 3 a record beyond a red limit (--check).\n"
     "A fetch (--satnogs-db) exits 0 when its range was fetched whole, 1 when the\n"
     "server refused the token, failed or was away for 5 minutes, sent no JSON or an\n"

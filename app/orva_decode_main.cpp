@@ -14,6 +14,7 @@
 #ifdef ORVA_HAVE_LIVE
 #include "app/archive_fetch_cli.h"
 #include "app/influx_sender.h"
+#include "app/replay_server.h"
 #include "app/station_receiver.h"
 #endif
 
@@ -56,6 +57,9 @@ int main(int argc, char** argv)
     }
     if (parsed.error.empty() && parsed.options.fetch && !parsed.options.help && !parsed.options.version)
         return orva::RunArchiveFetchCli(*parsed.options.fetch, argc, argv, std::cerr, ::isatty(STDERR_FILENO) != 0);
+    if (parsed.error.empty() && parsed.options.serve && !parsed.options.help && !parsed.options.version)
+        return orva::RunReplayServer(*parsed.options.serve, parsed.options.inputs, parsed.options.forcedKind, argc,
+                                     argv);
 #endif
     orva::RemoveTemporaryFilesOnSignals();
 #ifdef ORVA_HAVE_LIVE

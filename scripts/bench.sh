@@ -26,3 +26,5 @@ echo
 "$build/bin/orva-fetch-bench"
 echo
 "$build/bin/orva-http-bench" "${ROUNDS:-3}"
+echo
+"$build/bin/orva-replay-bench"
