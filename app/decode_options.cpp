@@ -439,6 +439,7 @@ ParsedOptions ParseDecodeOptions(const std::vector<std::string>& args)
         o.receiver->alarms = alarms;
         o.receiver->influx = o.influx;
         o.receiver->influxStation = o.batch.influxStation;
+        o.receiver->station = sids.callsign.value_or("");
         if (o.influx && !sids.url)
             sids.callsign.reset();  // it tags the points; without --sids it is no SiDS option
         o.receiver->logDir = logDir;

@@ -16,6 +16,7 @@ LiveSettings LiveSettingsFromConf(const ConfIni& conf, const std::string& logDir
         settings.influx = InfluxTarget{conf.influxUrl, {}};
     // The points' station tag is the callsign, as for orva-decode --callsign.
     settings.influxStation = conf.sids ? conf.sids->callsign : std::string{};
+    settings.station = conf.callsign;
     if (conf.outboxLimitMb)
         settings.outboxLimitBytes = static_cast<std::uint64_t>(*conf.outboxLimitMb) << 20;
     return settings;

@@ -53,6 +53,7 @@ struct LiveSettings {
     AlarmSettings alarms;
     std::optional<InfluxTarget> influx;  // --influx: every record goes to InfluxDB through the outbox
     std::string influxStation;  // --callsign: the points' station tag
+    std::string station;  // our callsign (--callsign, CALLSIGN): who heard the live beacons; empty: unknown
 };
 
 // The window's live settings from its conf.ini: the server, and forwarding

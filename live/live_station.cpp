@@ -256,6 +256,8 @@ void LiveStation::OnFrame(const QByteArray& raw, const QByteArray& unescaped)
     const FixedClock now(clock_->Now());
     LiveBeacon beacon;
     beacon.record = DecodeBeacon(BeaconPayload(frame), TimestampNow(now));
+    if (!settings_.station.empty())
+        beacon.record.heardBy = {settings_.station};
     beacon.hexDump = BeaconHexDump(BeaconPayload(frame));
     beacon.number = ++frames_;
     beacon.rawBytes = static_cast<int>(raw.size());

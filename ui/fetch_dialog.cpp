@@ -42,7 +42,7 @@ Result<ArchiveFetchRequest> FetchRequestFromForm(const FetchForm& form)
     const QUrl url(form.choices.url.trimmed(), QUrl::StrictMode);
     if (!url.isValid() || (url.scheme() != "http" && url.scheme() != "https") || url.host().isEmpty())
         return Status::Failure("The API address needs to be an http:// or https:// URL, such as "
-                             "https://db.satnogs.org/api/telemetry/");
+                               "https://db.satnogs.org/api/telemetry/");
     request.url = Utf8(form.choices.url.trimmed());
     bool numeric = false;
     const qulonglong norad = form.choices.noradId.trimmed().toULongLong(&numeric);
@@ -55,28 +55,32 @@ Result<ArchiveFetchRequest> FetchRequestFromForm(const FetchForm& form)
     if (!form.choices.since.trimmed().isEmpty()) {
         const auto since = ParseTypedTime(Utf8(form.choices.since.trimmed()));
         if (!since)
-            return Status::Failure("Since needs a UTC time YYYY-MM-DD[ HH:MM[:SS]], not '" + QuotedInput(Utf8(form.choices.since)) + "'");
+            return Status::Failure("Since needs a UTC time YYYY-MM-DD[ HH:MM[:SS]], not '"
+                                   + QuotedInput(Utf8(form.choices.since)) + "'");
         request.since = since->time;
     }
     if (!form.choices.until.trimmed().isEmpty()) {
         const auto until = ParseTypedTime(Utf8(form.choices.until.trimmed()));
         if (!until)
-            return Status::Failure("Until needs a UTC time YYYY-MM-DD[ HH:MM[:SS]], not '" + QuotedInput(Utf8(form.choices.until)) + "'");
+            return Status::Failure("Until needs a UTC time YYYY-MM-DD[ HH:MM[:SS]], not '"
+                                   + QuotedInput(Utf8(form.choices.until)) + "'");
         request.until = until->time + until->span;  // a date alone takes in its whole day
     }
     if (request.since && request.until && *request.until <= *request.since)
         return Status::Failure("Until needs to be after Since");
     const QString token = form.token.isEmpty() ? EnvironmentToken() : form.token;
     if (token.isEmpty())
-        return Status::Failure(std::string("Give the token of your SatNOGS DB account (or set ") + kTokenVariable + ")");
+        return Status::Failure(std::string("Give the token of your SatNOGS DB account (or set ") + kTokenVariable
+                               + ")");
     request.token = Utf8(token);
     return request;
 }
 
 FetchDialog::FetchDialog(WindowSettings& settings, QWidget* parent, MakeFetch makeFetch)
-    : QDialog(parent), settings_(settings), makeFetch_(std::move(makeFetch)), url_(new QLineEdit(this)), noradId_(new QLineEdit(this)),
-      archive_(new QLineEdit(this)), since_(new QLineEdit(this)), until_(new QLineEdit(this)),
-      token_(new QLineEdit(this)), progress_(new QProgressBar(this)), state_(new QLabel(this))
+    : QDialog(parent), settings_(settings), makeFetch_(std::move(makeFetch)), url_(new QLineEdit(this)),
+      noradId_(new QLineEdit(this)), archive_(new QLineEdit(this)), since_(new QLineEdit(this)),
+      until_(new QLineEdit(this)), token_(new QLineEdit(this)), progress_(new QProgressBar(this)),
+      state_(new QLabel(this))
 {
     if (!makeFetch_)
         makeFetch_ = [](ArchiveFetchRequest request) { return std::make_unique<ArchiveFetch>(std::move(request)); };

@@ -32,6 +32,7 @@ TEST(LiveSettingsFromConf, TheWindowForwardsAsTheReceiverDoes)
     ASSERT_TRUE(settings.influx.has_value());
     EXPECT_EQ(settings.influx->url, "http://127.0.0.1:8086/write?db=orva");
     EXPECT_EQ(settings.influxStation, "DL1ABC/p");
+    EXPECT_EQ(settings.station, "DL1ABC/p");  // who heard the live beacons
 
     // The token comes from the environment, as for orva-decode without --influx-token.
     ::setenv("ORVA_INFLUX_TOKEN", "secret", 1);

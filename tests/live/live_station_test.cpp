@@ -166,6 +166,19 @@ TEST_F(LiveStationTest, FramesSplitOrJoinedAreLoggedAndHandedOnDecodedOnce)
     EXPECT_TRUE(Says(said, "connected to 127.0.0.1:")) << said;
 }
 
+TEST_F(LiveStationTest, OurCallsignHeardEachLiveBeacon)
+{
+    LiveSettings settings = Settings(server.serverPort(), dir.path(), 10);
+    settings.station = "DL1ABC-JO62";
+    auto station = Make(settings);
+    ASSERT_TRUE(station->Start().ok());
+    QTcpSocket* peer = Accept();
+    peer->write(Bytes(KissDataFrame(MarkedBeacon(0))));
+    QTRY_COMPARE(station->frames(), 1);
+    ASSERT_EQ(beacons.size(), 1u);
+    EXPECT_EQ(beacons[0].record.heardBy, std::vector<std::string>{"DL1ABC-JO62"});
+}
+
 TEST_F(LiveStationTest, AServerThatRestartsLosesNoFrame)
 {
     auto station = Station(1);

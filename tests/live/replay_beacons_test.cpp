@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "live/replay_beacons.h"
+#include "examples/sample_data.h"
+#include "tests/support/archive_uploads.h"
 #include "tests/support/marked_beacon.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/timed_recordings.h"
@@ -62,6 +66,33 @@ TEST(ReadRecording, KeepsEachBeaconsTimeAndBytes)
     EXPECT_EQ(FormatIsoUtc(*recording.beacons[0].time), "2026-12-12T10:00:00.250Z");
     EXPECT_EQ(recording.beacons[1].payload, MarkedBeacon(2));
     EXPECT_FALSE(recording.beacons[1].time.has_value()) << recording.beacons[1].receiveTime;
+}
+
+// A modem sends each beacon once: the uploads of other stations, in an
+// archive folder beside our own log, add nothing to a replay.
+TEST(ReadRecording, AnArchiveFolderAndOurLogGiveEachBeaconOnce)
+{
+    TempDir dir;
+    samples::SampleShape shape;
+    shape.frames = 12;
+    const std::string kiss = dir.Write("2026-12-12_orva.kss", samples::SampleKissLog(shape));
+    std::filesystem::create_directory(dir.File("archive"));
+    dir.Write("archive/2026-12-12_satnogs.csv", ArchiveDayFile(shape, {"DL1ABC-JO62", "OK1XYZ-JN79", "W1AW-FN31"}));
+    dir.Write("archive/.fetch-state", "satellite 99999\n");
+
+    const ReplayRecording both = ReadRecording({kiss, dir.File("archive")}, std::nullopt);
+    EXPECT_TRUE(both.failures.empty());
+    const ReplayRecording ours = ReadRecording({kiss}, std::nullopt);
+    ASSERT_EQ(ours.beacons.size(), 12u);
+    ASSERT_EQ(both.beacons.size(), ours.beacons.size());
+    for (std::size_t i = 0; i < ours.beacons.size(); ++i) {
+        EXPECT_EQ(both.beacons[i].payload, ours.beacons[i].payload) << i;
+        EXPECT_EQ(both.beacons[i].time, ours.beacons[i].time) << i;  // the earliest upload's time
+    }
+    // The archive alone: once each, at the first station's time.
+    const ReplayRecording archive = ReadRecording({dir.File("archive")}, std::nullopt);
+    ASSERT_EQ(archive.beacons.size(), 12u);
+    EXPECT_EQ(archive.beacons[0].time, *ours.beacons[0].time + std::chrono::seconds{1});
 }
 
 TEST(ReadRecording, AForcedReaderReadsEveryFile)
