@@ -6,9 +6,12 @@
 #include <cstring>
 #include <system_error>
 #include <tuple>
+#include <unordered_map>
+#include <vector>
 
 #include "config/file_content.h"
 #include "export/atomic_file.h"
+#include "sources/heard_by_merge.h"
 
 namespace orva {
 namespace {
@@ -252,37 +255,60 @@ Status SatnogsArchive::Write()
 
 Result<SatnogsArchive::Summary> SatnogsArchive::Summarize(std::size_t beaconBytes)
 {
+    std::error_code failed;
+    std::vector<std::chrono::sys_days> dates;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_, failed))
+        if (const auto date = DayOfFileName(entry.path().filename().string()))
+            dates.push_back(*date);
+    if (failed)
+        return Status::Failure(failed.message(), folder_.string());
+    for (const auto& [date, day] : days_)
+        dates.push_back(date);
+    std::sort(dates.begin(), dates.end());
+    dates.erase(std::unique(dates.begin(), dates.end()), dates.end());
+
+    // The beacons as decoding counts them: uploads of one frame by other
+    // stations within the merge's window of the earliest are one beacon.
+    // Days in order, each oldest first, so a pair across midnight is one too.
+    struct Beacon {
+        UtcMilliseconds earliest;
+        std::vector<std::string> stations;
+    };
+    std::unordered_map<std::string, Beacon> recent;  // by frame: the last beacon begun
     Summary summary;
-    const auto count = [&summary, beaconBytes](const Day& day) {
-        const ArchivedUpload* previous = nullptr;
-        for (const ArchivedUpload& upload : day.uploads) {
-            const bool sameBeacon = previous && previous->time == upload.time && previous->frameHex == upload.frameHex;
-            previous = &upload;
-            if (sameBeacon || upload.frameHex.size() != 2 * beaconBytes)
+    const auto count = [&](const Day& day) {
+        for (auto upload = day.uploads.rbegin(); upload != day.uploads.rend(); ++upload) {
+            if (upload->frameHex.size() != 2 * beaconBytes)
                 continue;
+            const auto same = recent.find(upload->frameHex);
+            if (same != recent.end() && upload->time - same->second.earliest <= HeardByMerge::kSameBeaconWindow
+                && std::find(same->second.stations.begin(), same->second.stations.end(), upload->observer)
+                    == same->second.stations.end()) {
+                same->second.stations.push_back(upload->observer);
+                continue;
+            }
+            recent[upload->frameHex] = Beacon{upload->time, {upload->observer}};
             ++summary.beacons;
-            summary.first = summary.first ? std::min(*summary.first, upload.time) : upload.time;
-            summary.last = summary.last ? std::max(*summary.last, upload.time) : upload.time;
+            summary.first = summary.first ? std::min(*summary.first, upload->time) : upload->time;
+            summary.last = summary.last ? std::max(*summary.last, upload->time) : upload->time;
         }
     };
-    std::error_code failed;
-    for (const auto& entry : std::filesystem::directory_iterator(folder_, failed)) {
-        const auto date = DayOfFileName(entry.path().filename().string());
-        if (!date)
-            continue;
-        if (const auto held = days_.find(*date); held != days_.end()) {
+    for (const std::chrono::sys_days date : dates) {
+        // Beacons begun before the window reaching into this day can take no upload of it.
+        std::erase_if(recent, [date](const auto& entry) {
+            return entry.second.earliest < date - HeardByMerge::kSameBeaconWindow;
+        });
+        if (const auto held = days_.find(date); held != days_.end()) {
             count(held->second);
             continue;
         }
         // Read, counted and let go: an archive of years need not fit in memory.
-        auto day = Load(*date);
+        auto day = Load(date);
         if (!day.ok())
             return day.status();
         count(**day);
-        days_.erase(*date);
+        days_.erase(date);
     }
-    if (failed)
-        return Status::Failure(failed.message(), folder_.string());
     return summary;
 }
 

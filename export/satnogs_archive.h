@@ -92,8 +92,9 @@ public:
     // Writes the day files that changed.
     Status Write();
 
-    // What the folder holds: beacons (frames of `beaconBytes`, the same
-    // frame at the same time from several stations once) and their span.
+    // What the folder holds: beacons (frames of `beaconBytes`; the same
+    // frame uploaded by several stations within HeardByMerge's window is
+    // one, as decoding counts it) and their span.
     struct Summary {
         std::int64_t beacons = 0;
         std::optional<UtcMilliseconds> first, last;

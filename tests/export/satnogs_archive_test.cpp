@@ -179,12 +179,20 @@ TEST(SatnogsArchive, TheSummaryCountsBeaconsOnceAndSpansThem)
     }
     SatnogsArchive archive(dir.path());
     ASSERT_TRUE(archive.Open().ok());
-    ASSERT_TRUE(archive.Add({Upload("2026-12-12 08:30:00", beacon, "C-JN49")}).ok());
+    // Uploads of the same beacon by other stations a few seconds later, one
+    // across midnight, count as that beacon, as decoding counts them; the
+    // same frame a minute later, or from a station already counted, is another.
+    ASSERT_TRUE(
+        archive
+            .Add({Upload("2026-12-12 08:30:00", beacon, "C-JN49"), Upload("2026-12-12 08:30:03", beacon, "D-JN49"),
+                  Upload("2026-12-12 08:30:04", beacon, "C-JN49"), Upload("2026-12-12 08:31:00", beacon, "D-JN49"),
+                  Upload("2026-12-12 23:59:59", other, "C-JN49"), Upload("2026-12-13 00:00:02", other, "D-JN49")})
+            .ok());
     const auto summary = archive.Summarize(4);
     ASSERT_TRUE(summary.ok());
-    EXPECT_EQ(summary->beacons, 4);
+    EXPECT_EQ(summary->beacons, 4 + 3);
     EXPECT_EQ(summary->first, At("2026-12-10 07:00:00"));
-    EXPECT_EQ(summary->last, At("2026-12-12 08:30:00"));
+    EXPECT_EQ(summary->last, At("2026-12-12 23:59:59"));
 }
 
 }  // namespace
