@@ -191,6 +191,10 @@ int RunAndWrite(const ParsedOptions& parsed, std::ostream& out, std::ostream& er
         err << kProgram << ": --serve: this build has no KISS server (it needs Qt's network module)\n";
         return 2;
     }
+    if (options.fetch) {
+        err << kProgram << ": --satnogs-db: this build cannot fetch (it needs Qt's network module)\n";
+        return 2;
+    }
     const InputPaths inputs = ExpandInputs(options.inputs);
     if (const auto refused = CheckOutputPaths(options, inputs.files, err))
         return *refused;
