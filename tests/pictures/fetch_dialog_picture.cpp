@@ -68,7 +68,8 @@ QPixmap DialogOverWindow(QWidget& window, QWidget& dialog)
     QPixmap canvas = window.grab();
     const QPixmap shown = dialog.grab();
     const int titleHeight = dialog.fontMetrics().height() + 10;
-    const QRect frame(QPoint((canvas.width() - shown.width()) / 2, (canvas.height() - shown.height() - titleHeight) / 2),
+    const QRect frame(QPoint((canvas.width() - shown.width()) / 2,
+                             (canvas.height() - shown.height() - titleHeight) / 2),
                       QSize(shown.width(), shown.height() + titleHeight));
     QPainter painter(&canvas);
     painter.fillRect(frame.adjusted(2, 2, 5, 5), QColor(0, 0, 0, 50));
@@ -132,19 +133,26 @@ int main(int argc, char** argv)
     Set(*dialog, "SatnogsDbUrl", QString::fromStdString(server.url()));
     Set(*dialog, "NoradId", "99999");
     Set(*dialog, "ArchiveFolder", archive.path());
-    dialog->resize(560, dialog->sizeHint().height());
     Set(*dialog, "FetchSince", "2026-12-01");
     Set(*dialog, "SatnogsToken", QString::fromStdString(token));
-    // The window loads the archive once the fetch has ended.
+    dialog->resize(560, dialog->sizeHint().height());  // wide enough for the whole address
+    auto state = [dialog] { return dialog->findChild<QLabel*>("FetchState")->text(); };
     dialog->findChild<QPushButton*>("StartFetch")->click();
+    if (!dialog->fetching()) {  // the form was refused: nothing will be loaded
+        std::fprintf(stderr, "%s\n", qPrintable(state()));
+        return 1;
+    }
+    // The window loads the archive once the fetch has ended.
     loading.exec();
+    std::fprintf(stderr, "%s\n", qPrintable(state()));
+    if (!state().startsWith("fetched "))  // a failed run says why before its summary
+        return 1;
 
     Set(*dialog, "SatnogsDbUrl", "https://db.satnogs.org/api/telemetry/");
     Set(*dialog, "ArchiveFolder", "~/orva-archive");
     for (auto* edit : dialog->findChildren<QLineEdit*>())
         edit->setCursorPosition(0);
     QApplication::processEvents();
-    std::fprintf(stderr, "%s\n", qPrintable(dialog->findChild<QLabel*>("FetchState")->text()));
     const bool saved = DialogOverWindow(window, *dialog).save(args[0], "PNG");
     archive.removeRecursively();
     if (!saved) {
