@@ -4,11 +4,14 @@
 # along UTC time with the example limits; then on a small screen (a work
 # area of 1024x570 less a 25 px title bar), with a dark palette, and with a
 # 14 pt font (the picture program's --dark and --font-size options stand in
-# for the desktop's settings); and the Passes tab, and an X-Y chart.
+# for the desktop's settings); and the Passes tab, and an X-Y chart. Then the
+# fetch dialog over the window after a fetch from a stand-in on 127.0.0.1,
+# and the receiver's status page, wide and on a phone
+# (scripts/status-page-screenshot.sh, which needs chromium).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ORVA_BUILD_DIR:-$root/build}"
-ORVA_BUILD_TARGETS="orva-window-picture" "$root/scripts/setup.sh" >/dev/null
+ORVA_BUILD_TARGETS="orva-window-picture orva-fetch-dialog-picture" "$root/scripts/setup.sh" >/dev/null
 mkdir -p "$root/docs"
 "$build/bin/orva-window-picture" "$root/docs/window.png" 11 --size 1366x713 --record 42
 "$build/bin/orva-window-picture" "$root/docs/window-group.png" 16 group --size 1366x713 --record 42
@@ -22,5 +25,8 @@ mkdir -p "$root/docs"
   --limits "$root/examples/limits.ini" --passes
 "$build/bin/orva-window-picture" "$root/docs/window-xy.png" 16 --size 1366x713 \
   --limits "$root/examples/limits.ini" --xy 18 --pass 1
+"$build/bin/orva-fetch-dialog-picture" "$root/docs/fetch-dialog.png" --size 1024x545
 echo "Written: docs/window.png docs/window-group.png docs/window-time.png docs/window-1024x600.png" \
-  "docs/window-dark.png docs/window-14pt.png docs/window-passes.png docs/window-xy.png"
+  "docs/window-dark.png docs/window-14pt.png docs/window-passes.png docs/window-xy.png docs/fetch-dialog.png"
+"$root/scripts/status-page-screenshot.sh" "$root/docs/status-page.png"
+"$root/scripts/status-page-screenshot.sh" "$root/docs/status-page-phone.png" 390x844

@@ -17,7 +17,7 @@ packages=(
   help2man man-db
   systemd
   libgtest-dev libgmock-dev nlohmann-json3-dev
-  chromium python3-prometheus-client
+  chromium python3-prometheus-client curl
   fonts-dejavu-core fonts-liberation
   xvfb openbox xdotool x11-utils
 )

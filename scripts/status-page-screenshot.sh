@@ -15,9 +15,16 @@ command -v chromium >/dev/null || { echo "chromium is not installed (Debian pack
 tmp=$(mktemp -d)
 feed_pid=
 receiver_pid=
+# Each ends by its own PID. A killed process's status is no failure of
+# this script: under set -e it would end the cleanup before the folder goes.
+stop() {
+  [ -n "$1" ] || return 0
+  kill "$1" 2>/dev/null || true
+  wait "$1" 2>/dev/null || true
+}
 cleanup() {
-  [ -n "$receiver_pid" ] && kill "$receiver_pid" 2>/dev/null && wait "$receiver_pid" 2>/dev/null
-  [ -n "$feed_pid" ] && kill "$feed_pid" 2>/dev/null && wait "$feed_pid" 2>/dev/null
+  stop "$receiver_pid"
+  stop "$feed_pid"
   rm -rf "$tmp"
 }
 trap cleanup EXIT
