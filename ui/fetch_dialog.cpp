@@ -1,6 +1,7 @@
 #include "ui/fetch_dialog.h"
 
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFormLayout>
@@ -34,6 +35,17 @@ QString EnvironmentToken() { return qEnvironmentVariable(kTokenVariable); }
 
 std::string Utf8(const QString& text) { return text.toUtf8().toStdString(); }
 
+// The folder as typed, "~" the home folder as in a shell; a relative name
+// is under the home folder, where a desktop program's files go, not under
+// whatever folder the program happened to start in.
+QString ArchiveFolder(const QString& typed)
+{
+    QString folder = typed.trimmed();
+    if (folder == "~" || folder.startsWith("~/"))
+        folder = QDir::homePath() + folder.mid(1);
+    return QDir::cleanPath(QDir(QDir::homePath()).absoluteFilePath(folder));
+}
+
 }  // namespace
 
 Result<ArchiveFetchRequest> FetchRequestFromForm(const FetchForm& form)
@@ -51,7 +63,7 @@ Result<ArchiveFetchRequest> FetchRequestFromForm(const FetchForm& form)
     request.noradId = std::to_string(norad);
     if (form.choices.archive.trimmed().isEmpty())
         return Status::Failure("Choose the archive folder the frames are kept in");
-    request.archive = std::filesystem::path(QFile::encodeName(form.choices.archive.trimmed()).toStdString());
+    request.archive = std::filesystem::path(QFile::encodeName(ArchiveFolder(form.choices.archive)).toStdString());
     if (!form.choices.since.trimmed().isEmpty()) {
         const auto since = ParseTypedTime(Utf8(form.choices.since.trimmed()));
         if (!since)
@@ -189,7 +201,7 @@ void FetchDialog::StartFetch()
     settings_.SetFetchChoices(Choices());
     if (!token_->text().isEmpty())
         SessionToken() = token_->text();
-    folder_ = archive_->text().trimmed();
+    folder_ = ArchiveFolder(archive_->text());
     fetch_ = makeFetch_(std::move(request).value());
     connect(fetch_.get(), &ArchiveFetch::Progressed, this, &FetchDialog::ShowProgress);
     connect(fetch_.get(), &ArchiveFetch::Said, state_, &QLabel::setText);

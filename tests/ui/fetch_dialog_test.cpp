@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -80,6 +81,27 @@ TEST_F(FetchFormTest, SinceIsInclusiveAndADateAloneInUntilTakesInItsDay)
     ASSERT_TRUE(request.ok()) << Describe(request.status());
     EXPECT_EQ(FormatIsoUtc(*request->since), "2026-12-01T08:00:00.000Z");
     EXPECT_EQ(FormatIsoUtc(*request->until), "2026-12-13T00:00:00.000Z");
+}
+
+// "~" is the home folder as in a shell, and a relative name lies under it:
+// never a folder named "~" wherever the program was started.
+TEST_F(FetchFormTest, TheArchiveFolderIsUnderTheHomeFolderUnlessAbsolute)
+{
+    const std::string home = QDir::homePath().toStdString();
+    const struct {
+        QString typed;
+        std::string folder;
+    } cases[] = {
+        {"~/orva-archive", home + "/orva-archive"},
+        {"~", home},
+        {"orva-archive", home + "/orva-archive"},
+        {"/srv/orva/../archive/", "/srv/archive"},
+    };
+    for (const auto& c : cases) {
+        const auto request = ui::FetchRequestFromForm({{"http://127.0.0.1:1/", "99999", c.typed, "", ""}, "t"});
+        ASSERT_TRUE(request.ok()) << Describe(request.status());
+        EXPECT_EQ(request->archive, std::filesystem::path(c.folder)) << c.typed.toStdString();
+    }
 }
 
 TEST_F(FetchFormTest, AnEmptyTokenFieldTakesTheEnvironmentsAndATypedOneWins)
