@@ -130,6 +130,19 @@ void FileLoader::OpenKissFiles() { RunOpenCommand(SourceKind::Kiss, "KISS Files 
 
 void FileLoader::OpenSatnogsFiles() { RunOpenCommand(SourceKind::Satnogs, "Log Files (*.csv *.CSV);;All Files (*)"); }
 
+void FileLoader::OpenFolder()
+{
+    if (loading_)
+        return;
+    const QString start = settings_.folder("archive");
+    const QString folder = folderDialog_ ? folderDialog_(start)
+                                         : QFileDialog::getExistingDirectory(dialogParent_, "Open Folder", start);
+    if (folder.isEmpty())
+        return;
+    settings_.SetFolder("archive", folder);
+    OpenAtStart({std::filesystem::path(QFile::encodeName(folder).toStdString())});
+}
+
 void FileLoader::ResetForOpen()
 {
     model_.Reset();

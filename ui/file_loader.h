@@ -40,11 +40,17 @@ public:
 
     void OpenKissFiles();
     void OpenSatnogsFiles();
+    // A folder's KISS logs and SatNOGS exports, an archive folder say, as
+    // one run in the order of the days in their names.
+    void OpenFolder();
     // Loads files named on the command line, each with the reader its name
     // suggests, as one run; a folder stands for its *.csv and *.kss files.
     // The paths carry the names' bytes, which need not be UTF-8.
     void OpenAtStart(std::vector<std::filesystem::path> paths);
     void SetOpenDialog(OpenDialog dialog) { openDialog_ = std::move(dialog); }
+    // The folder dialog, told the folder it opens in: empty = cancelled.
+    using FolderDialog = std::function<QString(const QString& folder)>;
+    void SetFolderDialog(FolderDialog dialog) { folderDialog_ = std::move(dialog); }
     // Our callsign (conf.ini's CALLSIGN), which heard the beacons of our KISS logs.
     void SetOwnStation(std::string callsign) { ownStation_ = std::move(callsign); }
     // Ends a load at its next frame and waits for it: the program is closing.
@@ -90,6 +96,7 @@ private:
     InputFiles& inputs_;
     QWidget* dialogParent_;
     OpenDialog openDialog_;
+    FolderDialog folderDialog_;
     std::string ownStation_;
     std::vector<std::filesystem::path> openedFiles_;  // the last open command's files, sorted
     QStringList readFailures_;

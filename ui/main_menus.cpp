@@ -24,6 +24,7 @@ MainMenus BuildMainMenus(QMainWindow& window, RecordBrowser& browser, const RunE
     menus.openKiss->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     menus.openSatnogs = action(file, "MnuOpenServerLog", "Open SatNOGS CSV");
     menus.openSatnogs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    menus.openFolder = action(file, "MnuOpenFolder", "Open Folder…");
     menus.fetchSatnogsDb = action(file, "MnuFetchSatnogsDb", "Fetch from SatNOGS DB…");
     QAction* exit = action(file, "MenuFileExit", "Exit");
     exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));

@@ -15,6 +15,7 @@ class RecordBrowser;
 struct MainMenus {
     QAction* openKiss = nullptr;
     QAction* openSatnogs = nullptr;
+    QAction* openFolder = nullptr;
     QAction* fetchSatnogsDb = nullptr;
     QAction* saveScreenshotAs = nullptr;
     QAction* about = nullptr;

@@ -92,10 +92,12 @@ void MainWindow::ConnectParts()
 {
     connect(menus_.openKiss, &QAction::triggered, loader_, &FileLoader::OpenKissFiles);
     connect(menus_.openSatnogs, &QAction::triggered, loader_, &FileLoader::OpenSatnogsFiles);
+    connect(menus_.openFolder, &QAction::triggered, loader_, &FileLoader::OpenFolder);
     connect(menus_.fetchSatnogsDb, &QAction::triggered, this, &MainWindow::OpenFetchDialog);
     connect(loader_, &FileLoader::RecordsReset, this, [this] {
         menus_.openKiss->setEnabled(false);
         menus_.openSatnogs->setEnabled(false);
+        menus_.openFolder->setEnabled(false);
     });
     connect(loader_, &FileLoader::FileLoaded, this, [this] {
         model_->Show(1);
@@ -104,6 +106,7 @@ void MainWindow::ConnectParts()
     connect(loader_, &FileLoader::LoadFinished, this, [this] {
         menus_.openKiss->setEnabled(true);
         menus_.openSatnogs->setEnabled(true);
+        menus_.openFolder->setEnabled(true);
         if (const std::optional<QString> red = model_->RedLimitReport())
             Report({StatusMessage::Kind::Limits, false, *red, {}});
     });

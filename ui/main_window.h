@@ -112,6 +112,7 @@ public:
     void SetOpenDialog(OpenDialog dialog);
     // The same, also told the folder the dialog opens in (empty: the current one).
     void SetOpenDialog(FileLoader::OpenDialog dialog) { loader_->SetOpenDialog(std::move(dialog)); }
+    void SetFolderDialog(FileLoader::FolderDialog dialog) { loader_->SetFolderDialog(std::move(dialog)); }
     void SetGroupingKeyQuery(std::function<bool()> query) { groupingKeyDown_ = std::move(query); }
     void SetLauncher(ScreenshotCommand::Launcher launcher) { screenshot_->SetLauncher(std::move(launcher)); }
     using MessageBox = std::function<void(const QString& title, const QString& text)>;

@@ -56,6 +56,12 @@ void WindowSettings::SetFolderOf(const QString& dialog, const QString& file)
         settings_->setValue("folders/" + dialog, QFileInfo(file).absolutePath());
 }
 
+void WindowSettings::SetFolder(const QString& dialog, const QString& folder)
+{
+    if (settings_ && !folder.isEmpty())
+        settings_->setValue("folders/" + dialog, QFileInfo(folder).absoluteFilePath());
+}
+
 std::optional<int> WindowSettings::chartedField() const
 {
     bool ok = false;

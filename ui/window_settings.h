@@ -42,6 +42,8 @@ public:
     QString folder(const QString& dialog) const;
     // Keeps the folder of `file`.
     void SetFolderOf(const QString& dialog, const QString& file);
+    // Keeps `folder` itself, for a dialog that chooses folders.
+    void SetFolder(const QString& dialog, const QString& folder);
 
     std::optional<int> chartedField() const;
     std::optional<bool> bars() const;

@@ -1,5 +1,6 @@
 #include <QCoreApplication>
 #include <QProgressBar>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QWidget>
 
@@ -117,6 +118,37 @@ TEST_F(FileLoaderTest, AFolderOfOurLogAndAnArchiveGivesARecordPerBeaconWithItsSt
     EXPECT_TRUE(loader.readFailures().isEmpty());
     EXPECT_TRUE(loader.filesWithoutFrames().isEmpty());  // the export's frames all went into our log's records
     EXPECT_GE(loaded.count(), 1);
+}
+
+// File -> Open Folder: the folder chosen is loaded as one run and is where
+// the dialog opens next time; a cancelled dialog keeps what is loaded.
+TEST_F(FileLoaderTest, OpenFolderLoadsTheChosenFolderAndOpensThereNextTime)
+{
+    QSettings remembered(QString::fromStdString(dir.File("window.conf")), QSettings::IniFormat);
+    settings = ui::WindowSettings(&remembered);
+    samples::SampleShape shape;
+    shape.frames = 30;
+    std::filesystem::create_directory(dir.File("archive"));
+    dir.Write("archive/2026-12-12_satnogs.csv", ArchiveDayFile(shape, {"DL1ABC", "OK2XY"}));
+    QStringList starts;
+    QString choice = QString::fromStdString(dir.File("archive"));
+    loader.SetFolderDialog([&](const QString& start) {
+        starts << start;
+        return choice;
+    });
+    QSignalSpy finished(&loader, &ui::FileLoader::LoadFinished);
+    loader.OpenFolder();
+    WaitForTheLoad(finished);
+    ASSERT_EQ(model.records().recordCount(), shape.frames);
+    EXPECT_EQ(model.records().slot(1).heardBy, (std::vector<std::string>{"DL1ABC", "OK2XY"}));
+
+    choice.clear();  // cancelled
+    loader.OpenFolder();
+    EXPECT_FALSE(loader.loading());
+    EXPECT_EQ(model.records().recordCount(), shape.frames);
+    ASSERT_EQ(starts.size(), 2);
+    EXPECT_EQ(starts[1].toStdString(), dir.File("archive"));
+    settings = ui::WindowSettings();
 }
 
 // A second load into the same store's slots: a record never keeps the
