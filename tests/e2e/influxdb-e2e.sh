@@ -86,7 +86,8 @@ PY
 start_server
 query "CREATE DATABASE orva" >/dev/null
 sample="$root/examples/2026-12-12_orva.kss"
-"$build/bin/orva-decode" "$sample" --jsonl "$work/sample.jsonl"
+# With the callsign the points carry: our own log's beacons were heard by it.
+"$build/bin/orva-decode" "$sample" --callsign TE5T --jsonl "$work/sample.jsonl"
 write="$base/write?db=orva"
 
 check() {  # every point equals its JSON Lines record, and there are no more
@@ -116,8 +117,11 @@ for point, (time, record) in zip(points, timed):
         sys.exit("record %d: time %s, point %s" % (record["record"], record["time"], point["time"]))
     if point["station"] != "TE5T":
         sys.exit("record %d: station %r" % (record["record"], point["station"]))
+    # The stations that heard it are counted in InfluxDB, named in JSON Lines.
+    if point.get("stations") != (len(record["heard_by"]) or None):
+        sys.exit("record %d: stations %r, heard_by %r" % (record["record"], point.get("stations"), record["heard_by"]))
     for key, value in record.items():
-        if key in ("time", "record"):
+        if key in ("time", "record", "heard_by"):
             continue
         if point.get(key) != value:
             sys.exit("record %d, %s: InfluxDB %r, JSON Lines %r" % (record["record"], key, point.get(key), value))
@@ -132,7 +136,11 @@ echo "== every query of the Grafana dashboard in examples/ finds the points"
 python3 - "$base" "$root/examples/grafana-dashboard.json" <<'PY'
 import json, sys, urllib.parse, urllib.request
 dashboard = json.load(open(sys.argv[2]))
-for panel in dashboard["panels"]:
+# The station health row asks Prometheus (the receiver's /metrics), not InfluxDB.
+panels = [p for p in dashboard["panels"] if (p.get("datasource") or {}).get("type") == "influxdb"]
+if not panels:
+    sys.exit("the dashboard has no InfluxDB panel")
+for panel in panels:
     for target in panel["targets"]:
         q = target["query"].replace("$timeFilter", "time >= '2026-12-12T00:00:00Z' AND time < '2026-12-13T00:00:00Z'")
         q = q.replace("$station", "TE5T")
@@ -141,7 +149,7 @@ for panel in dashboard["panels"]:
         rows = result.get("series", [{}])[0].get("values", [])
         if len(rows) != 180:
             sys.exit("%s / %s: %d points" % (panel["title"], target["alias"], len(rows)))
-print("the dashboard's %d panels find 180 points each" % len(dashboard["panels"]))
+print("the dashboard's %d InfluxDB panels find 180 points each" % len(panels))
 PY
 echo "== the same again changes nothing"
 "$build/bin/orva-decode" --influx "$write" --callsign TE5T "$sample"
@@ -199,7 +207,7 @@ for _ in $(seq 200); do [ "$(points)" -eq 180 ] && break; sleep 0.1; done
 kill -TERM "$receiver"; wait "$receiver" || { echo "the receiver failed:"; cat "$work/live.err"; exit 1; }
 kill "$kiss" 2>/dev/null || true
 grep -q "influx: " "$work/live.err" || { echo "the receiver never had to wait for InfluxDB:"; cat "$work/live.err"; exit 1; }
-"$build/bin/orva-decode" "$work"/live/*_orva.kss --jsonl "$work/sample.jsonl"
+"$build/bin/orva-decode" "$work"/live/*_orva.kss --callsign TE5T --jsonl "$work/sample.jsonl"
 check
 
 # A server that stays away for the whole patience (5 minutes) is
