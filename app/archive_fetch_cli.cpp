@@ -1,8 +1,8 @@
 #include "app/archive_fetch_cli.h"
+#include "app/stop_signals.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QSocketNotifier>
 
 #include <csignal>
 #include <cstdlib>
@@ -22,14 +22,6 @@ std::string ProgressLine(const ArchiveFetchProgress& progress)
     if (!progress.reached.empty())
         line += ", down to " + progress.reached + " UTC";
     return line;
-}
-
-int signalPipe[2] = {-1, -1};
-
-void OnStopSignal(int)
-{
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
 }
 
 }  // namespace
@@ -75,20 +67,11 @@ int RunArchiveFetchCli(ArchiveFetchRequest request, int& argc, char** argv, std:
     ArchiveFetch fetch(std::move(request));
     // SIGINT and SIGTERM stop the fetch in the event loop, between two
     // writings, so that what was fetched is stored and the state says so.
-    if (::pipe(signalPipe) != 0) {
+    StopSignals stopOnSignal([&fetch] { fetch.Cancel(); });
+    if (!stopOnSignal.Watch()) {
         err << kProgram << ": cannot watch for signals\n";
         return 1;
     }
-    QSocketNotifier stopRequested(signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(&stopRequested, &QSocketNotifier::activated, &fetch, [&] {
-        stopRequested.setEnabled(false);
-        fetch.Cancel();
-    });
-    struct sigaction action {};
-    action.sa_handler = OnStopSignal;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGINT, &action, nullptr);
-    ::sigaction(SIGTERM, &action, nullptr);
     return RunArchiveFetch(fetch, err, terminal);
 }
 

@@ -1,9 +1,9 @@
 #include "app/replay_server.h"
+#include "app/stop_signals.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>
 #include <QHostInfo>
-#include <QSocketNotifier>
 
 #include <csignal>
 #include <iostream>
@@ -15,14 +15,6 @@ namespace orva {
 namespace {
 
 constexpr const char* kProgram = "orva-decode";
-
-int stopPipe[2] = {-1, -1};
-
-void OnStopSignal(int)
-{
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t written = ::write(stopPipe[1], &byte, 1);
-}
 
 // The address to listen on: 127.0.0.1 unless a host was named; a name is
 // looked up and its first address taken.
@@ -110,20 +102,11 @@ int RunReplayServer(const ServeOptions& serve, const std::vector<std::string>& f
 
     // Signals arrive through a pipe, so that stopping happens in the event
     // loop, never inside a write to a client.
-    if (::pipe(stopPipe) != 0) {
+    StopSignals stopOnSignal([&replay] { replay.Stop(); });
+    if (!stopOnSignal.Watch()) {
         std::cerr << kProgram << ": cannot watch for signals\n";
         return 1;
     }
-    QSocketNotifier stopRequested(stopPipe[0], QSocketNotifier::Read);
-    QObject::connect(&stopRequested, &QSocketNotifier::activated, &replay, [&] {
-        stopRequested.setEnabled(false);
-        replay.Stop();
-    });
-    struct sigaction action {};
-    action.sa_handler = OnStopSignal;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGINT, &action, nullptr);
-    ::sigaction(SIGTERM, &action, nullptr);
     return application.exec();
 }
 

@@ -1,8 +1,8 @@
 #include "app/station_receiver.h"
+#include "app/stop_signals.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>
-#include <QSocketNotifier>
 
 #include <cerrno>
 #include <csignal>
@@ -89,14 +89,6 @@ void StationReceiver::Print(const std::string& line)
 
 namespace {
 
-int signalPipe[2] = {-1, -1};
-
-void OnStopSignal(int)
-{
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
-}
-
 // The HTTP face, listening, or why it cannot: before reception starts, so
 // that a port in use ends the run before any frame is taken.
 Result<std::unique_ptr<StationHttp>> ServeHttp(const HttpListen& listen, const LiveStation& station, const Clock& clock)
@@ -158,20 +150,11 @@ int RunStationReceiver(const ReceiverSettings& settings, const std::optional<Htt
 
     // Signals arrive through a pipe, so that stopping happens in the event
     // loop, between frames, never inside one.
-    if (::pipe(signalPipe) != 0) {
+    StopSignals stopOnSignal([&receiver] { receiver.Stop(); });
+    if (!stopOnSignal.Watch()) {
         std::cerr << kProgram << ": cannot watch for signals\n";
         return 1;
     }
-    QSocketNotifier stopRequested(signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(&stopRequested, &QSocketNotifier::activated, &receiver, [&] {
-        stopRequested.setEnabled(false);
-        receiver.Stop();
-    });
-    struct sigaction action {};
-    action.sa_handler = OnStopSignal;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGINT, &action, nullptr);
-    ::sigaction(SIGTERM, &action, nullptr);
     // A closed standard output shows as a failed write, not a silent death.
     ::signal(SIGPIPE, SIG_IGN);
 
