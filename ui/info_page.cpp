@@ -47,6 +47,10 @@ InfoPage::InfoPage(const TelemetryModel& model, std::function<QString(int)> capt
     recount_.setSingleShot(true);
     recount_.setInterval(std::chrono::seconds(1));
     connect(&recount_, &QTimer::timeout, this, &InfoPage::CountBeyondLimits);
+    // Live records are counted within a second too: a frame costs no pass over the store.
+    sharedRecount_.setSingleShot(true);
+    sharedRecount_.setInterval(std::chrono::seconds(1));
+    connect(&sharedRecount_, &QTimer::timeout, this, &InfoPage::CountSharedBeacons);
     connect(&model, &TelemetryModel::LimitsChanged, this, &InfoPage::CountBeyondLimits);
     connect(&model, &TelemetryModel::LoadEnded, this, &InfoPage::CountBeyondLimits);
     connect(&model, &TelemetryModel::LoadEnded, this, &InfoPage::CountSharedBeacons);
@@ -54,14 +58,15 @@ InfoPage::InfoPage(const TelemetryModel& model, std::function<QString(int)> capt
     connect(&model, &TelemetryModel::RecordsAppended, this, [this](int, std::int64_t, TelemetryModel::Origin origin) {
         if (origin == TelemetryModel::Origin::Live && model_.limits().any() && !recount_.isActive())
             recount_.start();
-        if (origin == TelemetryModel::Origin::Live)
-            CountSharedBeacons();  // a pass over at most the model's records: cheap next to a frame
+        if (origin == TelemetryModel::Origin::Live && !sharedRecount_.isActive())
+            sharedRecount_.start();
     });
     CountSharedBeacons();
 }
 
 void InfoPage::CountSharedBeacons()
 {
+    sharedRecount_.stop();
     const RecordStore& records = model_.records();
     std::int32_t shared = 0;
     for (std::int32_t n = 1; n <= records.recordCount(); ++n)

@@ -34,6 +34,7 @@ private:
     const TelemetryModel& model_;
     std::function<QString(int)> caption_;
     QTimer recount_;
+    QTimer sharedRecount_;
     FrameLogModel* frameLog_;
     LimitCounts* limitCounts_;
     ElidingLabel* dayLogFolder_;
